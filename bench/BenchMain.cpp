@@ -1,0 +1,30 @@
+#include "core/DevLog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    // Benchmarks write log lines: keep them out of the user's own log file.
+    char pattern[] = "/tmp/bramble-bench-XXXXXX";
+
+    if (mkdtemp (pattern) == nullptr)
+        return 1;
+
+    const juce::File home (pattern);
+    setenv ("HOME", pattern, 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    DevLog::shutdown();
+    home.deleteRecursively();
+    return 0;
+}

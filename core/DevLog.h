@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+//==============================================================================
+/**
+    The process-wide developer log.
+
+    Every line ("%H:%M:%S", two blanks, the message) goes to the framework's logger, to an
+    in-memory list of the latest 300 lines and to a queue that the low-priority thread
+    "DevLogWriter" appends to the log file. Every function may be called from any thread;
+    none of them touches the disk on the caller's thread.
+*/
+class DevLog
+{
+public:
+    DevLog() = delete;
+
+    static constexpr int kMaxEntries = 300;
+    static constexpr int kMaxQueuedLines = 4096;
+    static constexpr int kShutdownTimeoutMs = 2000;
+
+    /** Builds the line and hands it to the logger, the list and the writer. Never blocks on the file. */
+    static void write (const juce::String& message);
+
+    /** The lines of the in-memory list joined with "\n", oldest first, without a trailing "\n". */
+    static juce::String snapshot();
+
+    /** "brambletune.log" in the application-data folder (bramble::AppDataFolder). */
+    static juce::File getLogFile();
+
+    /** The lock that guards getEntries(). */
+    static juce::CriticalSection& getLock();
+
+    /** The in-memory list itself: hold getLock() while using it. */
+    static juce::StringArray& getEntries();
+
+    /** Appends every line still queued and stops the writer thread, waiting at most timeoutMs.
+
+        Runs by itself when the process exits normally, and may be called earlier as the program
+        ends. Lines written afterwards reach the logger and the list but not the file. Returns
+        false when the writer did not finish in time; it then keeps running.
+    */
+    static bool shutdown (int timeoutMs = kShutdownTimeoutMs);
+};

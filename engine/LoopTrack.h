@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/LoopStateMachine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+//==============================================================================
+/**
+    One loop of the engine: a plain record shared by the audio, message and MIDI threads.
+
+    Buffers, positions, state and length are written by the audio thread inside the engine
+    lock, or by the message thread while it holds that lock. The message thread changes a
+    track otherwise only through single atomic stores: the request flags (set by exchange,
+    taken by the audio thread by exchange), gain, mute, input source and the routing fields.
+    Fields without an atomic belong to the audio thread alone.
+*/
+class LoopTrack
+{
+public:
+    using State = LoopStateMachine::State;
+
+    LoopTrack() = default;
+
+    /** The stereo pair of the first two inputs. */
+    static constexpr int kDefaultInputSource = -1;
+
+    //==============================================================================
+    juce::AudioBuffer<float> loopBuffer;
+    juce::AudioBuffer<float> overdubLayer;
+
+    std::atomic<bool> undone { false };
+    std::atomic<bool> undoRequest { false };
+    std::atomic<bool> layerDirty { false };
+    std::atomic<bool> pressRequest { false };
+    std::atomic<bool> stopRequest { false };
+    std::atomic<bool> clearRequest { false };
+
+    std::atomic<State> state { State::Empty };
+    std::atomic<int> length { 0 };
+    std::atomic<int> pendingEvent { 0 };
+    std::atomic<int> writePosition { 0 };
+    std::atomic<int> playPosition { 0 };
+    std::atomic<int> inputSource { kDefaultInputSource };
+
+    std::atomic<bool> closeQueued { false };
+    std::atomic<int> queuedCloseLength { 0 };
+    std::atomic<bool> startQueued { false };
+    std::atomic<bool> midiSyncTriggered { false };
+    std::atomic<int> recordStartOffset { 0 };
+    std::atomic<bool> growRequest { false };
+    std::atomic<bool> stopAfterClose { false };
+
+    std::atomic<float> gain { 1.0f };
+    std::atomic<bool> muted { false };
+    std::atomic<float> outputPeak { 0.0f };
+    std::atomic<float> inputPeak { 0.0f };
+
+    std::atomic<int> beats { 0 };
+    std::atomic<LoopTrack*> harmoniesLeader { nullptr };
+
+    bool effectsRanThisBlock = false;
+    std::atomic<bool> harmoniesRecordingStarted { false };
+    bool wasRecordingDrumMachine = false;
+    bool voiceNoteOpen = false;
+    bool leaderWasRecording = false;
+    int syncStartOffset = -1;
+
+    //==============================================================================
+    int getCapacity() const noexcept { return loopBuffer.getNumSamples(); }
+    int getLayerCapacity() const noexcept { return overdubLayer.getNumSamples(); }
+
+    /** Samples actually written into the loop buffer by the current recording. */
+    int getRecordedLength() const noexcept { return writePosition.load() - recordStartOffset.load(); }
+
+    bool hasLoop() const noexcept { return length.load() > 0; }
+
+    /** Overdub or Playing with a loop. */
+    bool sounds() const noexcept
+    {
+        const auto s = state.load();
+        return (s == State::Overdub || s == State::Playing) && hasLoop();
+    }
+
+    bool isFollower() const noexcept { return harmoniesLeader.load() != nullptr; }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopTrack)
+};

@@ -1,0 +1,49 @@
+#include "TestEnvironment.h"
+
+#include "core/DevLog.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+
+/** Turns JUCE assertions into test failures. */
+class FailingAssertionLogger : public juce::Logger
+{
+    void logMessage (const juce::String& message) override
+    {
+        std::cerr << message << std::endl;
+
+        if (message.startsWith ("JUCE Assertion failure"))
+            ADD_FAILURE() << message;
+    }
+};
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    bramble::test::redirectHomeToTemporaryFolder();
+    ::testing::InitGoogleTest (&argc, argv);
+
+    // Children of death tests re-run the binary instead of forking a process with threads.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    int result = 0;
+
+    {
+        // No application object: JUCE then installs no X error handler of its own.
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+        juce::ScopedJuceInitialiser_GUI juceInit;
+
+        FailingAssertionLogger logger;
+        juce::Logger::setCurrentLogger (&logger);
+        result = RUN_ALL_TESTS();
+        juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    DevLog::shutdown();
+    bramble::test::removeTemporaryHome();
+    return result;
+}
