@@ -4,6 +4,15 @@
 
 #include <cstdlib>
 
+namespace
+{
+/** Keeps log lines off the terminal so that the figures stay readable. */
+struct SilentLogger : juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+} // namespace
+
 int main (int argc, char** argv)
 {
     // Benchmarks write log lines: keep them out of the user's own log file.
@@ -16,6 +25,9 @@ int main (int argc, char** argv)
     setenv ("HOME", pattern, 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
 
+    SilentLogger logger;
+    juce::Logger::setCurrentLogger (&logger);
+
     benchmark::Initialize (&argc, argv);
 
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
@@ -25,6 +37,7 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     DevLog::shutdown();
+    juce::Logger::setCurrentLogger (nullptr);
     home.deleteRecursively();
     return 0;
 }
