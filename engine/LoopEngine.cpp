@@ -5,6 +5,80 @@ LoopEngine::LoopEngine() = default;
 LoopEngine::~LoopEngine() = default;
 
 //==============================================================================
+void LoopEngine::prepare (double newSampleRate, int newBlockSize, int newNumOutputChannels)
+{
+    sampleRate.exchange (newSampleRate);
+    blockSize.exchange (newBlockSize);
+    numOutputChannels.exchange (newNumOutputChannels);
+
+    const int workSize = std::max (1, 2 * std::max (0, newBlockSize));
+    const int oneSecond = std::max (1, (int) newSampleRate);
+
+    padMix.setSize (2, workSize);
+    padMix.clear();
+
+    padRecordDelayLine.setSize (2, oneSecond);
+    padRecordDelayLine.clear();
+    recordDelayWritePosition = 0;
+
+    for (auto* buffer : { &delayedPadMix, &drumMachineBus, &delayedDrumMachineBus })
+    {
+        buffer->setSize (2, workSize);
+        buffer->clear();
+    }
+
+    drumMachineRecordDelayLine.setSize (2, oneSecond);
+    drumMachineRecordDelayLine.clear();
+
+    const int latency = recordLatencySamples.load();
+    padRecordDelaySamples.exchange (latency < 0 ? 0 : std::min (latency, oneSecond - 1));
+
+    for (auto* work : { &harmonizerBus, &harmonizerScratch, &effectsLeft, &effectsRight, &liveLeft, &liveRight })
+        work->assign ((size_t) workSize, 0.0f);
+
+    harmonizerBusLength.exchange (0);
+}
+
+void LoopEngine::deviceAboutToStart (juce::AudioIODevice* device)
+{
+    if (device == nullptr)
+    {
+        recordLatencySamples.exchange (0);
+        prepare (0.0, 0, 0);
+        return;
+    }
+
+    const auto rate = device->getCurrentSampleRate();
+    const auto block = device->getCurrentBufferSizeSamples();
+    const auto outputs = device->getActiveOutputChannels().countNumberOfSetBits();
+
+    recordLatencySamples.exchange (std::max (0, device->getInputLatencyInSamples())
+                                   + std::max (0, device->getOutputLatencyInSamples())
+                                   + std::max (0, block));
+    prepare (rate, block, outputs);
+}
+
+void LoopEngine::deviceStopped()
+{
+    sampleRate.exchange (0.0);
+    blockSize.exchange (0);
+}
+
+void LoopEngine::prepareForOfflineRender (double newSampleRate, int newBlockSize)
+{
+    prepare (newSampleRate, newBlockSize, 2);
+    prepareLoopBuffer (false);
+}
+
+void LoopEngine::setRecordLatencySamples (int samples)
+{
+    recordLatencySamples.exchange (samples);
+
+    const int lineLength = std::max (1, padRecordDelayLine.getNumSamples());
+    padRecordDelaySamples.exchange (samples < 0 ? 0 : std::min (samples, lineLength - 1));
+}
+
+//==============================================================================
 juce::String LoopEngine::loopStateName (LoopStateMachine::State state)
 {
     using State = LoopStateMachine::State;
@@ -37,100 +111,91 @@ void LoopEngine::applyTransition (LoopTrack& track, const LoopStateMachine::Tran
     track.pendingEvent.exchange ((int) t.event);
 }
 
-void LoopEngine::clearTrack (LoopTrack& track)
-{
-    if (auto* follower = findFollowerOf (track))
-        clearTrack (*follower);
-
-    const int capacity = track.getCapacity();
-    const int n = std::min (std::max (track.writePosition.load(), track.length.load()), capacity);
-
-    if (n > 0)
-    {
-        if (! track.loopBuffer.hasBeenCleared())
-        {
-            if (n == capacity)
-                track.loopBuffer.clear();
-            else
-                for (int ch = 0; ch < track.loopBuffer.getNumChannels(); ++ch)
-                    track.loopBuffer.clear (ch, 0, n);
-        }
-
-        const int layerSamples = std::min (n, track.getLayerCapacity());
-
-        if (! track.overdubLayer.hasBeenCleared())
-        {
-            if (layerSamples == track.getLayerCapacity())
-                track.overdubLayer.clear();
-            else
-                for (int ch = 0; ch < track.overdubLayer.getNumChannels(); ++ch)
-                    track.overdubLayer.clear (ch, 0, layerSamples);
-        }
-    }
-
-    track.undone.exchange (false);
-    track.undoRequest.exchange (false);
-    track.layerDirty.exchange (false);
-    track.beats.exchange (0);
-    track.writePosition.exchange (0);
-    track.playPosition.exchange (0);
-    track.length.exchange (0);
-    track.queuedCloseLength.exchange (0);
-    track.closeQueued.exchange (false);
-    track.startQueued.exchange (false);
-    track.recordStartOffset.exchange (0);
-    track.growRequest.exchange (false);
-    track.stopAfterClose.exchange (false);
-    track.midiSyncTriggered.exchange (false);
-    track.gain.exchange (1.0f);
-    track.muted.exchange (false);
-
-    track.state.exchange (LoopStateMachine::State::Empty);
-
-    if (! anyTrackTagged() && ! (tempoBpm.load() > 0.0))
-        projectBeatsPerBar.exchange (0);
-}
-
-void LoopEngine::clearAllTracksUnderLock()
-{
-    const juce::ScopedLock sl (engineLock);
-
-    for (auto& track : tracks)
-        clearTrack (*track);
-}
-
 //==============================================================================
-LoopTrack* LoopEngine::getTrack (int index) noexcept
+const LoopTrack* LoopEngine::firstSoundingTrack() const noexcept
 {
-    return juce::isPositiveAndBelow (index, getNumTracks()) ? tracks[(size_t) index].get() : nullptr;
+    for (const auto& track : tracks)
+        if (track->sounds())
+            return track.get();
+
+    return nullptr;
 }
 
-const LoopTrack* LoopEngine::getTrack (int index) const noexcept
+bool LoopEngine::anyTrackSounds() const noexcept
 {
-    return juce::isPositiveAndBelow (index, getNumTracks()) ? tracks[(size_t) index].get() : nullptr;
+    return firstSoundingTrack() != nullptr;
 }
 
-int LoopEngine::getHarmoniesTrackIndex (int leaderIndex) const noexcept
+int LoopEngine::findMasterTrackIndex() const noexcept
 {
-    const auto* leader = getTrack (leaderIndex);
-
-    if (leader == nullptr)
-        return -1;
-
     for (int i = 0; i < getNumTracks(); ++i)
-        if (tracks[(size_t) i]->harmoniesLeader.load() == leader)
+        if (tracks[(size_t) i]->sounds())
             return i;
 
     return -1;
 }
 
-LoopTrack* LoopEngine::findFollowerOf (const LoopTrack& leader) const noexcept
+int LoopEngine::getEffectiveMasterLength() const noexcept
 {
-    for (const auto& track : tracks)
-        if (track->harmoniesLeader.load() == &leader)
-            return track.get();
+    if (followingTempoClock())
+        return getTempoBarLength();
 
-    return nullptr;
+    if (const auto* master = firstSoundingTrack())
+        return master->length.load();
+
+    return 0;
+}
+
+int LoopEngine::getEffectiveMasterPhase() const noexcept
+{
+    if (followingTempoClock())
+        return LoopTiming::clockBarPhase (tempoClockPosition.load(), getTempoBarLength());
+
+    if (const auto* master = firstSoundingTrack())
+        return master->playPosition.load();
+
+    return 0;
+}
+
+int LoopEngine::getSamplesUntilArmedStart() const noexcept
+{
+    const int length = getEffectiveMasterLength();
+
+    if (length <= 0)
+        return -1;
+
+    const int phase = getEffectiveMasterPhase();
+    return (length - phase % length) % length;
+}
+
+bool LoopEngine::anyTrackActive() const noexcept
+{
+    using State = LoopStateMachine::State;
+
+    for (const auto& track : tracks)
+    {
+        const auto s = track->state.load();
+
+        if (s == State::Armed || s == State::Recording || s == State::Overdub || s == State::Playing || track->startQueued.load())
+            return true;
+    }
+
+    return false;
+}
+
+bool LoopEngine::hasRecordedLoops() const noexcept
+{
+    using State = LoopStateMachine::State;
+
+    for (const auto& track : tracks)
+    {
+        const auto s = track->state.load();
+
+        if (track->length.load() > 0 || s == State::Armed || s == State::Recording)
+            return true;
+    }
+
+    return false;
 }
 
 bool LoopEngine::anyTrackTagged() const noexcept

@@ -1,27 +1,101 @@
 #pragma once
 
 #include "engine/LoopStateMachine.h"
+#include "engine/LoopTiming.h"
 #include "engine/LoopTrack.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_devices/juce_audio_devices.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
 
 //==============================================================================
 /**
-    The real-time engine: owns the loop tracks and runs them block by block on the audio
-    thread under engineLock.
+    The real-time engine: owns the loop tracks and runs them block by block.
 
-    The message thread changes tracks only through their atomics, or structurally while it
-    holds engineLock (then trackListLock, which guards the list against the MIDI threads).
+    The audio thread holds engineLock for the whole of processAudioBlock. The message thread
+    changes a track through its atomics at any time, and structurally (adding, removing,
+    moving, preparing buffers, swapping a grown buffer) only while it holds engineLock, then
+    trackListLock, which also guards walking the list from the MIDI threads. Everything the
+    audio thread publishes (states, positions, meters, events) is an atomic.
 */
 class LoopEngine
 {
 public:
     LoopEngine();
     ~LoopEngine();
+
+    //==============================================================================
+    // Special track sources; see isValidSource for the encoding of input channels.
+    static constexpr int kSourceNone = -1000000;
+    static constexpr int kSourceHarmonies = -2000000;
+    static constexpr int kSourceVoiceInput = -3000000;
+    static constexpr int kSourceDrumMachine = -4000000;
+
+    static constexpr int kMaxMeteredInputs = 32;
+    static constexpr float kMeterDecay = 0.85f;
+    static constexpr double kInitialLoopSeconds = 30.0;
+    static constexpr double kMaxLoopSeconds = 600.0;
+    static constexpr double kFallbackSampleRate = 48000.0;
+
+    //==============================================================================
+    /** Records the device parameters and sizes every work buffer. Message thread (or the
+        device-start notification), never while a block runs. Does not touch the loop buffers.
+    */
+    void prepare (double sampleRate, int blockSize, int numOutputChannels);
+
+    /** Estimates the record latency from the device and prepares for it; null = no device. */
+    void deviceAboutToStart (juce::AudioIODevice* device);
+
+    /** The device stopped: sample rate and block size become 0, everything else stays. */
+    void deviceStopped();
+
+    /** Prepares without a device: two outputs and fresh loop buffers. */
+    void prepareForOfflineRender (double sampleRate, int blockSize);
+
+    /** A measured record latency; may be called while audio runs. */
+    void setRecordLatencySamples (int samples);
+    int getRecordLatencySamples() const noexcept { return recordLatencySamples.load(); }
+    int getPadRecordDelaySamples() const noexcept { return padRecordDelaySamples.load(); }
+
+    double getSampleRate() const noexcept { return sampleRate.load(); }
+    int getBlockSize() const noexcept { return blockSize.load(); }
+    int getNumOutputChannels() const noexcept { return numOutputChannels.load(); }
+
+    /** The size of every per-block work buffer: twice the announced block, at least 1. */
+    int getWorkSize() const noexcept { return (int) effectsLeft.size(); }
+
+    //==============================================================================
+    /** Runs one device block. Audio thread only. The outputs were cleared by the host; the
+        engine adds into at most the first two (the click may use a later pair). Any pointer
+        may be null.
+    */
+    void processAudioBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
+
+    /** Global requests, served at the start of the next block. Any thread. */
+    void requestStopAll() noexcept { stopAllRequested.exchange (true); }
+    void requestPlayAll() noexcept { playAllRequested.exchange (true); }
+
+    /** Stops every track (and the drum machine) at once; message thread, takes engineLock. */
+    void stopAllTracksImmediate();
+
+    /** Clears every track under engineLock; raises no events. Message thread. */
+    void clearAllTracksUnderLock();
+
+    bool anyTrackActive() const noexcept;
+    bool hasRecordedLoops() const noexcept;
+
+    //==============================================================================
+    // The master loop: the tempo bar when the tempo clock runs, else the first sounding track.
+    int getEffectiveMasterLength() const noexcept;
+    int getEffectiveMasterPhase() const noexcept;
+    int findMasterTrackIndex() const noexcept;
+
+    /** Samples to the next master boundary (0 on one), or -1 without a master. */
+    int getSamplesUntilArmedStart() const noexcept;
 
     //==============================================================================
     /** The display name of a state: "Empty" .. "Stopped", "Unknown" for any other value. */
@@ -32,40 +106,214 @@ public:
     */
     void applyTransition (LoopTrack& track, const LoopStateMachine::Transition& t);
 
-    /** Empties a track (and first its harmonies follower) and resets its loop fields, gain and
-        mute; keeps its source, routing, effects, link, unconsumed requests and pending event.
+    /** Empties a track (and first its harmonies follower): loop, layer, positions, tag, gain
+        and mute; keeps its source, routing, effects, link, unconsumed requests and event.
         Audio thread, or message thread under engineLock.
     */
     void clearTrack (LoopTrack& track);
 
-    /** clearTrack on every track under engineLock; raises no events. Message thread. */
-    void clearAllTracksUnderLock();
-
     //==============================================================================
+    // Track list. Message thread unless noted.
     int getNumTracks() const noexcept { return (int) tracks.size(); }
 
-    /** The track at index, or null when the index is out of range. Message thread, or under engineLock. */
+    /** The track at index, or null out of range. Message thread, or under engineLock. */
     LoopTrack* getTrack (int index) noexcept;
     const LoopTrack* getTrack (int index) const noexcept;
 
-    /** The index of the first track that follows the track at leaderIndex, or -1. */
+    void addTrack();
+    bool removeTrack (int index);
+    void removeLastTrack();
+    void moveTrack (int from, int to);
+
+    int addHarmoniesTrack (int leaderIndex);
+    bool linkHarmoniesTrack (int leaderIndex, int followerIndex);
+    bool unlinkHarmoniesTrack (int leaderIndex);
+    void unlinkAllHarmoniesTracks();
+
+    /** The first track that follows leader, or null. Audio thread, or under engineLock. */
+    LoopTrack* followerOf (const LoopTrack& leader) const noexcept;
     int getHarmoniesTrackIndex (int leaderIndex) const noexcept;
+    int getHarmoniesLeaderIndex (int trackIndex) const noexcept;
+
+    //==============================================================================
+    // Loop buffers.
+    struct PreparedTrackSnapshot
+    {
+        juce::AudioBuffer<float> audio;
+        juce::AudioBuffer<float> overdubLayer;
+        bool layerDirty = false;
+        bool undone = false;
+        int length = 0;
+        int writePosition = 0;
+        int playPosition = 0;
+        int queuedCloseLength = 0;
+        LoopStateMachine::State state = LoopStateMachine::State::Empty;
+        int inputSource = LoopTrack::kDefaultInputSource;
+        bool closeQueued = false;
+        float gain = 1.0f;
+        bool muted = false;
+        juce::String midiInDeviceId;
+        int midiInChannel = 0;
+        juce::String midiOutDeviceId;
+        int midiOutChannel = 0;
+    };
+
+    /** (Re)allocates every track's buffers for the current rate, keeping the loops when asked.
+        Message thread. The new buffers are allocated before engineLock is taken; an allocation
+        failure is logged and leaves every track as it was.
+    */
+    void prepareLoopBuffer (bool preserveLoops);
+    std::vector<PreparedTrackSnapshot> snapshotPreparedTracks() const;
+    void restorePreparedTrack (LoopTrack& track, const PreparedTrackSnapshot& snapshot, int numChannels);
+
+    /** Serves the tracks' grow requests; the UI tick calls it first among the engine services. */
+    void growTrackBuffersIfRequested();
+
+    int getMaxLoopSamples() const noexcept { return maxLoopSamples.load(); }
+    int getInitialLoopSamples() const noexcept { return initialLoopSamples.load(); }
+
+    /** Loop buffers have 2 channels unless the device has exactly one output. */
+    int getLoopChannelCount() const noexcept { return numOutputChannels.load() == 1 ? 1 : 2; }
+
+    //==============================================================================
+    // Sources, monitoring and meters.
+    static int stereoPairSourceValue (int firstChannel) noexcept { return -2 - firstChannel; }
+    static bool isSpecialSource (int source) noexcept;
+    static bool isStereoPairSource (int source) noexcept { return source < -1 && ! isSpecialSource (source); }
+    static int stereoPairFirstChannel (int source) noexcept { return -2 - source; }
+    static bool isValidSource (int source, int numInputs) noexcept;
+    static int mapSourceToInputChannel (int source, int trackChannel, int numInputs) noexcept;
+    static float readInputAtSample (const float* const* inputs, int numInputs, int channel, int sample) noexcept;
+
+    /** The meter rule: the larger of the new block peak and the old one decayed by kMeterDecay. */
+    static void updatePeakWithDecay (std::atomic<float>& peak, float value) noexcept;
+
+    float readTrackSourceAtSample (int source, int trackChannel, const float* const* inputs, int numInputs, int sample) const noexcept;
+    float computeInputPeakForTrack (const LoopTrack& t, const float* const* inputs, int numInputs, int numSamples) const noexcept;
+    void mixInputMonitoring (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples) const noexcept;
+
+    float getInputPeak (int input) const noexcept;
+    int getNumInputPeaks() const noexcept { return numInputPeaks.load(); }
+
+    //==============================================================================
+    // Tempo clock, click and beat tags.
+    struct TrackBars
+    {
+        int beatsPerBar = 0;
+        double bars = 0.0;
+    };
+
+    void setTempoBpm (double bpm);
+    bool followingTempoClock() const noexcept { return getTempoBarLength() > 0 && tempoBpm.load() > 0.0; }
+    int getTempoBarLength() const noexcept;
+
+    void setTrackTimeSignature (int index, double bars, int beatsPerBar);
+    void clearTrackTimeSignature (int index);
+    int getTrackBeats (int index) const noexcept;
+    TrackBars getTrackBars (int index) const noexcept;
+    int getProjectBeatsPerBar() const noexcept { return projectBeatsPerBar.load(); }
+    void setProjectBeatsPerBar (int n) noexcept { projectBeatsPerBar.exchange (std::max (0, n)); }
+    double getProjectSamplesPerBeat() const noexcept;
+    double getProjectBpm() const noexcept;
+    void autoTagTrackFromTempo (int index);
+
+    //==============================================================================
+    // Audio-thread steps of a block, public so that the block's parts can be driven alone.
+    void pressTrack (LoopTrack& t);
+    void stopTrack (LoopTrack& t);
+    void closeTrackForPlayback (LoopTrack& t, int length, LoopStateMachine::Event event);
+    void recordArmedTrackFromMasterBoundary (LoopTrack& t, const float* const* inputs, int numInputs, int numSamples, int masterPhase, int masterLength, int from);
+    int recordSyncArmedTrack (LoopTrack& t, const float* const* inputs, int numInputs, int numSamples, int triggerOffset);
+    int firstSampleAboveNoiseFloor (const LoopTrack& t, const float* const* inputs, int numInputs, int numSamples) const noexcept;
+    void recordTrack (LoopTrack& t, const float* const* inputs, int numInputs, int startSample, int endSample);
+    void overdubTrackAtSample (LoopTrack& t, const float* const* inputs, int numInputs, int sampleIndex);
+    int tryStartQueuedTrack (LoopTrack& t, int masterPhase, int masterLength, int numSamples);
+    void renderClick (float* const* outputs, int numOutputs, int numSamples, long long position, int barLength, int beats, bool clickOn) noexcept;
+    void syncHarmoniesFollowers() noexcept;
+
+    int getMinimumRecordingSamples() const noexcept { return (int) (getSampleRate() * 0.15); }
+    int getLateWindowSamples() const noexcept { return (int) (getSampleRate() * 0.25); }
 
     //==============================================================================
     juce::CriticalSection engineLock;
     juce::CriticalSection trackListLock;
 
-    /** Tempo of the tempo clock in BPM; 0 = free tempo. */
+    // Switches and settings the message thread writes; the audio thread reads them per block.
+    std::atomic<bool> syncRecord { true };
+    std::atomic<bool> inputMonitoring { false };
+    std::atomic<bool> liveInputEffects { false };
     std::atomic<double> tempoBpm { 0.0 };
-
-    /** Beats per bar of the project; 0 = not set. */
+    std::atomic<int> loopBars { 0 };
+    std::atomic<long long> tempoClockPosition { 0 };
+    std::atomic<bool> clickEnabled { false };
+    std::atomic<bool> clickCountIn { false };
+    std::atomic<float> clickVolume { 0.5f };
+    std::atomic<int> clickOutputPair { 0 };
     std::atomic<int> projectBeatsPerBar { 0 };
 
-private:
-    LoopTrack* findFollowerOf (const LoopTrack& leader) const noexcept;
-    bool anyTrackTagged() const noexcept;
+    /** The drum machine starts with the next play-all. */
+    std::atomic<bool> grooveStartPending { false };
 
+    /** The voice input of the harmonizer, a track source value. */
+    std::atomic<int> harmonizerInput { 0 };
+    std::atomic<int> harmonizerBusLength { 0 };
+
+private:
+    //==============================================================================
+    void processLoop (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
+    void meterInputs (const float* const* inputs, int numInputs, int numSamples) noexcept;
+    void serveRequests();
+    void stopAllTracks();
+    void playAllTracks();
+    void processTracks (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples, int masterPhase, int masterLength, int countInLeft);
+    void playTrack (LoopTrack& t, const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int startSample, int numSamples, float& blockPeak);
+    void commitOverdub (LoopTrack& t);
+    const LoopTrack* firstSoundingTrack() const noexcept;
+    bool anyTrackSounds() const noexcept;
+    bool anyTrackTagged() const noexcept;
+    float delayedPadSample (int channel, int sample) const noexcept;
+
+    struct TrackBuffers
+    {
+        juce::AudioBuffer<float> loop, layer;
+    };
+
+    static TrackBuffers allocateTrackBuffers (int channels, int samples);
+
+    //==============================================================================
     std::vector<std::unique_ptr<LoopTrack>> tracks;
+
+    juce::AudioBuffer<float> padMix;
+    juce::AudioBuffer<float> delayedPadMix;
+    juce::AudioBuffer<float> padRecordDelayLine;
+    juce::AudioBuffer<float> drumMachineBus;
+    juce::AudioBuffer<float> delayedDrumMachineBus;
+    juce::AudioBuffer<float> drumMachineRecordDelayLine;
+    int recordDelayWritePosition = 0;
+
+    std::vector<float> harmonizerBus;
+    std::vector<float> effectsLeft, effectsRight, liveLeft, liveRight;
+    std::vector<float> harmonizerScratch;
+
+    std::atomic<double> sampleRate { 0.0 };
+    std::atomic<int> blockSize { 0 };
+    std::atomic<int> numOutputChannels { 0 };
+    std::array<std::atomic<float>, kMaxMeteredInputs> inputPeaks {};
+    std::atomic<int> numInputPeaks { 0 };
+    std::atomic<int> recordLatencySamples { 0 };
+    std::atomic<int> padRecordDelaySamples { 0 };
+
+    // The click voice: audio thread only.
+    int clickSamplesLeft = 0;
+    double clickPhase = 0.0;
+    double clickPhaseIncrement = 0.0;
+    float clickAmplitude = 0.0f;
+
+    std::atomic<bool> stopAllRequested { false };
+    std::atomic<bool> playAllRequested { false };
+
+    std::atomic<int> maxLoopSamples { 0 };
+    std::atomic<int> initialLoopSamples { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopEngine)
 };

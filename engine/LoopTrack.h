@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <optional>
 
 //==============================================================================
 /**
@@ -51,6 +52,14 @@ public:
     std::atomic<int> recordStartOffset { 0 };
     std::atomic<bool> growRequest { false };
     std::atomic<bool> stopAfterClose { false };
+
+    /** Counts the recordings, closes and clears of the loop buffer, so that a grown copy made
+        during one take is never installed into another. Audio thread, or under the engine lock.
+    */
+    std::atomic<uint32_t> recordingTake { 0 };
+
+    /** The take whose buffer growth failed for lack of memory; it is not retried. Message thread. */
+    std::optional<uint32_t> growFailedTake;
 
     std::atomic<float> gain { 1.0f };
     std::atomic<bool> muted { false };

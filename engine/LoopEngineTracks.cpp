@@ -1,0 +1,302 @@
+#include "engine/LoopEngine.h"
+
+using State = LoopStateMachine::State;
+
+//==============================================================================
+LoopTrack* LoopEngine::getTrack (int index) noexcept
+{
+    return juce::isPositiveAndBelow (index, getNumTracks()) ? tracks[(size_t) index].get() : nullptr;
+}
+
+const LoopTrack* LoopEngine::getTrack (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, getNumTracks()) ? tracks[(size_t) index].get() : nullptr;
+}
+
+void LoopEngine::addTrack()
+{
+    auto track = std::make_unique<LoopTrack>();
+
+    // Allocated before the lock, so that a block never waits for the zero-filling.
+    const int capacity = initialLoopSamples.load();
+
+    if (maxLoopSamples.load() > 0)
+    {
+        auto buffers = allocateTrackBuffers (getLoopChannelCount(), capacity);
+        track->loopBuffer = std::move (buffers.loop);
+        track->overdubLayer = std::move (buffers.layer);
+    }
+
+    const juce::ScopedLock sl (engineLock);
+
+    if (maxLoopSamples.load() > 0)
+        clearTrack (*track);
+
+    const juce::ScopedLock listLock (trackListLock);
+    tracks.push_back (std::move (track));
+}
+
+bool LoopEngine::removeTrack (int index)
+{
+    std::unique_ptr<LoopTrack> removed;
+
+    {
+        const juce::ScopedLock sl (engineLock);
+        const juce::ScopedLock listLock (trackListLock);
+
+        if (getNumTracks() <= 1 || ! juce::isPositiveAndBelow (index, getNumTracks())
+            || tracks[(size_t) index]->state.load() != State::Empty)
+            return false;
+
+        auto* track = tracks[(size_t) index].get();
+
+        for (auto& other : tracks)
+            if (other->harmoniesLeader.load() == track)
+                other->harmoniesLeader.exchange (nullptr);
+
+        removed = std::move (tracks[(size_t) index]);
+        tracks.erase (tracks.begin() + index);
+    }
+
+    // Freed after both locks are released.
+    removed.reset();
+    return true;
+}
+
+void LoopEngine::removeLastTrack()
+{
+    std::unique_ptr<LoopTrack> removed;
+
+    {
+        const juce::ScopedLock sl (engineLock);
+        const juce::ScopedLock listLock (trackListLock);
+
+        if (getNumTracks() < 2)
+            return;
+
+        auto* last = tracks.back().get();
+
+        for (auto& other : tracks)
+            if (other->harmoniesLeader.load() == last)
+                other->harmoniesLeader.exchange (nullptr);
+
+        removed = std::move (tracks.back());
+        tracks.pop_back();
+    }
+
+    removed.reset();
+}
+
+void LoopEngine::moveTrack (int from, int to)
+{
+    const juce::ScopedLock sl (engineLock);
+    const juce::ScopedLock listLock (trackListLock);
+
+    const int n = getNumTracks();
+
+    if (! juce::isPositiveAndBelow (from, n) || ! juce::isPositiveAndBelow (to, n) || from == to)
+        return;
+
+    const auto begin = tracks.begin();
+
+    if (from < to)
+        std::rotate (begin + from, begin + from + 1, begin + to + 1);
+    else
+        std::rotate (begin + to, begin + from, begin + from + 1);
+}
+
+//==============================================================================
+int LoopEngine::addHarmoniesTrack (int leaderIndex)
+{
+    const auto* leader = getTrack (leaderIndex);
+
+    if (leader == nullptr || followerOf (*leader) != nullptr || getHarmoniesLeaderIndex (leaderIndex) >= 0)
+        return -1;
+
+    addTrack();
+    moveTrack (getNumTracks() - 1, leaderIndex + 1);
+    return linkHarmoniesTrack (leaderIndex, leaderIndex + 1) ? leaderIndex + 1 : -1;
+}
+
+bool LoopEngine::linkHarmoniesTrack (int leaderIndex, int followerIndex)
+{
+    auto* leader = getTrack (leaderIndex);
+    auto* follower = getTrack (followerIndex);
+
+    if (leader == nullptr || follower == nullptr || leaderIndex >= followerIndex)
+        return false;
+
+    if (followerOf (*leader) != nullptr || getHarmoniesLeaderIndex (leaderIndex) >= 0
+        || getHarmoniesLeaderIndex (followerIndex) >= 0 || followerOf (*follower) != nullptr)
+        return false;
+
+    // Room for the leader's loop, allocated before the lock; only the part the follower holds
+    // is copied under it.
+    const int leaderCapacity = leader->getCapacity();
+    TrackBuffers grown;
+
+    if (follower->getCapacity() < leaderCapacity)
+        grown = allocateTrackBuffers (std::max (1, leader->loopBuffer.getNumChannels()), leaderCapacity);
+
+    const juce::ScopedLock sl (engineLock);
+
+    if (grown.loop.getNumSamples() > 0)
+    {
+        const int used = std::min (follower->getCapacity(), std::max (follower->writePosition.load(), follower->length.load()));
+        const int channels = std::min (grown.loop.getNumChannels(), follower->loopBuffer.getNumChannels());
+
+        for (int ch = 0; ch < channels && used > 0; ++ch)
+            grown.loop.copyFrom (ch, 0, follower->loopBuffer, ch, 0, used);
+
+        const int layerUsed = std::min (used, follower->getLayerCapacity());
+        const int layerChannels = std::min (grown.layer.getNumChannels(), follower->overdubLayer.getNumChannels());
+
+        for (int ch = 0; ch < layerChannels && layerUsed > 0; ++ch)
+            grown.layer.copyFrom (ch, 0, follower->overdubLayer, ch, 0, layerUsed);
+
+        std::swap (follower->loopBuffer, grown.loop);
+        std::swap (follower->overdubLayer, grown.layer);
+    }
+
+    follower->inputSource.exchange (kSourceHarmonies);
+    follower->harmoniesLeader.exchange (leader);
+
+    // The old buffers, now in `grown`, are freed after the lock is released.
+    return true;
+}
+
+bool LoopEngine::unlinkHarmoniesTrack (int leaderIndex)
+{
+    const auto* leader = getTrack (leaderIndex);
+
+    if (leader == nullptr)
+        return false;
+
+    auto* follower = followerOf (*leader);
+
+    if (follower == nullptr)
+        return false;
+
+    const juce::ScopedLock sl (engineLock);
+
+    const int n = std::min (follower->getCapacity(), follower->length.load());
+    bool holdsAudio = false;
+
+    const auto anyAbove = [] (const juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        if (numSamples <= 0 || buffer.hasBeenCleared())
+            return false;
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            if (buffer.getMagnitude (ch, 0, numSamples) > 0.0f)
+                return true;
+
+        return false;
+    };
+
+    if (n > 0)
+        holdsAudio = anyAbove (follower->loopBuffer, n) || anyAbove (follower->overdubLayer, std::min (follower->getLayerCapacity(), n));
+
+    follower->harmoniesLeader.exchange (nullptr);
+    follower->inputSource.exchange (kSourceNone);
+
+    const auto state = follower->state.load();
+
+    if (! holdsAudio || state == State::Armed || state == State::Recording)
+    {
+        clearTrack (*follower);
+        return true;
+    }
+
+    if (state == State::Overdub)
+        follower->state.exchange (State::Playing);
+
+    return false;
+}
+
+void LoopEngine::unlinkAllHarmoniesTracks()
+{
+    const juce::ScopedLock sl (engineLock);
+
+    for (auto& track : tracks)
+        track->harmoniesLeader.exchange (nullptr);
+}
+
+LoopTrack* LoopEngine::followerOf (const LoopTrack& leader) const noexcept
+{
+    for (const auto& track : tracks)
+        if (track->harmoniesLeader.load() == &leader)
+            return track.get();
+
+    return nullptr;
+}
+
+int LoopEngine::getHarmoniesTrackIndex (int leaderIndex) const noexcept
+{
+    const auto* leader = getTrack (leaderIndex);
+
+    if (leader == nullptr)
+        return -1;
+
+    for (int i = 0; i < getNumTracks(); ++i)
+        if (tracks[(size_t) i]->harmoniesLeader.load() == leader)
+            return i;
+
+    return -1;
+}
+
+int LoopEngine::getHarmoniesLeaderIndex (int trackIndex) const noexcept
+{
+    const auto* track = getTrack (trackIndex);
+    const auto* leader = track != nullptr ? track->harmoniesLeader.load() : nullptr;
+
+    if (leader == nullptr)
+        return -1;
+
+    for (int i = 0; i < getNumTracks(); ++i)
+        if (tracks[(size_t) i].get() == leader)
+            return i;
+
+    return -1;
+}
+
+void LoopEngine::syncHarmoniesFollowers() noexcept
+{
+    for (auto& track : tracks)
+    {
+        auto& t = *track;
+        t.syncStartOffset = -1;
+
+        const auto* leader = t.harmoniesLeader.load();
+
+        if (leader == nullptr)
+            continue;
+
+        if (t.getCapacity() == 0 || t.getCapacity() < leader->length.load())
+        {
+            t.state.exchange (State::Empty);
+            t.length.exchange (0);
+            continue;
+        }
+
+        const bool leaderRecording = leader->state.load() == State::Recording;
+
+        if (leaderRecording && ! t.leaderWasRecording)
+            t.harmoniesRecordingStarted.exchange (true);
+
+        t.leaderWasRecording = leaderRecording;
+
+        t.state.exchange (leader->state.load());
+        t.length.exchange (leader->length.load());
+        t.writePosition.exchange (leader->writePosition.load());
+        t.playPosition.exchange (leader->playPosition.load());
+        t.closeQueued.exchange (leader->closeQueued.load());
+        t.queuedCloseLength.exchange (leader->queuedCloseLength.load());
+        t.startQueued.exchange (leader->startQueued.load());
+        t.recordStartOffset.exchange (leader->recordStartOffset.load());
+        t.stopAfterClose.exchange (leader->stopAfterClose.load());
+        t.undone.exchange (leader->undone.load());
+        t.undoRequest.exchange (leader->undoRequest.load());
+        t.beats.exchange (leader->beats.load());
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+
+namespace bramble::test
+{
+
+//==============================================================================
+/**
+    Counts the heap allocations (operator new and the malloc family) made on the calling
+    thread while it is in scope. Other threads are not counted. Not available under the
+    sanitizers, which bring their own allocator: check isAvailable() and skip.
+*/
+class ScopedAllocationCounter
+{
+public:
+    ScopedAllocationCounter() noexcept;
+    ~ScopedAllocationCounter();
+
+    /** Allocations made on this thread since construction. */
+    size_t count() const noexcept;
+
+    static bool isAvailable() noexcept;
+
+private:
+    size_t startCount;
+    bool wasCounting;
+};
+
+//==============================================================================
+/** While in scope, every allocation on the calling thread of at least minimumBytes fails
+    (operator new throws std::bad_alloc, malloc returns null). Not available under the sanitizers.
+*/
+class ScopedAllocationFailure
+{
+public:
+    explicit ScopedAllocationFailure (size_t minimumBytes) noexcept;
+    ~ScopedAllocationFailure();
+
+private:
+    size_t previous;
+};
+
+} // namespace bramble::test

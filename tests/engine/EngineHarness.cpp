@@ -1,0 +1,84 @@
+#include "EngineHarness.h"
+
+#include "AllocationCounter.h"
+
+namespace bramble::test
+{
+
+EngineHarness::EngineHarness (double rate, int blockSize, int numTracks, int inputs, int outputCount)
+    : numInputs (inputs), numOutputs (outputCount)
+{
+    engine.prepare (rate, blockSize, numOutputs);
+    engine.prepareLoopBuffer (false);
+
+    for (int i = 0; i < numTracks; ++i)
+        engine.addTrack();
+
+    outputs.resize ((size_t) numOutputs);
+}
+
+float EngineHarness::stepCode (int channel, long long sample) noexcept
+{
+    // Distinct for every sample of a 4000-sample window and every channel, always below 1.
+    return (float) (sample % 4000 + 1) / 8192.0f + (float) channel * 0.5f;
+}
+
+void EngineHarness::process (int numSamples)
+{
+    inputBlock.assign ((size_t) numInputs, std::vector<float> ((size_t) numSamples));
+    outputBlock.assign ((size_t) numOutputs, std::vector<float> ((size_t) numSamples, 0.0f));
+    inputPointers.clear();
+    outputPointers.clear();
+
+    for (int c = 0; c < numInputs; ++c)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            inputBlock[(size_t) c][(size_t) i] = input (c, processed + i);
+
+        inputPointers.push_back (inputBlock[(size_t) c].data());
+    }
+
+    for (auto& channel : outputBlock)
+        outputPointers.push_back (channel.data());
+
+    {
+        const ScopedAllocationCounter counter;
+        engine.processAudioBlock (inputPointers.data(), numInputs, outputPointers.data(), numOutputs, numSamples);
+        engineAllocations += counter.count();
+    }
+
+    for (int c = 0; c < numOutputs; ++c)
+        outputs[(size_t) c].insert (outputs[(size_t) c].end(), outputBlock[(size_t) c].begin(), outputBlock[(size_t) c].end());
+
+    processed += numSamples;
+}
+
+void EngineHarness::run (long long total, const std::vector<int>& blockSizes)
+{
+    size_t next = 0;
+
+    while (total > 0)
+    {
+        const int n = (int) std::min<long long> (total, blockSizes[next]);
+        process (n);
+        total -= n;
+        next = (next + 1) % blockSizes.size();
+    }
+}
+
+void EngineHarness::fillLoop (int index, int length, const Signal& content, LoopStateMachine::State state)
+{
+    auto& t = track (index);
+    const juce::ScopedLock sl (engine.engineLock);
+
+    for (int ch = 0; ch < t.loopBuffer.getNumChannels(); ++ch)
+        for (int k = 0; k < length; ++k)
+            t.loopBuffer.setSample (ch, k, content (ch, k));
+
+    t.length = length;
+    t.writePosition = length;
+    t.playPosition = 0;
+    t.state = state;
+}
+
+} // namespace bramble::test
