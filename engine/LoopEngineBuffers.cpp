@@ -48,14 +48,12 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
     const int newMax = (int) (kMaxLoopSeconds * rate);
     const int newInitial = std::min (newMax, (int) (kInitialLoopSeconds * rate));
 
-    const auto logPrepared = [&]
-    {
+    const auto logPrepared = [&] {
         DevLog::write ("Prepared loop buffer: " + juce::String (getNumTracks()) + " track(s), " + juce::String (channels)
                        + " channel(s), 600 seconds max" + (preserveLoops ? ", loops preserved" : ""));
     };
 
-    const auto logFailure = [&]
-    {
+    const auto logFailure = [&] {
         DevLog::write ("Could not prepare the loop buffers: out of memory; the tracks keep their buffers");
     };
 

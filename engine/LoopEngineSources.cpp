@@ -18,7 +18,7 @@ bool LoopEngine::isValidSource (int source, int numInputs) noexcept
         return source < numInputs;
 
     // A pair value v names channels -v - 2 and -v - 1; the second must exist.
-    return (long long) -source - 1 < numInputs;
+    return -(long long) source - 1 < numInputs;
 }
 
 int LoopEngine::mapSourceToInputChannel (int source, int trackChannel, int numInputs) noexcept

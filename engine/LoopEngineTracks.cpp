@@ -182,8 +182,7 @@ bool LoopEngine::unlinkHarmoniesTrack (int leaderIndex)
     const int n = std::min (follower->getCapacity(), follower->length.load());
     bool holdsAudio = false;
 
-    const auto anyAbove = [] (const juce::AudioBuffer<float>& buffer, int numSamples)
-    {
+    const auto anyAbove = [] (const juce::AudioBuffer<float>& buffer, int numSamples) {
         if (numSamples <= 0 || buffer.hasBeenCleared())
             return false;
 

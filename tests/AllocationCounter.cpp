@@ -4,9 +4,9 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define BRAMBLE_HOOK_ALLOCATIONS 0
+#define BRAMBLE_HOOK_ALLOCATIONS 0
 #else
- #define BRAMBLE_HOOK_ALLOCATIONS 1
+#define BRAMBLE_HOOK_ALLOCATIONS 1
 #endif
 
 namespace
@@ -66,30 +66,30 @@ ScopedAllocationFailure::~ScopedAllocationFailure()
 
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void __libc_free (void*);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void __libc_free (void*);
 
-void* malloc (size_t size)
-{
-    return noteAllocation (size) ? __libc_malloc (size) : nullptr;
-}
+    void* malloc (size_t size)
+    {
+        return noteAllocation (size) ? __libc_malloc (size) : nullptr;
+    }
 
-void* calloc (size_t count, size_t size)
-{
-    return noteAllocation (count * size) ? __libc_calloc (count, size) : nullptr;
-}
+    void* calloc (size_t count, size_t size)
+    {
+        return noteAllocation (count * size) ? __libc_calloc (count, size) : nullptr;
+    }
 
-void* realloc (void* p, size_t size)
-{
-    return noteAllocation (size) ? __libc_realloc (p, size) : nullptr;
-}
+    void* realloc (void* p, size_t size)
+    {
+        return noteAllocation (size) ? __libc_realloc (p, size) : nullptr;
+    }
 
-void free (void* p)
-{
-    __libc_free (p);
-}
+    void free (void* p)
+    {
+        __libc_free (p);
+    }
 }
 
 void* operator new (size_t size)

@@ -229,14 +229,12 @@ TEST (LoopEngineBuffers, SamplesRecordedDuringGrowthSurviveTheSwap)
     h.track (0).pressRequest = true;
 
     std::atomic<bool> done { false };
-    const auto roomLeft = [&]
-    {
+    const auto roomLeft = [&] {
         const juce::ScopedLock sl (h.engine.engineLock);
         return h.track (0).getCapacity() - h.track (0).writePosition.load();
     };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         while (h.track (0).writePosition.load() < 200000)
         {
             // A real device gives the tick time to grow before the buffer is full.
