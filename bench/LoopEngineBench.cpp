@@ -1,0 +1,207 @@
+#include "engine/LoopEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+constexpr double kRate = 48000.0;
+
+/** An engine prepared for 48 kHz with numTracks stereo loops of 4 s playing. */
+struct PlayingEngine
+{
+    PlayingEngine (int numTracks, int blockSize)
+        : inputs (2, std::vector<float> ((size_t) blockSize, 0.01f)), outputs (2, std::vector<float> ((size_t) blockSize))
+    {
+        engine.prepare (kRate, blockSize, 2);
+        engine.prepareLoopBuffer (false);
+
+        for (int i = 0; i < numTracks; ++i)
+        {
+            engine.addTrack();
+            auto& t = *engine.getTrack (i);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int k = 0; k < 192000; ++k)
+                    t.loopBuffer.setSample (ch, k, 0.001f * (float) (k % 100));
+
+            t.length = 192000 - i * 1000;
+            t.state = LoopStateMachine::State::Playing;
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            inputPointers[ch] = inputs[(size_t) ch].data();
+            outputPointers[ch] = outputs[(size_t) ch].data();
+        }
+    }
+
+    void processBlock (int numSamples)
+    {
+        for (auto& o : outputs)
+            std::fill (o.begin(), o.end(), 0.0f);
+
+        engine.processAudioBlock (inputPointers, 2, outputPointers, 2, numSamples);
+    }
+
+    LoopEngine engine;
+    std::vector<std::vector<float>> inputs, outputs;
+    const float* inputPointers[2] {};
+    float* outputPointers[2] {};
+};
+
+// One engine block of stereo tracks playing. Args: tracks, block size.
+void EngineBlock (benchmark::State& state)
+{
+    const int numTracks = (int) state.range (0);
+    const int blockSize = (int) state.range (1);
+    PlayingEngine e (numTracks, blockSize);
+
+    const auto start = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        e.processBlock (blockSize);
+        benchmark::DoNotOptimize (e.outputs[0][0]);
+    }
+
+    // Time per block as a percentage of the block's real-time budget.
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    state.counters["budget_percent"] = 100.0 * seconds / (double) state.iterations() / (blockSize / kRate);
+}
+
+BENCHMARK (EngineBlock)->ArgsProduct ({ { 1, 8, 16 }, { 128, 256 } })->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
+/** Measures the longest time another thread waits for the engine lock while work runs. */
+template <typename Work>
+double longestLockWaitMs (LoopEngine& engine, Work&& work)
+{
+    std::atomic<bool> running { true };
+    std::atomic<double> longest { 0.0 };
+
+    std::thread probe ([&]
+    {
+        while (running.load())
+        {
+            const auto start = std::chrono::steady_clock::now();
+            engine.engineLock.enter();
+            const auto waited = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+            engine.engineLock.exit();
+            longest = std::max (longest.load(), waited);
+            std::this_thread::yield();
+        }
+    });
+
+    work();
+    running = false;
+    probe.join();
+    return longest.load();
+}
+
+void reportLockHold (benchmark::State& state, double longestMs)
+{
+    state.counters["longest_lock_wait_ms"] = longestMs;
+    state.counters["block_ms_at_256"] = 256.0 / kRate * 1000.0;
+}
+
+void LockHoldPrepareEightTracks (benchmark::State& state)
+{
+    double longest = 0.0;
+
+    for (auto _ : state)
+    {
+        LoopEngine engine;
+        engine.prepare (kRate, 256, 2);
+
+        for (int i = 0; i < 8; ++i)
+            engine.addTrack();
+
+        longest = std::max (longest, longestLockWaitMs (engine, [&] { engine.prepareLoopBuffer (false); }));
+    }
+
+    reportLockHold (state, longest);
+}
+
+void LockHoldGrowthSwap (benchmark::State& state)
+{
+    double longest = 0.0;
+
+    for (auto _ : state)
+    {
+        LoopEngine engine;
+        engine.prepare (kRate, 256, 2);
+        engine.prepareLoopBuffer (false);
+        engine.addTrack();
+        auto& t = *engine.getTrack (0);
+        t.state = LoopStateMachine::State::Recording;
+
+        longest = std::max (longest, longestLockWaitMs (engine, [&]
+        {
+            // Each doubling from 30 s to 600 s.
+            while (t.getCapacity() < engine.getMaxLoopSamples())
+            {
+                t.writePosition = t.getCapacity() - 10;
+                t.growRequest = true;
+                engine.growTrackBuffersIfRequested();
+            }
+        }));
+    }
+
+    reportLockHold (state, longest);
+}
+
+void LockHoldRemoveLastTrack (benchmark::State& state)
+{
+    double longest = 0.0;
+
+    for (auto _ : state)
+    {
+        LoopEngine engine;
+        engine.prepare (kRate, 256, 2);
+        engine.prepareLoopBuffer (false);
+        engine.addTrack();
+        engine.addTrack();
+
+        longest = std::max (longest, longestLockWaitMs (engine, [&] { engine.removeLastTrack(); }));
+    }
+
+    reportLockHold (state, longest);
+}
+
+void LockHoldLinkHarmoniesOnLongBuffers (benchmark::State& state)
+{
+    double longest = 0.0;
+
+    for (auto _ : state)
+    {
+        LoopEngine engine;
+        engine.prepare (kRate, 256, 2);
+        engine.prepareLoopBuffer (false);
+        engine.addTrack();
+        auto& leader = *engine.getTrack (0);
+        leader.state = LoopStateMachine::State::Recording;
+
+        while (leader.getCapacity() < engine.getMaxLoopSamples())
+        {
+            leader.writePosition = leader.getCapacity() - 10;
+            leader.growRequest = true;
+            engine.growTrackBuffersIfRequested();
+        }
+
+        longest = std::max (longest, longestLockWaitMs (engine, [&] { engine.addHarmoniesTrack (0); }));
+    }
+
+    reportLockHold (state, longest);
+}
+
+BENCHMARK (LockHoldPrepareEightTracks)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (LockHoldGrowthSwap)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (LockHoldRemoveLastTrack)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (LockHoldLinkHarmoniesOnLongBuffers)->Iterations (2)->Unit (benchmark::kMillisecond);
+
+} // namespace
