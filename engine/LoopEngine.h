@@ -315,5 +315,9 @@ private:
     std::atomic<int> maxLoopSamples { 0 };
     std::atomic<int> initialLoopSamples { 0 };
 
+    // During the track pass: the master's phase at the end of the block, or -1. A loop closed in
+    // the pass starts the next block in phase with it, whichever of the two comes first.
+    int masterPhaseAtBlockEnd = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopEngine)
 };

@@ -105,6 +105,10 @@ void LoopEngine::processLoop (const float* const* inputs, int numInputs, float* 
 void LoopEngine::processTracks (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
                                 int masterPhase, int masterLength, int countInLeft)
 {
+    masterPhaseAtBlockEnd = ! followingTempoClock() && masterLength > 0
+                                ? (int) (((long long) masterPhase + numSamples) % masterLength)
+                                : -1;
+
     for (auto& track : tracks)
     {
         auto& t = *track;
@@ -172,6 +176,8 @@ void LoopEngine::processTracks (const float* const* inputs, int numInputs, float
 
         updatePeakWithDecay (t.outputPeak, blockPeak);
     }
+
+    masterPhaseAtBlockEnd = -1;
 
     for (auto& track : tracks)
     {

@@ -217,6 +217,8 @@ void LoopEngine::closeTrackForPlayback (LoopTrack& t, int length, Event event)
 
     if (followingTempoClock())
         t.playPosition.exchange (std::max (0, w) % n);
+    else if (masterPhaseAtBlockEnd >= 0)
+        t.playPosition.exchange (masterPhaseAtBlockEnd % n);
     else if (const auto* master = firstSoundingTrack())
         t.playPosition.exchange (master->playPosition.load() % n);
     else

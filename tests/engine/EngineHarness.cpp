@@ -23,6 +23,11 @@ float EngineHarness::stepCode (int channel, long long sample) noexcept
     return (float) (sample % 4000 + 1) / 8192.0f + (float) channel * 0.5f;
 }
 
+float EngineHarness::longCode (int channel, long long sample) noexcept
+{
+    return (float) ((sample * 7919) % 65521 + 1) / 262144.0f + (float) channel * 0.25f;
+}
+
 void EngineHarness::process (int numSamples)
 {
     inputBlock.assign ((size_t) numInputs, std::vector<float> ((size_t) numSamples));

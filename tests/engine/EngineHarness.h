@@ -23,6 +23,11 @@ public:
     /** A signal whose every sample tells its position: channel c, sample n. */
     static float stepCode (int channel, long long sample) noexcept;
 
+    /** Like stepCode, but repeating only every 65521 samples (a prime), so that no loop length
+        of a test is a whole number of its periods.
+    */
+    static float longCode (int channel, long long sample) noexcept;
+
     /** Runs one block of numSamples and appends its output. */
     void process (int numSamples);
 
