@@ -86,6 +86,11 @@ struct QuantizedTake
     bool late;
 };
 
+std::string nameOfTake (const ::testing::TestParamInfo<std::tuple<QuantizedTake, bool>>& info)
+{
+    return "Recorded" + std::to_string (std::get<0> (info.param).recorded) + (std::get<1> (info.param) ? "_MasterFirst" : "_MasterAfter");
+}
+
 class QuantizedClose : public ::testing::TestWithParam<std::tuple<QuantizedTake, bool>>
 {
 };
@@ -149,10 +154,7 @@ INSTANTIATE_TEST_SUITE_P (TheGridTable, QuantizedClose,
                                                                  QuantizedTake { 70000, 96000, false }, QuantizedTake { 100000, 96000, true },
                                                                  QuantizedTake { 120000, 192000, false }, QuantizedTake { 200000, 192000, true }),
                                               ::testing::Bool()),
-                          [] (const auto& info) {
-                              const auto& [take, masterFirst] = info.param;
-                              return "Recorded" + std::to_string (take.recorded) + (masterFirst ? "_MasterFirst" : "_MasterAfter");
-                          });
+                          nameOfTake);
 
 //==============================================================================
 TEST (LoopRecording, AStopWhileRecordingClosesOnTheGridThenStops)
