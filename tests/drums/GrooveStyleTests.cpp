@@ -1,3 +1,4 @@
+#include "drums/CompiledGroove.h"
 #include "drums/GrooveInstrument.h"
 #include "drums/GrooveStyle.h"
 
@@ -125,6 +126,16 @@ TEST (GrooveStyle, EveryStyleMatchesItsWrittenPatterns)
         EXPECT_GE (bramble::findGrooveInstrument (expected.kick), 0);
         EXPECT_GE (bramble::findGrooveInstrument (expected.crash), 0);
         EXPECT_EQ (fnv1a (text), expected.digest) << text;
+
+        // Compiled, every lane finds its instrument: one slot each, kick and crash first.
+        const auto groove = bramble::compileGroove (style);
+        const auto& instruments = bramble::grooveInstruments();
+        ASSERT_EQ ((int) groove.slots.size(), expected.slots);
+        EXPECT_STREQ (instruments[(std::size_t) groove.slots[0]].name, expected.kick);
+        EXPECT_STREQ (instruments[(std::size_t) groove.slots[1]].name, expected.crash);
+
+        for (int s = 0; s < bramble::kNumGrooveSections; ++s)
+            EXPECT_EQ ((int) groove.sections[(std::size_t) s].size(), expected.variations[s]) << s;
     }
 }
 
