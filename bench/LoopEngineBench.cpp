@@ -84,8 +84,7 @@ double longestLockWaitMs (LoopEngine& engine, Work&& work)
     std::atomic<bool> running { true };
     std::atomic<double> longest { 0.0 };
 
-    std::thread probe ([&]
-    {
+    std::thread probe ([&] {
         while (running.load())
         {
             const auto start = std::chrono::steady_clock::now();
@@ -140,16 +139,15 @@ void LockHoldGrowthSwap (benchmark::State& state)
         auto& t = *engine.getTrack (0);
         t.state = LoopStateMachine::State::Recording;
 
-        longest = std::max (longest, longestLockWaitMs (engine, [&]
-        {
-            // Each doubling from 30 s to 600 s.
-            while (t.getCapacity() < engine.getMaxLoopSamples())
-            {
-                t.writePosition = t.getCapacity() - 10;
-                t.growRequest = true;
-                engine.growTrackBuffersIfRequested();
-            }
-        }));
+        longest = std::max (longest, longestLockWaitMs (engine, [&] {
+                                // Each doubling from 30 s to 600 s.
+                                while (t.getCapacity() < engine.getMaxLoopSamples())
+                                {
+                                    t.writePosition = t.getCapacity() - 10;
+                                    t.growRequest = true;
+                                    engine.growTrackBuffersIfRequested();
+                                }
+                            }));
     }
 
     reportLockHold (state, longest);
