@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,11 +23,23 @@
     trackListLock, which also guards walking the list from the MIDI threads. Everything the
     audio thread publishes (states, positions, meters, events) is an atomic.
 */
-class LoopEngine
+class MidiActionDispatcher;
+
+//==============================================================================
+/** One slot of the engine's table of MIDI input activity: a device key and its last stamps. */
+struct MidiDeviceActivity
+{
+    /** 0: free; else the hash of the device identifier with bit 0 set. */
+    std::atomic<int> deviceKey { 0 };
+    std::atomic<juce::uint32> anyChannelMs { 0 };
+    std::array<std::atomic<juce::uint32>, 16> channelMs {};
+};
+
+class LoopEngine : public juce::MidiInputCallback
 {
 public:
     LoopEngine();
-    ~LoopEngine();
+    ~LoopEngine() override;
 
     //==============================================================================
     // Special track sources; see isValidSource for the encoding of input channels.
@@ -196,6 +209,33 @@ public:
     int getNumInputPeaks() const noexcept { return numInputPeaks.load(); }
 
     //==============================================================================
+    // MIDI input: every incoming message runs one pipeline on its MIDI input thread.
+    static constexpr int kNumMidiDeviceSlots = 32;
+    static constexpr juce::uint32 kMidiActivityWindowMs = 139;
+
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    /** The pipeline: dispatcher, activity stamps, recording, sync record, harmonizer. MIDI threads. */
+    void consumeMidiInputMessage (const juce::MidiMessage& message, const juce::String& deviceIdentifier, const juce::String& deviceName);
+
+    /** Stored under engineLock; the owner clears it only after the MIDI inputs stopped. */
+    void setActionDispatcher (MidiActionDispatcher* dispatcher);
+
+    /** A note-on above velocity 0 from a track's MIDI input starts that armed track. MIDI threads. */
+    void offerSyncRecordTrigger (const juce::MidiMessage& message, const juce::String& deviceIdentifier);
+
+    static int midiDeviceKey (const juce::String& deviceIdentifier) noexcept;
+
+    /** The stamp of a device and channel (0 = any channel), 0 when the device has no slot. */
+    juce::uint32 getMidiDeviceActivityMs (const juce::String& deviceIdentifier, int channel) const noexcept;
+
+    /** True while a stamp is non-zero and at most kMidiActivityWindowMs old at nowMs. */
+    static bool isRecentActivity (juce::uint32 stampMs, juce::uint32 nowMs) noexcept;
+
+    /** The clock of the activity stamps; replaceable so that a test can step it. */
+    std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
+
+    //==============================================================================
     // Tempo clock, click and beat tags.
     struct TrackBars
     {
@@ -260,6 +300,8 @@ public:
 
 private:
     //==============================================================================
+    MidiDeviceActivity* findOrClaimMidiDeviceSlot (int key) noexcept;
+
     void processLoop (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
     void meterInputs (const float* const* inputs, int numInputs, int numSamples) noexcept;
     void serveRequests();
@@ -281,6 +323,9 @@ private:
     static TrackBuffers allocateTrackBuffers (int channels, int samples);
 
     //==============================================================================
+    std::array<MidiDeviceActivity, kNumMidiDeviceSlots> midiDeviceActivity;
+    std::atomic<MidiActionDispatcher*> actionDispatcher { nullptr };
+
     std::vector<std::unique_ptr<LoopTrack>> tracks;
 
     juce::AudioBuffer<float> padMix;

@@ -154,6 +154,10 @@ std::vector<LoopEngine::PreparedTrackSnapshot> LoopEngine::snapshotPreparedTrack
         s.closeQueued = t.closeQueued.load();
         s.gain = t.gain.load();
         s.muted = t.muted.load();
+        s.midiInDeviceId = t.getMidiInDeviceId();
+        s.midiInChannel = t.midiInChannel.load();
+        s.midiOutDeviceId = t.getMidiOutDeviceId();
+        s.midiOutChannel = t.midiOutChannel.load();
         snapshots.push_back (std::move (s));
     }
 
@@ -210,6 +214,15 @@ void LoopEngine::restorePreparedTrack (LoopTrack& track, const PreparedTrackSnap
     track.inputSource.exchange (snapshot.inputSource);
     track.gain.exchange (snapshot.gain);
     track.muted.exchange (snapshot.muted);
+
+    {
+        const juce::ScopedLock sl (track.midiIdLock);
+        track.midiInDeviceId = snapshot.midiInDeviceId;
+        track.midiOutDeviceId = snapshot.midiOutDeviceId;
+    }
+
+    track.midiInChannel.exchange (snapshot.midiInChannel);
+    track.midiOutChannel.exchange (snapshot.midiOutChannel);
     track.recordingTake.fetch_add (1);
 
     track.state.exchange (length > 0 ? snapshot.state : State::Empty);

@@ -66,6 +66,41 @@ public:
     std::atomic<float> outputPeak { 0.0f };
     std::atomic<float> inputPeak { 0.0f };
 
+    // MIDI routing: the device identifiers under midiIdLock, the channels 0 (any) or 1..16.
+    juce::String midiInDeviceId;
+    std::atomic<int> midiInChannel { 0 };
+    juce::String midiOutDeviceId;
+    std::atomic<int> midiOutChannel { 0 };
+    juce::CriticalSection midiIdLock;
+
+    /** Millisecond-counter stamps of the last MIDI in and out; 0 = never. */
+    std::atomic<juce::uint32> midiInActivityMs { 0 };
+    std::atomic<juce::uint32> midiOutActivityMs { 0 };
+
+    juce::String getMidiInDeviceId() const
+    {
+        const juce::ScopedLock sl (midiIdLock);
+        return midiInDeviceId;
+    }
+
+    juce::String getMidiOutDeviceId() const
+    {
+        const juce::ScopedLock sl (midiIdLock);
+        return midiOutDeviceId;
+    }
+
+    void setMidiInDeviceId (const juce::String& id)
+    {
+        const juce::ScopedLock sl (midiIdLock);
+        midiInDeviceId = id;
+    }
+
+    void setMidiOutDeviceId (const juce::String& id)
+    {
+        const juce::ScopedLock sl (midiIdLock);
+        midiOutDeviceId = id;
+    }
+
     std::atomic<int> beats { 0 };
     std::atomic<LoopTrack*> harmoniesLeader { nullptr };
 
