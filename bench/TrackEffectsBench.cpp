@@ -20,7 +20,9 @@ TrackEffects::Settings everyEffectOn()
     return s;
 }
 
-/** Time spent per block as a fraction of the block's real-time budget (256 frames at 48 kHz). */
+/** Time spent per block as a fraction of the block's real-time budget (256 frames at 48 kHz,
+    5.33 ms); printed with SI prefixes, so "2.9m" reads 0.29 %.
+*/
 void reportBudget (benchmark::State& state, int chainsPerBlock)
 {
     state.counters["budget"] = benchmark::Counter ((double) state.iterations() * kBlock / kRate,
