@@ -76,6 +76,39 @@ void EngineBlock (benchmark::State& state)
 
 BENCHMARK (EngineBlock)->ArgsProduct ({ { 1, 8, 16 }, { 128, 256 } })->Unit (benchmark::kMicrosecond);
 
+// 16 stereo tracks overdubbing, with live-input effects on.
+// Arg: 1 with every effect on, 0 without effects.
+void EngineBlockOverdubbing (benchmark::State& state)
+{
+    constexpr int kBlock = 256;
+    PlayingEngine e (16, kBlock);
+    e.engine.liveInputEffects = true;
+
+    TrackEffects::Settings all;
+    all.driveOn = all.filterOn = all.delayOn = all.reverbOn = true;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        if (state.range (0) != 0)
+            e.engine.getTrack (i)->effects.setSettings (all);
+
+        e.engine.getTrack (i)->state = LoopStateMachine::State::Overdub;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        e.processBlock (kBlock);
+        benchmark::DoNotOptimize (e.outputs[0][0]);
+    }
+
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    state.counters["budget_percent"] = 100.0 * seconds / (double) state.iterations() / (kBlock / kRate);
+}
+
+BENCHMARK (EngineBlockOverdubbing)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
 //==============================================================================
 /** Measures the longest time another thread waits for the engine lock while work runs. */
 template <typename Work>

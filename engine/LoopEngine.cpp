@@ -17,6 +17,8 @@ void LoopEngine::prepare (double newSampleRate, int newBlockSize, int newNumOutp
     padMix.setSize (2, workSize);
     padMix.clear();
 
+    drumMachineEffects.prepare (newSampleRate);
+
     padRecordDelayLine.setSize (2, oneSecond);
     padRecordDelayLine.clear();
     recordDelayWritePosition = 0;

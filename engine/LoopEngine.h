@@ -50,6 +50,7 @@ public:
 
     static constexpr int kMaxMeteredInputs = 32;
     static constexpr float kMeterDecay = 0.85f;
+    static constexpr float kOverdubFeedback = 0.95f;
     static constexpr double kInitialLoopSeconds = 30.0;
     static constexpr double kMaxLoopSeconds = 600.0;
     static constexpr double kFallbackSampleRate = 48000.0;
@@ -202,6 +203,12 @@ public:
     static void updatePeakWithDecay (std::atomic<float>& peak, float value) noexcept;
 
     float readTrackSourceAtSample (int source, int trackChannel, const float* const* inputs, int numInputs, int sample) const noexcept;
+    /** readTrackSourceAtSample for samples startSample .. endSample - 1 into dest, with the
+        delayed pad mix added when asked. Audio thread.
+    */
+    void readTrackSourceBlock (int source, int trackChannel, const float* const* inputs, int numInputs,
+                               int startSample, int endSample, bool addDelayedPads, float* dest) const noexcept;
+
     float computeInputPeakForTrack (const LoopTrack& t, const float* const* inputs, int numInputs, int numSamples) const noexcept;
     void mixInputMonitoring (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples) const noexcept;
 
@@ -291,6 +298,9 @@ public:
     std::atomic<int> clickOutputPair { 0 };
     std::atomic<int> projectBeatsPerBar { 0 };
 
+    /** The effects of the drum-machine bus. */
+    TrackEffects drumMachineEffects;
+
     /** The drum machine starts with the next play-all. */
     std::atomic<bool> grooveStartPending { false };
 
@@ -308,7 +318,11 @@ private:
     void stopAllTracks();
     void playAllTracks();
     void processTracks (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples, int masterPhase, int masterLength, int countInLeft);
-    void playTrack (LoopTrack& t, const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int startSample, int numSamples, float& blockPeak);
+    void playTrack (LoopTrack& t, const float* const* inputs, int numInputs, float* const* target, int targetChannels, int startSample, int numSamples, float& blockPeak);
+    bool wantsLiveEffects (const LoopTrack& t) const noexcept;
+    void runTrackEffects (LoopTrack& t, const float* const* inputs, int numInputs, int numSamples, double samplesPerBeat, bool withLiveSignal);
+    void addEffectsPairTo (float* const* outputs, int numOutputs, int numSamples) noexcept;
+    void clearEffectsPair (int numSamples) noexcept;
     void commitOverdub (LoopTrack& t);
     const LoopTrack* firstSoundingTrack() const noexcept;
     bool anyTrackSounds() const noexcept;

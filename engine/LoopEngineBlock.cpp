@@ -77,11 +77,23 @@ void LoopEngine::processLoop (const float* const* inputs, int numInputs, float* 
         padMix.clear();
     }
 
-    // The drum machine renders into its bus, which the recording feed and the meters read.
-    if (drumMachineBus.getNumSamples() >= numSamples)
+    // The drum machine renders into its bus, which the recording feed and the meters read, and
+    // plays through the bus effects.
+    if (getWorkSize() >= numSamples && drumMachineBus.getNumSamples() >= numSamples)
+    {
         drumMachineBus.clear (0, numSamples);
+        std::copy_n (drumMachineBus.getReadPointer (0), numSamples, effectsLeft.data());
+        std::copy_n (drumMachineBus.getReadPointer (1), numSamples, effectsRight.data());
+
+        if (drumMachineEffects.needsProcessing())
+            drumMachineEffects.process (effectsLeft.data(), effectsRight.data(), numSamples, getProjectSamplesPerBeat(), nullptr, nullptr, false);
+
+        addEffectsPairTo (outputs, numOutputs, numSamples);
+    }
     else
+    {
         drumMachineBus.clear();
+    }
 
     if (inputMonitoring.load() && inputs != nullptr && numInputs > 0)
         mixInputMonitoring (inputs, numInputs, outputs, stereoOutputs, numSamples);
@@ -109,6 +121,11 @@ void LoopEngine::processTracks (const float* const* inputs, int numInputs, float
                                 ? (int) (((long long) masterPhase + numSamples) % masterLength)
                                 : -1;
 
+    const double samplesPerBeat = getProjectSamplesPerBeat();
+    const bool workFits = getWorkSize() >= numSamples;
+    float* const scratch[] = { effectsLeft.data(), effectsRight.data() };
+    const int stereoOutputs = outputs != nullptr ? std::min (numOutputs, 2) : 0;
+
     for (auto& track : tracks)
     {
         auto& t = *track;
@@ -121,7 +138,7 @@ void LoopEngine::processTracks (const float* const* inputs, int numInputs, float
         const float inputLevel = listening ? computeInputPeakForTrack (t, inputs, numInputs, numSamples) : 0.0f;
         updatePeakWithDecay (t.inputPeak, inputLevel);
 
-        float blockPeak = 0.0f;
+        int playFrom = -1;
 
         switch (state)
         {
@@ -151,22 +168,15 @@ void LoopEngine::processTracks (const float* const* inputs, int numInputs, float
                 break;
 
             case State::Stopped:
-            {
                 if (t.startQueued.load())
-                {
-                    const int start = tryStartQueuedTrack (t, masterPhase, masterLength, numSamples);
-
-                    if (start >= 0)
-                        playTrack (t, inputs, numInputs, outputs, numOutputs, start, numSamples, blockPeak);
-                }
+                    playFrom = tryStartQueuedTrack (t, masterPhase, masterLength, numSamples);
 
                 break;
-            }
 
             case State::Overdub:
             case State::Playing:
                 if (t.hasLoop())
-                    playTrack (t, inputs, numInputs, outputs, numOutputs, 0, numSamples, blockPeak);
+                    playFrom = 0;
 
                 break;
 
@@ -174,14 +184,47 @@ void LoopEngine::processTracks (const float* const* inputs, int numInputs, float
                 break;
         }
 
+        float blockPeak = 0.0f;
+
+        if (playFrom >= 0)
+        {
+            // Through the track's chain when it needs it and the work buffers hold the block.
+            if (workFits && t.effects.needsProcessing())
+            {
+                clearEffectsPair (numSamples);
+                playTrack (t, inputs, numInputs, scratch, 2, playFrom, numSamples, blockPeak);
+                runTrackEffects (t, inputs, numInputs, numSamples, samplesPerBeat, wantsLiveEffects (t));
+                t.effectsRanThisBlock = true;
+                addEffectsPairTo (outputs, numOutputs, numSamples);
+            }
+            else
+            {
+                playTrack (t, inputs, numInputs, outputs, stereoOutputs, playFrom, numSamples, blockPeak);
+            }
+        }
+
         updatePeakWithDecay (t.outputPeak, blockPeak);
     }
 
     masterPhaseAtBlockEnd = -1;
 
+    // Chains the first walk did not run: live input of recording tracks, tails, a last reset.
     for (auto& track : tracks)
     {
         auto& t = *track;
+
+        if (workFits && ! t.effectsRanThisBlock)
+        {
+            const bool live = wantsLiveEffects (t);
+
+            if (live || t.effects.getTailSamplesRemaining() > 0 || (t.effects.isActive() && ! t.effects.hasEffectOn()))
+            {
+                clearEffectsPair (numSamples);
+                runTrackEffects (t, inputs, numInputs, numSamples, samplesPerBeat, live);
+                addEffectsPairTo (outputs, numOutputs, numSamples);
+            }
+        }
+
         t.effectsRanThisBlock = false;
 
         // A closed (not cleared) recording of the drum machine stops it.
@@ -194,7 +237,57 @@ void LoopEngine::processTracks (const float* const* inputs, int numInputs, float
     }
 }
 
-void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+bool LoopEngine::wantsLiveEffects (const LoopTrack& t) const noexcept
+{
+    const auto state = t.state.load();
+    const int source = t.inputSource.load();
+
+    return (state == State::Armed || state == State::Recording || state == State::Overdub)
+           && liveInputEffects.load() && t.effects.hasEffectOn() && t.loopBuffer.getNumChannels() > 0
+           && source != kSourceNone && source != kSourceDrumMachine;
+}
+
+void LoopEngine::runTrackEffects (LoopTrack& t, const float* const* inputs, int numInputs, int numSamples, double samplesPerBeat, bool withLiveSignal)
+{
+    if (! withLiveSignal)
+    {
+        t.effects.process (effectsLeft.data(), effectsRight.data(), numSamples, samplesPerBeat, nullptr, nullptr, false);
+        return;
+    }
+
+    const int source = t.inputSource.load();
+    const bool alreadyHeard = source == kSourceHarmonies ? harmonizerBusLength.load() > 0 : inputMonitoring.load();
+    const float scale = alreadyHeard ? 1.0f : t.gain.load();
+    const int rightChannel = std::min (1, t.loopBuffer.getNumChannels() - 1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        liveLeft[(size_t) i] = readTrackSourceAtSample (source, 0, inputs, numInputs, i) * scale;
+        liveRight[(size_t) i] = readTrackSourceAtSample (source, rightChannel, inputs, numInputs, i) * scale;
+    }
+
+    t.effects.process (effectsLeft.data(), effectsRight.data(), numSamples, samplesPerBeat, liveLeft.data(), liveRight.data(), alreadyHeard);
+}
+
+void LoopEngine::clearEffectsPair (int numSamples) noexcept
+{
+    std::fill_n (effectsLeft.data(), numSamples, 0.0f);
+    std::fill_n (effectsRight.data(), numSamples, 0.0f);
+}
+
+void LoopEngine::addEffectsPairTo (float* const* outputs, int numOutputs, int numSamples) noexcept
+{
+    if (outputs == nullptr)
+        return;
+
+    if (numOutputs > 0 && outputs[0] != nullptr)
+        juce::FloatVectorOperations::add (outputs[0], effectsLeft.data(), numSamples);
+
+    if (numOutputs > 1 && outputs[1] != nullptr)
+        juce::FloatVectorOperations::add (outputs[1], effectsRight.data(), numSamples);
+}
+
+void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInputs, float* const* target, int targetChannels,
                             int startSample, int numSamples, float& blockPeak)
 {
     const int n = t.length.load();
@@ -209,7 +302,6 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
         t.undone.exchange (! t.undone.load());
 
     const bool useLayer = ! t.undone.load() && n <= t.getLayerCapacity() && t.overdubLayer.getNumChannels() > 0;
-    const int targetChannels = outputs != nullptr ? std::min (numOutputs, 2) : 0;
     const int first = std::max (0, t.playPosition.load()) % n;
 
     const auto layerChannel = [&] (int ch) { return std::min (ch, t.overdubLayer.getNumChannels() - 1); };
@@ -219,7 +311,7 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
         // Playback only: channel by channel, in runs up to the loop's end.
         for (int c = 0; c < targetChannels; ++c)
         {
-            auto* out = outputs[c];
+            auto* out = target[c];
 
             if (out == nullptr)
                 continue;
@@ -250,32 +342,80 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
     }
 
     // Overdub: each sample is played before the overdub of the same step writes the layer.
+    const int loopChannelsToWrite = loopChannels;
+    const bool layerWritable = n <= t.getLayerCapacity() && loopChannelsToWrite <= t.overdubLayer.getNumChannels();
+
+    if (! layerWritable || numSamples > getWorkSize())
+    {
+        // The general path, sample by sample through the recorder's own step.
+        int position = first;
+
+        for (int i = startSample; i < numSamples; ++i)
+        {
+            for (int c = 0; c < targetChannels; ++c)
+            {
+                if (auto* out = target[c])
+                {
+                    const int ch = std::min (c, loopChannels - 1);
+                    float x = t.loopBuffer.getReadPointer (ch)[position];
+
+                    if (useLayer)
+                        x += t.overdubLayer.getReadPointer (layerChannel (ch))[position];
+
+                    x *= g;
+                    out[i] += x;
+                    blockPeak = std::max (blockPeak, std::abs (x));
+                }
+            }
+
+            overdubTrackAtSample (t, inputs, numInputs, i);
+            position = (position + 1) % n;
+            t.playPosition.store (position);
+        }
+
+        return;
+    }
+
+    // The same steps with the block's source read up front into the live work buffers.
+    const int source = t.inputSource.load();
+    const bool addPads = ! t.isFollower();
+    float* sourceBlock[] = { liveLeft.data(), liveRight.data() };
+
+    for (int c = 0; c < std::min (loopChannelsToWrite, 2); ++c)
+        readTrackSourceBlock (source, c, inputs, numInputs, startSample, numSamples, addPads, sourceBlock[c]);
+
+    const long long latency = recordLatencySamples.load();
     int position = first;
+    int writeIndex = (int) ((((long long) first - latency) % n + n) % n);
+    float* layerWrite[] = { t.overdubLayer.getWritePointer (0), loopChannelsToWrite > 1 ? t.overdubLayer.getWritePointer (1) : nullptr };
 
     for (int i = startSample; i < numSamples; ++i)
     {
         for (int c = 0; c < targetChannels; ++c)
         {
-            auto* out = outputs[c];
+            if (auto* out = target[c])
+            {
+                const int ch = std::min (c, loopChannels - 1);
+                float x = t.loopBuffer.getReadPointer (ch)[position];
 
-            if (out == nullptr)
-                continue;
+                if (useLayer)
+                    x += t.overdubLayer.getReadPointer (layerChannel (ch))[position];
 
-            const int ch = std::min (c, loopChannels - 1);
-            float x = t.loopBuffer.getReadPointer (ch)[position];
-
-            if (useLayer)
-                x += t.overdubLayer.getReadPointer (layerChannel (ch))[position];
-
-            x *= g;
-            out[i] += x;
-            blockPeak = std::max (blockPeak, std::abs (x));
+                x *= g;
+                out[i] += x;
+                blockPeak = std::max (blockPeak, std::abs (x));
+            }
         }
 
-        overdubTrackAtSample (t, inputs, numInputs, i);
-        position = (position + 1) % n;
-        t.playPosition.store (position);
+        for (int c = 0; c < std::min (loopChannelsToWrite, 2); ++c)
+            layerWrite[c][writeIndex] = juce::jlimit (-1.0f, 1.0f, layerWrite[c][writeIndex] * kOverdubFeedback + sourceBlock[c][i]);
+
+        position = position + 1 == n ? 0 : position + 1;
+        writeIndex = writeIndex + 1 == n ? 0 : writeIndex + 1;
     }
+
+    t.layerDirty.exchange (true);
+    t.playPosition.store (position);
 }
 
 //==============================================================================

@@ -88,6 +88,7 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
                     std::swap (tracks[i]->overdubLayer, fresh[i]->layer);
                 }
 
+                tracks[i]->effects.prepare (rate);
                 clearTrack (*tracks[i]);
             }
         }
@@ -121,6 +122,7 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
     {
         std::swap (tracks[i]->loopBuffer, fresh[i].loop);
         std::swap (tracks[i]->overdubLayer, fresh[i].layer);
+        tracks[i]->effects.prepare (rate);
         restorePreparedTrack (*tracks[i], snapshots[i], channels);
     }
 

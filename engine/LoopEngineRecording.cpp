@@ -6,7 +6,6 @@ using Event = LoopStateMachine::Event;
 namespace
 {
 constexpr float kSyncNoiseFloor = 0.01f;
-constexpr float kOverdubFeedback = 0.95f;
 
 void clearStart (juce::AudioBuffer<float>& buffer, int numSamples)
 {

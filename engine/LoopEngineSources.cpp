@@ -80,6 +80,31 @@ float LoopEngine::readTrackSourceAtSample (int source, int trackChannel, const f
     return readInputAtSample (inputs, numInputs, mapSourceToInputChannel (source, trackChannel, numInputs), sample);
 }
 
+void LoopEngine::readTrackSourceBlock (int source, int trackChannel, const float* const* inputs, int numInputs,
+                                       int startSample, int endSample, bool addDelayedPads, float* dest) const noexcept
+{
+    const bool plainInput = ! isSpecialSource (source) && inputs != nullptr && numInputs > 0;
+
+    if (plainInput)
+    {
+        const auto* in = inputs[mapSourceToInputChannel (source, trackChannel, numInputs)];
+
+        if (in != nullptr)
+            std::copy (in + startSample, in + endSample, dest + startSample);
+        else
+            std::fill (dest + startSample, dest + endSample, 0.0f);
+    }
+    else
+    {
+        for (int i = startSample; i < endSample; ++i)
+            dest[i] = readTrackSourceAtSample (source, trackChannel, inputs, numInputs, i);
+    }
+
+    if (addDelayedPads && ! delayedPadMix.hasBeenCleared())
+        for (int i = startSample; i < endSample; ++i)
+            dest[i] += delayedPadSample (trackChannel, i);
+}
+
 float LoopEngine::computeInputPeakForTrack (const LoopTrack& t, const float* const* inputs, int numInputs, int numSamples) const noexcept
 {
     int source = t.inputSource.load();

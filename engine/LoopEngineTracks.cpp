@@ -27,6 +27,9 @@ void LoopEngine::addTrack()
         track->overdubLayer = std::move (buffers.layer);
     }
 
+    // Not in the list yet, so its chain can be prepared without the lock.
+    track->effects.prepare (sampleRate.load() > 0.0 ? sampleRate.load() : kFallbackSampleRate);
+
     const juce::ScopedLock sl (engineLock);
 
     if (maxLoopSamples.load() > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LoopStateMachine.h"
+#include "engine/TrackEffects.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -104,6 +105,7 @@ public:
     std::atomic<int> beats { 0 };
     std::atomic<LoopTrack*> harmoniesLeader { nullptr };
 
+    TrackEffects effects;
     bool effectsRanThisBlock = false;
     std::atomic<bool> harmoniesRecordingStarted { false };
     bool wasRecordingDrumMachine = false;

@@ -389,7 +389,13 @@ TEST (LoopEngineRealTime, TheBlockNeverAllocates)
     EngineHarness h (1000.0, 64, 4);
     h.input = [] (int ch, long long n) { return EngineHarness::stepCode (ch, n) * (n % 700 < 300 ? 1.0f : 0.0f); };
     h.engine.inputMonitoring = true;
+    h.engine.liveInputEffects = true;
     ASSERT_EQ (h.engine.addHarmoniesTrack (0), 1);
+
+    TrackEffects::Settings all;
+    all.driveOn = all.filterOn = all.delayOn = all.reverbOn = true;
+    h.track (2).effects.setSettings (all);
+    h.engine.drumMachineEffects.setSettings (all);
 
     const std::vector<int> sizes = { 64, 1, 17, 128, 129, 33 };
     juce::Random random (42);
@@ -400,7 +406,7 @@ TEST (LoopEngineRealTime, TheBlockNeverAllocates)
         {
             auto& t = h.track (random.nextInt (h.engine.getNumTracks()));
 
-            switch (random.nextInt (9))
+            switch (random.nextInt (10))
             {
                 case 0: t.pressRequest = true; break;
                 case 1: t.stopRequest = true; break;
@@ -410,6 +416,7 @@ TEST (LoopEngineRealTime, TheBlockNeverAllocates)
                 case 5: t.gain = random.nextFloat(); break;
                 case 6: h.engine.requestStopAll(); break;
                 case 7: h.engine.requestPlayAll(); break;
+                case 8: h.track (3).effects.setSettings (random.nextBool() ? all : TrackEffects::Settings {}); break;
                 default: h.engine.syncRecord = ! h.engine.syncRecord.load(); break;
             }
         }
