@@ -16,7 +16,7 @@ KeyTrigger KeyTrigger::fromVar (const juce::var& value)
 
 KeyTrigger KeyTrigger::fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report)
 {
-    if (! value.isObject())
+    if (value.getDynamicObject() == nullptr)
         return {};
 
     return { bramble::ControlsJson::readInt (value["keyCode"], report),

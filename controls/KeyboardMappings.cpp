@@ -65,7 +65,7 @@ bramble::ControlsJson::ReadReport KeyboardMappings::fromVar (const juce::var& va
     {
         for (const auto& member : object->getProperties())
         {
-            if (! member.value.isObject())
+            if (member.value.getDynamicObject() == nullptr)
             {
                 ++report.membersNotObjects;
                 continue;

@@ -62,7 +62,7 @@ bramble::ControlsJson::ReadReport MidiMappings::fromVar (const juce::var& value)
     {
         for (const auto& member : object->getProperties())
         {
-            if (! member.value.isObject())
+            if (member.value.getDynamicObject() == nullptr)
             {
                 ++report.membersNotObjects;
                 continue;

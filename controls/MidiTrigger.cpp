@@ -83,7 +83,7 @@ MidiTrigger MidiTrigger::fromVar (const juce::var& value, bramble::ControlsJson:
 {
     MidiTrigger trigger;
 
-    if (! value.isObject())
+    if (value.getDynamicObject() == nullptr)
         return trigger;
 
     trigger.device = value["device"].toString();
