@@ -105,7 +105,10 @@ void MidiMappingsPanel::refreshRows()
             }
 
             dispatcher.armLearn (actionId);
-            grabKeyboardFocus();
+
+            // So that the next key press reaches keyPressed; only a panel on screen can take it.
+            if (isShowing())
+                grabKeyboardFocus();
         };
 
         // The click rebuilds the rows and so destroys this button: hand over a copy of the id.

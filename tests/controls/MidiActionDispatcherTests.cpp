@@ -286,7 +286,7 @@ TEST_F (DispatcherTest, MapsSurviveATemporarySettingsFile)
 
     // A damaged or missing value leaves the maps as they were.
     settings->setValue ("midiMappings", "{\"global.playAll\": {");
-    settings->setValue ("keyboardMappings", juce::String::repeatedString ("{", 100000));
+    settings->setValue ("keyboardMappings", "{\"a\": " + juce::String::repeatedString ("[", 100000));
     restored.restoreFrom (*settings, "midiMappings");
     restored.restoreKeyboardFrom (*settings, "keyboardMappings");
     restored.restoreFrom (*settings, "noSuchKey");
