@@ -1,6 +1,7 @@
 #include "controls/MidiMappingsPanel.h"
 
 #include "controls/ControlsFile.h"
+#include "core/DevLog.h"
 
 namespace
 {
@@ -270,8 +271,8 @@ void MidiMappingsPanel::exportToFile()
     chooser = std::make_unique<juce::FileChooser> ("Export controls", documentsFolder().getChildFile (kDefaultFileName), kFilePattern);
 
     const auto chooserFlags = juce::FileBrowserComponent::saveMode
-                       | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting;
+                              | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting;
 
     chooser->launchAsync (chooserFlags, [safe = SafePointer<MidiMappingsPanel> (this)] (const juce::FileChooser& fc) {
         const auto url = fc.getURLResult();
@@ -315,6 +316,8 @@ void MidiMappingsPanel::importFromFile()
 
 void MidiMappingsPanel::showFailure (const juce::String& title, const juce::String& message)
 {
+    DevLog::write (title + ": " + message.replace ("\n", " "));
+
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
                                       .withTitle (title)
