@@ -1,0 +1,50 @@
+#pragma once
+
+#include "controls/KeyboardMappings.h"
+#include "controls/MidiMappings.h"
+
+namespace bramble
+{
+
+//==============================================================================
+/**
+    The controls file: one line of JSON, UTF-8 without a byte-order mark, holding the object
+    {"midi": <MIDI map>, "keyboard": <key map>}. An object with neither member is read as a
+    bare MIDI map.
+
+    Stateless; any thread, though the controls window uses it on the message thread.
+*/
+class ControlsFile
+{
+public:
+    ControlsFile() = delete;
+
+    /** Larger files are refused before they are parsed. */
+    static constexpr juce::int64 kMaxFileBytes = 1024 * 1024;
+
+    /** What a file holds once it was read without a fault. */
+    struct Contents
+    {
+        MidiMappings midi;
+        KeyboardMappings keyboard;
+
+        /** False for a bare MIDI map: the key bindings are then left as they are. */
+        bool replacesKeyboard = false;
+    };
+
+    /** The file's text. */
+    static juce::String toJson (const MidiMappings& midi, const KeyboardMappings& keyboard);
+
+    /** Replaces the file's content with toJson. Fails with the reason, a full disk included. */
+    static juce::Result write (const juce::File& file, const MidiMappings& midi, const KeyboardMappings& keyboard);
+
+    /** Reads a file of at most kMaxFileBytes. Fails with a sentence for the user and leaves
+        contents alone for anything but a clean controls file.
+    */
+    static juce::Result read (const juce::File& file, Contents& contents);
+
+    /** read, from text. */
+    static juce::Result parse (const juce::String& text, Contents& contents);
+};
+
+} // namespace bramble

@@ -1,0 +1,90 @@
+#include "controls/KeyboardMappings.h"
+
+void KeyboardMappings::set (const juce::String& actionId, const KeyTrigger& trigger)
+{
+    if (actionId.isNotEmpty())
+        bindings[actionId] = trigger;
+}
+
+void KeyboardMappings::clear (const juce::String& actionId)
+{
+    bindings.erase (actionId);
+}
+
+void KeyboardMappings::clearAll()
+{
+    bindings.clear();
+}
+
+const KeyTrigger* KeyboardMappings::find (const juce::String& actionId) const
+{
+    const auto it = bindings.find (actionId);
+    return it != bindings.end() ? &it->second : nullptr;
+}
+
+int KeyboardMappings::getCount() const
+{
+    return (int) bindings.size();
+}
+
+juce::StringArray KeyboardMappings::findMatching (int keyCode, int modifiers) const
+{
+    juce::StringArray matched;
+
+    if (keyCode == 0)
+        return matched;
+
+    for (const auto& [actionId, trigger] : bindings)
+        if (trigger.keyCode == keyCode && trigger.modifiers == modifiers)
+            matched.add (actionId);
+
+    return matched;
+}
+
+juce::var KeyboardMappings::toVar() const
+{
+    auto* object = new juce::DynamicObject();
+
+    for (const auto& [actionId, trigger] : bindings)
+        object->setProperty (actionId, trigger.toVar());
+
+    return juce::var (object);
+}
+
+juce::String KeyboardMappings::toJson() const
+{
+    return juce::JSON::toString (toVar(), true, 15);
+}
+
+bramble::ControlsJson::ReadReport KeyboardMappings::fromVar (const juce::var& value)
+{
+    bramble::ControlsJson::ReadReport report;
+    bindings.clear();
+
+    if (auto* object = value.getDynamicObject())
+    {
+        for (const auto& member : object->getProperties())
+        {
+            if (member.value.getDynamicObject() == nullptr)
+            {
+                ++report.membersNotObjects;
+                continue;
+            }
+
+            bindings[member.name.toString()] = KeyTrigger::fromVar (member.value, report);
+        }
+    }
+
+    return report;
+}
+
+bool KeyboardMappings::fromJson (const juce::String& text)
+{
+    juce::var parsed;
+
+    if (bramble::ControlsJson::parse (text, parsed).failed())
+        return false;
+
+    fromVar (parsed);
+    return true;
+}
