@@ -1,5 +1,7 @@
 #include "engine/LoopEngine.h"
 
+#include "controls/MidiActionDispatcher.h"
+
 using State = LoopStateMachine::State;
 
 //==============================================================================
@@ -20,7 +22,8 @@ void LoopEngine::setActionDispatcher (MidiActionDispatcher* dispatcher)
 
 void LoopEngine::consumeMidiInputMessage (const juce::MidiMessage& message, const juce::String& deviceIdentifier, const juce::String& deviceName)
 {
-    juce::ignoreUnused (deviceName);
+    if (auto* dispatcher = actionDispatcher.load())
+        dispatcher->handleIncomingMidiMessage (message, deviceIdentifier, deviceName);
 
     const auto* raw = message.getRawData();
     const bool clockOrSensing = message.getRawDataSize() > 0 && (raw[0] == 0xf8 || raw[0] == 0xfe);

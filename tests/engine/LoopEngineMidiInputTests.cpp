@@ -1,10 +1,14 @@
 #include "EngineHarness.h"
 
+#include "controls/MidiActionDispatcher.h"
 #include "engine/LoopEngine.h"
+
+#include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -141,6 +145,30 @@ TEST_F (MidiInput, ANoteOnStartsTheArmedTracksOfItsDeviceAndChannel)
     send (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90));
     h.process (64);
     EXPECT_EQ (h.track (1).state.load(), State::Armed);
+}
+
+TEST_F (MidiInput, EveryMessageReachesTheDispatcherFirst)
+{
+    MidiActionDispatcher dispatcher;
+    std::vector<juce::String> fired;
+    dispatcher.registerTrigger ("global.playAll", [&] { fired.push_back ("global.playAll"); });
+    dispatcher.armLearn ("global.playAll");
+    h.engine.setActionDispatcher (&dispatcher);
+
+    std::thread midi ([&] { send (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100)); });
+    midi.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    // The learnt binding fires on the message thread for the next matching note.
+    std::thread again ([&] { send (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100)); });
+    again.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_EQ (fired, std::vector<juce::String> { "global.playAll" });
+    EXPECT_EQ (h.engine.getMidiDeviceActivityMs ("dev-a", 3), 1000u);
+
+    h.engine.setActionDispatcher (nullptr);
+    dispatcher.clearRegistrations();
 }
 
 } // namespace
