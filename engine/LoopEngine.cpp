@@ -35,10 +35,17 @@ void LoopEngine::prepare (double newSampleRate, int newBlockSize, int newNumOutp
     const int latency = recordLatencySamples.load();
     padRecordDelaySamples.exchange (latency < 0 ? 0 : std::min (latency, oneSecond - 1));
 
+    voiceNoteSampleRate = newSampleRate;
+    voiceNote = voiceNoteCandidate = -1;
+    voiceNoteCandidateSamples = 0;
+
+    harmonizer.prepare (newSampleRate);
+
     for (auto* work : { &harmonizerBus, &harmonizerScratch, &effectsLeft, &effectsRight, &liveLeft, &liveRight })
         work->assign ((size_t) workSize, 0.0f);
 
     harmonizerBusLength.exchange (0);
+    trackMidiBuffer.ensureSize (kTrackMidiBufferBytes);
 }
 
 void LoopEngine::deviceAboutToStart (juce::AudioIODevice* device)

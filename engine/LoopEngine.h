@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Harmonizer.h"
 #include "engine/LoopStateMachine.h"
 #include "engine/LoopTiming.h"
 #include "engine/LoopTrack.h"
@@ -243,6 +244,81 @@ public:
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
 
     //==============================================================================
+    // Track MIDI: recorded in loop time, played back to the track's output.
+
+    /** One note made on the audio thread for recording, on its way to the UI tick. The track is
+        named by its serial and the clear count it had, so a note never lands in another track
+        or in a later take of the same one.
+    */
+    struct GrooveMidiNote
+    {
+        int trackIndex = 0;
+        int channel = 1;
+        int note = 0;
+        int velocity = 0;
+        int samplePosition = 0;
+        int loopLength = 0;
+        int durationSamples = 0;
+        juce::uint32 trackSerial = 0;
+        juce::uint32 trackClearCount = 0;
+    };
+
+    static constexpr int kCapturedMidiCapacity = 1024;
+    static constexpr int kTrackMidiBufferBytes = 65536;
+
+    /** Appends a copy of message to every Recording or Overdub track (of the device and channel
+        when checkRouting). MIDI input threads and the message thread.
+    */
+    void recordMidiIntoCapturingTracks (const juce::MidiMessage& message, bool checkRouting, const juce::String& deviceIdentifier, int sampleOffset);
+
+    /** Sends the track's events of the numSamples that start at its play position, at block
+        offsets from blockOffset on (where a queued start begins inside the block). Audio thread.
+    */
+    void processMidiForBlock (LoopTrack& track, int numSamples, int loopLength, int blockOffset = 0);
+
+    /** Frees the MIDI that clears set aside. Message thread (UI tick). */
+    void collectRetiredTrackMidi();
+
+    /** Queues one note for the UI tick; a full FIFO drops it. Audio thread. */
+    void pushCapturedMidi (const GrooveMidiNote& note) noexcept;
+
+    /** Writes the queued notes into their tracks. Message thread (UI tick). */
+    void serviceDrumMachineMidi();
+
+    float readPadMixAtSample (int channel, int sample) const noexcept;
+    float readPadRecordMixAtSample (int channel, int sample) const noexcept { return delayedPadSample (channel, sample); }
+    void renderDelayedPadForRecording (int numSamples) noexcept;
+
+    //==============================================================================
+    // The harmonizer.
+    void setHarmonizerEnabled (bool on);
+    bool isHarmonizerEnabled() const noexcept { return harmonizerEnabled.load(); }
+    void setHarmonizerMidiDevice (const juce::String& identifier);
+    juce::String getHarmonizerMidiDevice() const;
+
+    /** A message from a MIDI input while the harmonizer is on. MIDI input threads. */
+    void offerMidiToHarmonizer (const juce::MidiMessage& message, const juce::String& deviceIdentifier);
+    void recordHarmonizerMidi (const juce::MidiMessage& message);
+
+    /** The on-screen harmony keys. Message thread. */
+    void harmonizerNoteOn (int note);
+    void harmonizerNoteOff (int note);
+
+    /** Writes the keys already held into harmonies tracks that have just started recording. UI tick. */
+    void serviceHarmoniesNotes();
+
+    void renderHarmonizer (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples) noexcept;
+    void trackVoiceNoteForRecording (int numSamples) noexcept;
+
+    Harmonizer harmonizer;
+    std::atomic<bool> harmonizerEnabled { false };
+    std::atomic<bool> harmonizerResetRequested { false };
+    std::atomic<float> harmonizerLevel { 1.0f };
+    std::atomic<float> harmonizerAttackMs { 200.0f };
+    std::atomic<float> harmonizerReleaseMs { 200.0f };
+    std::atomic<float> harmonizerNatural { 0.4f };
+
+    //==============================================================================
     // Tempo clock, click and beat tags.
     struct TrackBars
     {
@@ -311,6 +387,13 @@ public:
 private:
     //==============================================================================
     MidiDeviceActivity* findOrClaimMidiDeviceSlot (int key) noexcept;
+    void retireTrackMidi (LoopTrack& t) noexcept;
+    static void applyPendingRetire (LoopTrack& t) noexcept;
+    static void addTrackMidiEvent (LoopTrack& t, const juce::MidiMessage& message, double position);
+    void collectTrackMidiWindow (const LoopTrack& t, int start, int numSamples, int loopLength, int offsetBase, bool late) noexcept;
+    void releaseHangingNotes (LoopTrack& t) noexcept;
+    bool sendTrackMidi (const juce::String& deviceId, const juce::MidiBuffer& buffer) noexcept;
+    LoopTrack* findTrackBySerial (juce::uint32 serial) const noexcept;
 
     void processLoop (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
     void meterInputs (const float* const* inputs, int numInputs, int numSamples) noexcept;
@@ -349,6 +432,18 @@ private:
     juce::AudioBuffer<float> delayedDrumMachineBus;
     juce::AudioBuffer<float> drumMachineRecordDelayLine;
     int recordDelayWritePosition = 0;
+
+    juce::MidiBuffer trackMidiBuffer;
+    juce::AbstractFifo capturedMidiFifo { kCapturedMidiCapacity };
+    std::array<GrooveMidiNote, kCapturedMidiCapacity> capturedMidi {};
+    juce::uint32 nextTrackSerial = 1;
+
+    juce::String harmonizerMidiDevice;
+    juce::CriticalSection harmonizerMidiDeviceLock;
+    double voiceNoteSampleRate = 44100.0;
+    int voiceNote = -1;
+    int voiceNoteCandidate = -1;
+    int voiceNoteCandidateSamples = 0;
 
     std::vector<float> harmonizerBus;
     std::vector<float> effectsLeft, effectsRight, liveLeft, liveRight;

@@ -95,9 +95,13 @@ void LoopEngine::processLoop (const float* const* inputs, int numInputs, float* 
         drumMachineBus.clear();
     }
 
+    renderDelayedPadForRecording (numSamples);
+
     if (inputMonitoring.load() && inputs != nullptr && numInputs > 0)
         mixInputMonitoring (inputs, numInputs, outputs, stereoOutputs, numSamples);
 
+    renderHarmonizer (inputs, numInputs, outputs, stereoOutputs, numSamples);
+    trackVoiceNoteForRecording (numSamples);
     syncHarmoniesFollowers();
     processTracks (inputs, numInputs, outputs, numOutputs, numSamples, masterPhase, masterLength, countInLeft);
 
@@ -185,6 +189,13 @@ void LoopEngine::processTracks (const float* const* inputs, int numInputs, float
         }
 
         float blockPeak = 0.0f;
+
+        if (playFrom >= 0 && ! t.muted.load())
+            processMidiForBlock (t, numSamples - playFrom, t.length.load(), playFrom);
+
+        // A track that no longer plays, or is muted, ends the notes it left on at its output.
+        if (playFrom < 0 || t.muted.load())
+            releaseHangingNotes (t);
 
         if (playFrom >= 0)
         {

@@ -57,8 +57,13 @@ void LoopEngine::consumeMidiInputMessage (const juce::MidiMessage& message, cons
         }
     }
 
+    recordMidiIntoCapturingTracks (message, true, deviceIdentifier, 0);
+
     if (syncRecord.load())
         offerSyncRecordTrigger (message, deviceIdentifier);
+
+    if (harmonizerEnabled.load())
+        offerMidiToHarmonizer (message, deviceIdentifier);
 }
 
 void LoopEngine::offerSyncRecordTrigger (const juce::MidiMessage& message, const juce::String& deviceIdentifier)
@@ -88,6 +93,10 @@ void LoopEngine::offerSyncRecordTrigger (const juce::MidiMessage& message, const
             continue;
 
         track->midiSyncTriggered.exchange (true);
+
+        // The triggering note is the first event of the loop.
+        const juce::ScopedLock sequenceLock (track->midiSequenceLock);
+        track->midiSequence.addEvent (message.withTimeStamp (0.0));
     }
 }
 

@@ -446,7 +446,9 @@ void LoopEngine::clearTrack (LoopTrack& track)
     track.gain.exchange (1.0f);
     track.muted.exchange (false);
     track.recordingTake.fetch_add (1);
+    track.clearCount.fetch_add (1);
 
+    retireTrackMidi (track);
     track.state.exchange (State::Empty);
 
     if (! anyTrackTagged() && ! (tempoBpm.load() > 0.0))

@@ -16,6 +16,7 @@ const LoopTrack* LoopEngine::getTrack (int index) const noexcept
 void LoopEngine::addTrack()
 {
     auto track = std::make_unique<LoopTrack>();
+    track->serial = nextTrackSerial++;
 
     // Allocated before the lock, so that a block never waits for the zero-filling.
     const int capacity = initialLoopSamples.load();

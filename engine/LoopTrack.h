@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+
 #include <atomic>
 #include <optional>
 
@@ -90,17 +92,44 @@ public:
         return midiOutDeviceId;
     }
 
-    void setMidiInDeviceId (const juce::String& id)
+    // The old text is released after the lock, which the audio thread also takes.
+    void setMidiInDeviceId (juce::String id)
     {
-        const juce::ScopedLock sl (midiIdLock);
-        midiInDeviceId = id;
+        {
+            const juce::ScopedLock sl (midiIdLock);
+            std::swap (midiInDeviceId, id);
+        }
     }
 
-    void setMidiOutDeviceId (const juce::String& id)
+    void setMidiOutDeviceId (juce::String id)
     {
-        const juce::ScopedLock sl (midiIdLock);
-        midiOutDeviceId = id;
+        {
+            const juce::ScopedLock sl (midiIdLock);
+            std::swap (midiOutDeviceId, id);
+        }
     }
+
+    /** The recorded MIDI: timestamps are sample positions in the loop. Both sequences are
+        guarded by midiSequenceLock; the audio thread only try-locks it.
+    */
+    juce::MidiMessageSequence midiSequence;
+    juce::MidiMessageSequence retiredMidiSequence;
+    juce::CriticalSection midiSequenceLock;
+
+    /** A clear could not take midiSequenceLock: the next holder of the lock sets the MIDI aside. */
+    std::atomic<bool> midiRetirePending { false };
+
+    /** Identifies the track for as long as it lives, whatever its place in the list. */
+    juce::uint32 serial = 0;
+
+    /** Counts the clears, so that MIDI captured for an earlier take is not written into a new one. */
+    std::atomic<juce::uint32> clearCount { 0 };
+
+    // Audio thread only: the notes this track left on at its MIDI output, one bit per channel
+    // and note, and the part of the loop whose MIDI a busy sequence lock kept from being sent.
+    std::array<juce::uint64, 16 * 2> outputNotesOn {};
+    int midiMissedFrom = 0;
+    int midiMissedSamples = 0;
 
     std::atomic<int> beats { 0 };
     std::atomic<LoopTrack*> harmoniesLeader { nullptr };

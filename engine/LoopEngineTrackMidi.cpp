@@ -1,0 +1,376 @@
+#include "engine/LoopEngine.h"
+
+using State = LoopStateMachine::State;
+
+namespace
+{
+/** The loop position of a capturing track now, or -1 when it is not capturing. */
+long long capturePosition (const LoopTrack& t) noexcept
+{
+    const auto state = t.state.load();
+
+    if (state == State::Recording)
+        return t.writePosition.load();
+
+    if (state == State::Overdub)
+    {
+        const int length = t.length.load();
+        return length > 0 ? ((t.playPosition.load() % length) + length) % length : -1;
+    }
+
+    return -1;
+}
+
+int firstEventAtOrAfter (const juce::MidiMessageSequence& sequence, double time) noexcept
+{
+    int low = 0, high = sequence.getNumEvents();
+
+    while (low < high)
+    {
+        const int mid = (low + high) / 2;
+
+        if (sequence.getEventPointer (mid)->message.getTimeStamp() < time)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+
+    return low;
+}
+} // namespace
+
+//==============================================================================
+void LoopEngine::addTrackMidiEvent (LoopTrack& t, const juce::MidiMessage& message, double position)
+{
+    const juce::ScopedLock sl (t.midiSequenceLock);
+    applyPendingRetire (t);
+    t.midiSequence.addEvent (message.withTimeStamp (position));
+}
+
+void LoopEngine::recordMidiIntoCapturingTracks (const juce::MidiMessage& message, bool checkRouting, const juce::String& deviceIdentifier, int sampleOffset)
+{
+    if (! (getSampleRate() > 0.0))
+        return;
+
+    const juce::ScopedLock sl (trackListLock);
+
+    for (auto& track : tracks)
+    {
+        auto& t = *track;
+        const auto position = capturePosition (t);
+
+        if (position < 0)
+            continue;
+
+        if (checkRouting)
+        {
+            const auto id = t.getMidiInDeviceId();
+            const int wanted = t.midiInChannel.load();
+
+            if (id.isEmpty() || id != deviceIdentifier)
+                continue;
+
+            if (wanted != 0 && message.getChannel() != 0 && message.getChannel() != wanted)
+                continue;
+        }
+
+        const long long at = position + sampleOffset;
+
+        if (at >= 0)
+            addTrackMidiEvent (t, message, (double) at);
+    }
+}
+
+//==============================================================================
+void LoopEngine::retireTrackMidi (LoopTrack& t) noexcept
+{
+    // The clearing thread may be the audio thread: it never waits for a writer here.
+    const juce::ScopedTryLock sl (t.midiSequenceLock);
+
+    if (! sl.isLocked())
+    {
+        t.midiRetirePending.exchange (true);
+        return;
+    }
+
+    t.midiRetirePending.exchange (true);
+    applyPendingRetire (t);
+}
+
+void LoopEngine::applyPendingRetire (LoopTrack& t) noexcept
+{
+    if (! t.midiRetirePending.exchange (false))
+        return;
+
+    if (t.retiredMidiSequence.getNumEvents() == 0)
+        t.midiSequence.swapWith (t.retiredMidiSequence);
+    else
+        t.midiSequence.clear(); // cleared twice before the tick: freed in place
+}
+
+void LoopEngine::collectRetiredTrackMidi()
+{
+    for (auto& track : tracks)
+    {
+        juce::MidiMessageSequence retired;
+
+        {
+            const juce::ScopedLock sl (track->midiSequenceLock);
+            applyPendingRetire (*track);
+            track->retiredMidiSequence.swapWith (retired);
+        }
+    }
+}
+
+//==============================================================================
+void LoopEngine::collectTrackMidiWindow (const LoopTrack& t, int start, int numSamples, int loopLength, int offsetBase, bool late) noexcept
+{
+    const auto& sequence = t.midiSequence;
+    const int outChannel = t.midiOutChannel.load();
+    const long long end = (long long) start + numSamples;
+
+    const auto add = [&] (const juce::MidiMessage& m, int offset) {
+        const auto* raw = m.getRawData();
+        const int size = m.getRawDataSize();
+
+        // The buffer was sized at preparation; what does not fit waits for no one.
+        if (trackMidiBuffer.data.size() + size + 16 > kTrackMidiBufferBytes)
+            return;
+
+        if (outChannel > 0 && m.getChannel() > 0 && size <= 3)
+        {
+            juce::uint8 bytes[3] = { (juce::uint8) ((raw[0] & 0xf0) | (outChannel - 1)), size > 1 ? raw[1] : (juce::uint8) 0, size > 2 ? raw[2] : (juce::uint8) 0 };
+            trackMidiBuffer.addEvent (bytes, size, offset);
+        }
+        else
+        {
+            trackMidiBuffer.addEvent (raw, size, offset);
+        }
+    };
+
+    const auto scan = [&] (long long from, long long to, long long shift) {
+        for (int i = firstEventAtOrAfter (sequence, (double) from); i < sequence.getNumEvents(); ++i)
+        {
+            const auto& m = sequence.getEventPointer (i)->message;
+            const auto time = (long long) m.getTimeStamp();
+
+            if (time >= to)
+                break;
+
+            if (time >= from)
+                add (m, late ? offsetBase : offsetBase + (int) (time + shift));
+        }
+    };
+
+    scan (start, std::min (end, (long long) loopLength), -start);
+
+    if (end > loopLength)
+        scan (0, end - loopLength, (long long) loopLength - start);
+}
+
+void LoopEngine::processMidiForBlock (LoopTrack& track, int numSamples, int loopLength, int blockOffset)
+{
+    if (numSamples <= 0 || loopLength <= 0)
+        return;
+
+    const auto deviceId = track.getMidiOutDeviceId();
+
+    if (deviceId.isEmpty())
+        return;
+
+    const int start = std::max (0, track.playPosition.load()) % loopLength;
+    trackMidiBuffer.clear();
+
+    {
+        // Writers allocate under this lock: a block never waits for them. The part of the loop
+        // a busy lock kept back is sent, late, with the next block.
+        const juce::ScopedTryLock sl (track.midiSequenceLock);
+
+        if (! sl.isLocked())
+        {
+            if (track.midiMissedSamples == 0)
+                track.midiMissedFrom = start;
+
+            track.midiMissedSamples = std::min (loopLength, track.midiMissedSamples + numSamples);
+            return;
+        }
+
+        applyPendingRetire (track);
+
+        if (track.midiMissedSamples > 0)
+        {
+            collectTrackMidiWindow (track, track.midiMissedFrom, track.midiMissedSamples, loopLength, blockOffset, true);
+            track.midiMissedSamples = 0;
+        }
+
+        collectTrackMidiWindow (track, start, numSamples, loopLength, blockOffset, false);
+    }
+
+    if (trackMidiBuffer.isEmpty())
+        return;
+
+    track.midiOutActivityMs.store (millisecondCounter(), std::memory_order_relaxed);
+
+    // Remember what sounds at the receiver, so that a stop, mute or clear can end it.
+    for (const auto metadata : trackMidiBuffer)
+    {
+        const auto* raw = metadata.data;
+
+        if (metadata.numBytes < 3 || (raw[0] & 0xe0) != 0x80)
+            continue;
+
+        const int bit = (raw[0] & 0x0f) * 128 + (raw[1] & 0x7f);
+        auto& word = track.outputNotesOn[(size_t) bit / 64];
+        const auto mask = (juce::uint64) 1 << (bit % 64);
+
+        if ((raw[0] & 0xf0) == 0x90 && raw[2] > 0)
+            word |= mask;
+        else
+            word &= ~mask;
+    }
+
+    if (getSampleRate() > 0.0)
+        sendTrackMidi (deviceId, trackMidiBuffer);
+}
+
+void LoopEngine::releaseHangingNotes (LoopTrack& t) noexcept
+{
+    bool any = false;
+
+    for (auto word : t.outputNotesOn)
+        any = any || word != 0;
+
+    if (! any)
+        return;
+
+    const auto deviceId = t.getMidiOutDeviceId();
+    trackMidiBuffer.clear();
+
+    for (size_t w = 0; w < t.outputNotesOn.size(); ++w)
+    {
+        for (int b = 0; b < 64 && t.outputNotesOn[w] != 0; ++b)
+        {
+            if ((t.outputNotesOn[w] & ((juce::uint64) 1 << b)) == 0)
+                continue;
+
+            const int bit = (int) w * 64 + b;
+            const juce::uint8 bytes[3] = { (juce::uint8) (0x80 | (bit / 128)), (juce::uint8) (bit % 128), 0 };
+            trackMidiBuffer.addEvent (bytes, 3, 0);
+        }
+
+        t.outputNotesOn[w] = 0;
+    }
+
+    if (deviceId.isNotEmpty() && getSampleRate() > 0.0)
+        sendTrackMidi (deviceId, trackMidiBuffer);
+}
+
+bool LoopEngine::sendTrackMidi (const juce::String& deviceId, const juce::MidiBuffer& buffer) noexcept
+{
+    juce::ignoreUnused (deviceId, buffer);
+    return false;
+}
+
+//==============================================================================
+void LoopEngine::pushCapturedMidi (const GrooveMidiNote& note) noexcept
+{
+    const auto scope = capturedMidiFifo.write (1);
+
+    if (scope.blockSize1 > 0)
+        capturedMidi[(size_t) scope.startIndex1] = note;
+    else if (scope.blockSize2 > 0)
+        capturedMidi[(size_t) scope.startIndex2] = note;
+}
+
+LoopTrack* LoopEngine::findTrackBySerial (juce::uint32 serial) const noexcept
+{
+    for (const auto& track : tracks)
+        if (track->serial == serial)
+            return track.get();
+
+    return nullptr;
+}
+
+void LoopEngine::serviceDrumMachineMidi()
+{
+    if (capturedMidiFifo.getNumReady() == 0)
+        return;
+
+    const juce::ScopedLock sl (trackListLock);
+    const auto scope = capturedMidiFifo.read (capturedMidiFifo.getNumReady());
+
+    const auto write = [this] (const GrooveMidiNote& r) {
+        // The track the note was made for, in the take it was made in.
+        auto* t = findTrackBySerial (r.trackSerial);
+
+        if (t == nullptr || t->clearCount.load() != r.trackClearCount || t->state.load() == State::Empty)
+            return;
+
+        if (r.velocity > 0)
+            addTrackMidiEvent (*t, juce::MidiMessage::noteOn (r.channel, r.note, (juce::uint8) r.velocity), r.samplePosition);
+
+        if (r.velocity == 0 || r.durationSamples > 0)
+        {
+            long long off = (long long) r.samplePosition + r.durationSamples;
+
+            if (r.loopLength > 0)
+                off %= r.loopLength;
+
+            addTrackMidiEvent (*t, juce::MidiMessage::noteOff (r.channel, r.note, (juce::uint8) 0), (double) off);
+        }
+    };
+
+    for (int i = 0; i < scope.blockSize1; ++i)
+        write (capturedMidi[(size_t) (scope.startIndex1 + i)]);
+
+    for (int i = 0; i < scope.blockSize2; ++i)
+        write (capturedMidi[(size_t) (scope.startIndex2 + i)]);
+}
+
+//==============================================================================
+float LoopEngine::readPadMixAtSample (int channel, int sample) const noexcept
+{
+    const int channels = padMix.getNumChannels();
+
+    if (channels == 0 || ! juce::isPositiveAndBelow (sample, padMix.getNumSamples()))
+        return 0.0f;
+
+    return padMix.getSample (std::min (channel, channels - 1), sample);
+}
+
+void LoopEngine::renderDelayedPadForRecording (int numSamples) noexcept
+{
+    const int n = padRecordDelayLine.getNumSamples();
+
+    if (delayedPadMix.getNumChannels() == 0 || n <= 0 || numSamples > delayedPadMix.getNumSamples())
+        return;
+
+    const int p = recordDelayWritePosition;
+    const int d = juce::jlimit (0, n - 1, padRecordDelaySamples.load());
+
+    const auto delay = [&] (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& line, juce::AudioBuffer<float>& delayed) {
+        const bool haveSource = source.getNumChannels() > 0 && source.getNumSamples() >= numSamples;
+
+        for (int c = 0; c < std::min (2, delayed.getNumChannels()); ++c)
+        {
+            const float* in = haveSource ? source.getReadPointer (std::min (c, source.getNumChannels() - 1)) : nullptr;
+            float* ring = line.getWritePointer (std::min (c, line.getNumChannels() - 1));
+            float* out = delayed.getWritePointer (c);
+
+            for (int k = 0; k < numSamples; ++k)
+            {
+                const int w = (p + k) % n;
+                ring[w] = in != nullptr ? in[k] : 0.0f;
+                const int r = w - d < 0 ? w - d + n : w - d;
+                out[k] = ring[r];
+            }
+        }
+    };
+
+    delay (padMix, padRecordDelayLine, delayedPadMix);
+
+    if (drumMachineRecordDelayLine.getNumSamples() == n && numSamples <= delayedDrumMachineBus.getNumSamples())
+        delay (drumMachineBus, drumMachineRecordDelayLine, delayedDrumMachineBus);
+
+    recordDelayWritePosition = (p + numSamples) % n;
+}

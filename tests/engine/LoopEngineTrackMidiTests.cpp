@@ -1,0 +1,169 @@
+#include "EngineHarness.h"
+
+#include "engine/LoopEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+
+using State = LoopStateMachine::State;
+using bramble::test::EngineHarness;
+
+std::vector<std::pair<double, juce::MidiMessage>> eventsOf (LoopTrack& t)
+{
+    const juce::ScopedLock sl (t.midiSequenceLock);
+    std::vector<std::pair<double, juce::MidiMessage>> events;
+
+    for (auto* e : t.midiSequence)
+        events.emplace_back (e->message.getTimeStamp(), e->message);
+
+    return events;
+}
+
+TEST (TrackMidiRecording, MessagesLandAtTheTracksPositionInLoopTime)
+{
+    EngineHarness h (1000.0, 50, 3);
+    h.fillLoop (
+        1, 300, [] (int, long long) { return 0.0f; }, State::Overdub);
+    h.track (0).state = State::Recording;
+    h.track (0).writePosition = 120;
+    h.track (1).playPosition = 250;
+
+    for (int i = 0; i < 3; ++i)
+        h.track (i).setMidiInDeviceId ("keys");
+
+    h.track (1).midiInChannel = 3;
+    h.track (2).state = State::Playing; // not capturing
+
+    h.engine.consumeMidiInputMessage (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 90), "keys", "Keys");
+    h.engine.consumeMidiInputMessage (juce::MidiMessage::noteOn (4, 61, (juce::uint8) 90), "keys", "Keys");
+    h.engine.consumeMidiInputMessage (juce::MidiMessage::midiClock(), "keys", "Keys");
+    h.engine.consumeMidiInputMessage (juce::MidiMessage::noteOn (3, 62, (juce::uint8) 90), "other", "Other");
+
+    const auto recording = eventsOf (h.track (0));
+    ASSERT_EQ (recording.size(), 3u);
+    EXPECT_EQ (recording[0].first, 120.0);
+    EXPECT_EQ (recording[0].second.getNoteNumber(), 60);
+    EXPECT_TRUE (recording[2].second.isMidiClock());
+
+    // Channel 3 only, and system messages: the channel-4 note is not recorded.
+    const auto overdub = eventsOf (h.track (1));
+    ASSERT_EQ (overdub.size(), 2u);
+    EXPECT_EQ (overdub[0].first, 250.0);
+    EXPECT_TRUE (overdub[1].second.isMidiClock());
+
+    EXPECT_TRUE (eventsOf (h.track (2)).empty());
+}
+
+TEST (TrackMidiRecording, NothingIsRecordedBeforeADeviceStarted)
+{
+    LoopEngine engine;
+    engine.addTrack();
+    engine.getTrack (0)->state = State::Recording;
+    engine.recordMidiIntoCapturingTracks (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), false, {}, 0);
+    EXPECT_TRUE (eventsOf (*engine.getTrack (0)).empty());
+}
+
+TEST (TrackMidiRecording, AClearSetsTheMidiAsideUntilTheUiTick)
+{
+    EngineHarness h (1000.0, 50, 1);
+    auto& t = h.track (0);
+    t.state = State::Recording;
+    h.engine.recordMidiIntoCapturingTracks (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), false, {}, 5);
+
+    t.clearRequest = true;
+    h.process (50);
+    EXPECT_TRUE (eventsOf (t).empty());
+    EXPECT_EQ (t.retiredMidiSequence.getNumEvents(), 1);
+
+    // A second clear before the tick frees the new events in place.
+    t.state = State::Recording;
+    h.engine.recordMidiIntoCapturingTracks (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), false, {}, 0);
+    t.clearRequest = true;
+    h.process (50);
+    EXPECT_TRUE (eventsOf (t).empty());
+    EXPECT_EQ (t.retiredMidiSequence.getNumEvents(), 1);
+    EXPECT_EQ (t.retiredMidiSequence.getEventPointer (0)->message.getNoteNumber(), 60);
+
+    h.engine.collectRetiredTrackMidi();
+    EXPECT_EQ (t.retiredMidiSequence.getNumEvents(), 0);
+}
+
+TEST (TrackMidiRecording, AClearThatFindsTheSequenceBusyLeavesItToTheNextHolder)
+{
+    EngineHarness h (1000.0, 50, 1);
+    auto& t = h.track (0);
+    t.state = State::Recording;
+    h.engine.recordMidiIntoCapturingTracks (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), false, {}, 0);
+
+    // Another thread holds the sequence lock while the track is cleared here.
+    juce::WaitableEvent locked, release;
+    std::thread writer ([&] {
+        const juce::ScopedLock sl (t.midiSequenceLock);
+        locked.signal();
+        release.wait();
+    });
+
+    locked.wait();
+    h.engine.clearTrack (t);
+    EXPECT_TRUE (t.midiRetirePending.load());
+    release.signal();
+    writer.join();
+
+    t.state = State::Recording;
+    h.engine.recordMidiIntoCapturingTracks (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90), false, {}, 0);
+
+    const auto events = eventsOf (t);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].second.getNoteNumber(), 62);
+    EXPECT_EQ (t.retiredMidiSequence.getNumEvents(), 1);
+}
+
+//==============================================================================
+TEST (CapturedMidi, NotesReachTheirTrackAndTakeOnly)
+{
+    EngineHarness h (1000.0, 50, 2);
+    auto& a = h.track (0);
+    auto& b = h.track (1);
+    a.state = State::Recording;
+    b.state = State::Overdub;
+    b.length = 1000;
+
+    using Note = LoopEngine::GrooveMidiNote;
+    h.engine.pushCapturedMidi (Note { 0, 10, 36, 100, 990, 1000, 70, a.serial, a.clearCount.load() });
+    h.engine.pushCapturedMidi (Note { 1, 1, 60, 0, 400, 0, 0, b.serial, b.clearCount.load() });
+    h.engine.pushCapturedMidi (Note { 1, 1, 61, 100, 10, 0, 0, b.serial, b.clearCount.load() - 1 }); // an earlier take
+
+    h.engine.moveTrack (0, 1); // the list changes before the tick
+    h.engine.serviceDrumMachineMidi();
+
+    const auto ofA = eventsOf (a);
+    ASSERT_EQ (ofA.size(), 2u);
+    EXPECT_EQ (ofA[0].first, 60.0); // the note-off wraps round the loop
+    EXPECT_TRUE (ofA[0].second.isNoteOff());
+    EXPECT_EQ (ofA[1].first, 990.0);
+    EXPECT_EQ (ofA[1].second.getVelocity(), 100);
+
+    const auto ofB = eventsOf (b);
+    ASSERT_EQ (ofB.size(), 1u);
+    EXPECT_TRUE (ofB[0].second.isNoteOff());
+    EXPECT_EQ (ofB[0].first, 400.0);
+}
+
+TEST (CapturedMidi, AFullFifoDropsNotes)
+{
+    EngineHarness h (1000.0, 50, 1);
+    auto& t = h.track (0);
+    t.state = State::Recording;
+
+    for (int i = 0; i < 2000; ++i)
+        h.engine.pushCapturedMidi ({ 0, 1, 60, 0, i, 0, 0, t.serial, t.clearCount.load() });
+
+    h.engine.serviceDrumMachineMidi();
+    EXPECT_EQ (eventsOf (t).size(), (size_t) LoopEngine::kCapturedMidiCapacity - 1);
+}
+
+} // namespace
