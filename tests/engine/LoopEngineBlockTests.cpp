@@ -431,3 +431,80 @@ TEST (LoopEngineRealTime, TheBlockNeverAllocates)
 }
 
 } // namespace
+
+namespace
+{
+
+// The harmonizer singing, a voice-input track noting what is sung, MIDI arriving between
+// blocks and recorded MIDI playing back to an output: still not one allocation in a block.
+TEST (LoopEngineRealTime, TheBlockNeverAllocatesWithTheHarmonizerAndTrackMidi)
+{
+    if (! bramble::test::ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation hooks are not available under the sanitizers";
+
+    EngineHarness h (48000.0, 256, 3);
+    h.input = [] (int, long long n) {
+        const double hz = (n / 24000) % 2 == 0 ? 220.0 : 330.0;
+        return (n % 60000) < 40000 ? 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) n / 48000.0) : 0.0f;
+    };
+
+    h.engine.setHarmonizerEnabled (true);
+    h.engine.harmonizerInput = 0;
+    h.track (0).inputSource = LoopEngine::kSourceVoiceInput;
+    ASSERT_EQ (h.engine.addHarmoniesTrack (0), 1);
+
+    for (int i = 0; i < h.engine.getNumTracks(); ++i)
+    {
+        h.track (i).setMidiInDeviceId ("keys");
+        h.track (i).setMidiOutDeviceId ("synth");
+    }
+
+    const std::vector<int> sizes = { 256, 1, 97, 512, 300, 64 };
+    juce::Random random (7);
+    int note = 40;
+    int mostEvents = 0;
+
+    for (int block = 0; block < 10000; ++block)
+    {
+        if (block % 23 == 0)
+        {
+            auto& t = h.track (random.nextBool() ? 0 : 2);
+
+            switch (random.nextInt (6))
+            {
+                case 0: t.pressRequest = true; break;
+                case 1: t.stopRequest = true; break;
+                case 2: t.clearRequest = true; break;
+                case 3: t.muted = ! t.muted.load(); break;
+                case 4: h.engine.requestPlayAll(); break;
+                default: t.pressRequest = true; break;
+            }
+        }
+
+        if (block % 5 == 0)
+        {
+            note = 40 + (note + 7) % 40;
+            h.engine.harmonizerNoteOn (note);
+            h.engine.harmonizerNoteOff (note - 14);
+            h.engine.consumeMidiInputMessage (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), "keys", "Keys");
+            h.engine.consumeMidiInputMessage (juce::MidiMessage::noteOff (1, note - 7), "keys", "Keys");
+        }
+
+        if (block % 8 == 0) // the UI tick
+        {
+            h.engine.serviceHarmoniesNotes();
+            h.engine.serviceDrumMachineMidi();
+            h.engine.collectRetiredTrackMidi();
+
+            const juce::ScopedLock sl (h.track (0).midiSequenceLock);
+            mostEvents = std::max (mostEvents, h.track (0).midiSequence.getNumEvents());
+        }
+
+        h.process (sizes[(size_t) block % sizes.size()]);
+    }
+
+    EXPECT_GT (mostEvents, 20); // the scenario recorded and played MIDI
+    EXPECT_EQ (h.engineAllocations, 0u);
+}
+
+} // namespace
