@@ -605,6 +605,9 @@ public:
 
 TEST (GrooveSequencer, PlayingAllocatesNothing)
 {
+    if (! bramble::test::ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation hooks are not available under the sanitizers";
+
     GrooveSequencer sequencer;
     sequencer.setGroove (compiled ("big-room"));
     sequencer.start (GrooveSection::Intro);
@@ -684,9 +687,12 @@ TEST (InsertionSort, StableByOffsetAndWithoutAllocating)
     EXPECT_EQ (fixed[3].slot, 1);
     EXPECT_EQ (fixed[4].slot, 3);
 
-    bramble::test::ScopedAllocationCounter allocations;
-    std::stable_sort (fixed, fixed + 5, byOffset);
-    EXPECT_GT (allocations.count(), 0u);
+    if (bramble::test::ScopedAllocationCounter::isAvailable())
+    {
+        bramble::test::ScopedAllocationCounter allocations;
+        std::stable_sort (fixed, fixed + 5, byOffset);
+        EXPECT_GT (allocations.count(), 0u);
+    }
 }
 
 } // namespace

@@ -668,6 +668,9 @@ TEST (Harmonizer, ResetFreesTheVoicesButKeepsTheKeys)
 
 TEST (Harmonizer, ProcessingNeverAllocates)
 {
+    if (! bramble::test::ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation hooks are not available under the sanitizers";
+
     Harmonizer harmonizer;
     harmonizer.prepare (kRate);
     harmonizer.setAttackMs (5.0f);

@@ -655,6 +655,9 @@ TEST (TrackEffects, SettingsAreClampedAndNonFiniteValuesKeepTheLastGoodOne)
 
 TEST (TrackEffects, ProcessingAllocatesNothing)
 {
+    if (! bramble::test::ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation hooks are not available under the sanitizers";
+
     {
         bramble::test::ScopedAllocationCounter counter;
         auto probe = std::make_unique<int> (1);
