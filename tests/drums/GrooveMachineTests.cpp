@@ -519,7 +519,7 @@ TEST (GrooveMachine, StylesSwapWhileTheAudioThreadRenders)
     machine.prepare (kRate, kBlock);
     machine.sequencer.start (GrooveSection::A);
     std::atomic<bool> done { false };
-    long long hits = 0;
+    std::atomic<long long> hits { 0 };
 
     std::thread audio ([&] {
         std::vector<float> out (kBlock);

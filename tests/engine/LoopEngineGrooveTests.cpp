@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "EngineHarness.h"
 
+#include "drums/DrumSampler.h"
 #include "drums/GrooveInstrument.h"
 #include "drums/GrooveStyle.h"
 #include "engine/LoopEngine.h"
@@ -449,6 +450,49 @@ TEST (LoopEngineGroove, ARunningDrumMachineAllocatesNothingInTheBlock)
     EXPECT_EQ (h.engineAllocations, 0u);
     EXPECT_TRUE (h.engine.grooveMachine.sequencer.playing.load());
     EXPECT_GT (h.track (0).midiSequence.getNumEvents(), 100);
+}
+
+TEST (LoopEngineGroove, AtLevelZeroItIsSilentButStillRecordedElseHeardThroughTheBus)
+{
+    EngineHarness h (kRate, kBlock, 1);
+    h.engine.setTempoBpm (120.0);
+    h.engine.grooveMachine.level = 0.0f;
+    h.fillLoop (
+        0, 2 * kBar, [] (int, long long) { return 0.0f; }, State::Overdub);
+    h.track (0).inputSource = LoopEngine::kSourceDrumMachine;
+    h.engine.startGroove (GrooveSection::A);
+    runBlocks (h, kBar);
+    h.engine.serviceDrumMachineMidi();
+
+    EXPECT_GT (h.track (0).midiSequence.getNumEvents(), 20);
+
+    for (long long n = 0; n < h.samplesProcessed(); ++n)
+        ASSERT_EQ (h.output (0, n), 0.0f);
+
+    if (DrumSampler::loadLayeredPad ("tk_ks", 4, 3, 0, kRate).layers.empty())
+        GTEST_SKIP() << "needs the compiled-in drum recordings, which this build does not have yet";
+
+    // At a level the kit sounds on both outputs, and the bus (the recording feed) holds it dry.
+    h.engine.grooveMachine.level = 0.8f;
+    const auto from = h.samplesProcessed();
+    float peak = 0.0f;
+
+    while (h.samplesProcessed() < from + kBar)
+    {
+        h.process (kBlock);
+        peak = std::max (peak, h.engine.computeInputPeakForTrack (h.track (0), nullptr, 0, kBlock));
+    }
+
+    float loudest = 0.0f;
+
+    for (long long n = from; n < h.samplesProcessed(); ++n)
+    {
+        EXPECT_EQ (h.output (0, n), h.output (1, n));
+        loudest = std::max (loudest, std::abs (h.output (0, n)));
+    }
+
+    EXPECT_GT (loudest, 0.01f);
+    EXPECT_GT (peak, 0.01f);
 }
 
 } // namespace
