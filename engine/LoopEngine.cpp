@@ -17,6 +17,8 @@ void LoopEngine::prepare (double newSampleRate, int newBlockSize, int newNumOutp
     padMix.setSize (2, workSize);
     padMix.clear();
 
+    grooveMachine.prepare (newSampleRate, workSize);
+
     drumMachineEffects.prepare (newSampleRate);
 
     padRecordDelayLine.setSize (2, oneSecond);
@@ -180,6 +182,9 @@ int LoopEngine::getSamplesUntilArmedStart() const noexcept
 bool LoopEngine::anyTrackActive() const noexcept
 {
     using State = LoopStateMachine::State;
+
+    if (grooveMachine.isActive())
+        return true;
 
     for (const auto& track : tracks)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drums/GrooveMachine.h"
 #include "engine/Harmonizer.h"
 #include "engine/LoopStateMachine.h"
 #include "engine/LoopTiming.h"
@@ -341,6 +342,23 @@ public:
     void autoTagTrackFromTempo (int index);
 
     //==============================================================================
+    // The drum machine. Message thread unless noted.
+
+    /** Starts the drum machine at its next bar line; on an idle tempo clock the clock restarts. */
+    void startGroove (bramble::GrooveSection section);
+
+    /** Stops the drum machine and forgets a pending resume. */
+    void stopGroove();
+
+    /** Turns the block's drum-machine hits into 70 ms notes for the tracks that record the drum
+        machine, delayed like its audio. Audio thread, after the drum machine rendered the block.
+    */
+    void queueGrooveHitsForRecording (int numSamples) noexcept;
+
+    static constexpr int kMaxGrooveHitsToRecord = 256;
+    static constexpr double kGrooveNoteSeconds = 0.07;
+
+    //==============================================================================
     // Audio-thread steps of a block, public so that the block's parts can be driven alone.
     void pressTrack (LoopTrack& t);
     void stopTrack (LoopTrack& t);
@@ -373,6 +391,9 @@ public:
     std::atomic<float> clickVolume { 0.5f };
     std::atomic<int> clickOutputPair { 0 };
     std::atomic<int> projectBeatsPerBar { 0 };
+
+    /** The drum machine: style, level, own tempo and the sequencer's requests. */
+    GrooveMachine grooveMachine;
 
     /** The effects of the drum-machine bus. */
     TrackEffects drumMachineEffects;
@@ -411,6 +432,10 @@ private:
     bool anyTrackSounds() const noexcept;
     bool anyTrackTagged() const noexcept;
     float delayedPadSample (int channel, int sample) const noexcept;
+    void renderGroove (float* const* outputs, int numOutputs, int numSamples, bool clockRuns, long long clockStart,
+                       int masterPhase, int masterLength, int masterBeats) noexcept;
+    void stopGrooveForStopAll() noexcept;
+    void resumeGrooveForPlayAll (bool clockRuns) noexcept;
 
     struct TrackBuffers
     {
@@ -432,6 +457,17 @@ private:
     juce::AudioBuffer<float> delayedDrumMachineBus;
     juce::AudioBuffer<float> drumMachineRecordDelayLine;
     int recordDelayWritePosition = 0;
+
+    // Drum-machine hits whose delayed time lies in a later block (audio thread only).
+    struct GrooveHitToRecord
+    {
+        int note = 0;
+        int velocity = 0;
+        int samplesUntilDue = 0;
+    };
+
+    std::array<GrooveHitToRecord, kMaxGrooveHitsToRecord> grooveHitsToRecord {};
+    int numGrooveHitsToRecord = 0;
 
     juce::MidiBuffer trackMidiBuffer;
     juce::AbstractFifo capturedMidiFifo { kCapturedMidiCapacity };

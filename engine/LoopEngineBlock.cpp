@@ -82,6 +82,7 @@ void LoopEngine::processLoop (const float* const* inputs, int numInputs, float* 
     if (getWorkSize() >= numSamples && drumMachineBus.getNumSamples() >= numSamples)
     {
         drumMachineBus.clear (0, numSamples);
+        renderGroove (drumMachineBus.getArrayOfWritePointers(), 2, numSamples, clockRuns, clockStart, masterPhase, masterLength, masterBeats);
         std::copy_n (drumMachineBus.getReadPointer (0), numSamples, effectsLeft.data());
         std::copy_n (drumMachineBus.getReadPointer (1), numSamples, effectsRight.data());
 
@@ -93,9 +94,11 @@ void LoopEngine::processLoop (const float* const* inputs, int numInputs, float* 
     else
     {
         drumMachineBus.clear();
+        renderGroove (outputs, stereoOutputs, numSamples, clockRuns, clockStart, masterPhase, masterLength, masterBeats);
     }
 
     renderDelayedPadForRecording (numSamples);
+    queueGrooveHitsForRecording (numSamples);
 
     if (inputMonitoring.load() && inputs != nullptr && numInputs > 0)
         mixInputMonitoring (inputs, numInputs, outputs, stereoOutputs, numSamples);
@@ -242,7 +245,10 @@ void LoopEngine::processTracks (const float* const* inputs, int numInputs, float
         const bool recordsDrumMachine = t.inputSource.load() == kSourceDrumMachine && t.state.load() == State::Recording;
 
         if (t.wasRecordingDrumMachine && ! recordsDrumMachine && t.state.load() != State::Empty)
+        {
             grooveStartPending.exchange (false);
+            grooveMachine.sequencer.stop();
+        }
 
         t.wasRecordingDrumMachine = recordsDrumMachine;
     }
@@ -435,6 +441,8 @@ void LoopEngine::stopAllTracks()
     for (auto& track : tracks)
         if (! track->isFollower())
             stopTrack (*track);
+
+    stopGrooveForStopAll();
 }
 
 void LoopEngine::stopAllTracksImmediate()
@@ -448,6 +456,8 @@ void LoopEngine::playAllTracks()
     const bool clockRuns = followingTempoClock();
     const bool restart = clockRuns && ! anyTrackActive();
     const bool queue = clockRuns && ! restart;
+
+    resumeGrooveForPlayAll (clockRuns);
 
     if (restart)
         tempoClockPosition.exchange (0);
