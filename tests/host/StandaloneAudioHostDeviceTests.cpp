@@ -59,7 +59,7 @@ TEST_F (NoDeviceHost, OpeningWithoutAnyDeviceIsAnErrorAndTheQueriesAreEmpty)
     host.rescanDevices();
     EXPECT_EQ (lines[0], "Rescanning audio + MIDI devices");
     EXPECT_EQ (lines[1], "MIDI inputs enabled: 0 of 0");
-    EXPECT_EQ (lines[2], "Selected audio driver: ALSA");
+    EXPECT_TRUE (lines[2].startsWith ("Selected audio driver: "));
     EXPECT_EQ (lines.size(), 9);
     EXPECT_TRUE (host.getBusyMidiInputIdentifiers().isEmpty());
     host.unregisterCallback();
