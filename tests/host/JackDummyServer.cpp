@@ -138,7 +138,7 @@ JackDummyServer::JackDummyServer (int sampleRate, int period)
     if (pid <= 0)
         return;
 
-    running = waitUntil ([this] { return runTool ({ "jack_wait", "-c" }, 2000) == 0 && ! listPorts().isEmpty(); }, 8000);
+    running = waitUntil ([this] { return listPorts().contains ("system:playback_1"); }, 8000);
 }
 
 JackDummyServer::~JackDummyServer()
