@@ -100,6 +100,9 @@ public:
 
     int getRequestedOutputChannels() const noexcept { return numOutputChannels; }
 
+    /** A rate in its shortest decimal form: 48000, 44100, 22050.5. */
+    static juce::String formatRate (double rate);
+
 protected:
     //==============================================================================
     // The MIDI input operations, through the device manager; a test replaces them.
@@ -124,11 +127,6 @@ private:
     static juce::String joinNames (const juce::StringArray& list);
     static juce::String orNone (const juce::String& text);
 
-public:
-    /** A rate in its shortest decimal form: 48000, 44100, 22050.5. */
-    static juce::String formatRate (double rate);
-
-private:
     //==============================================================================
     DeviceManager deviceManager;
     juce::StringArray busyMidiInputIds;
