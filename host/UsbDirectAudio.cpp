@@ -1,0 +1,6 @@
+#include "host/UsbDirectAudio.h"
+
+std::unique_ptr<juce::AudioIODeviceType> createUsbDirectAudioDeviceType()
+{
+    return {};
+}
