@@ -267,8 +267,25 @@ void LoopEngine::releaseHangingNotes (LoopTrack& t) noexcept
 
 bool LoopEngine::sendTrackMidi (const juce::String& deviceId, const juce::MidiBuffer& buffer) noexcept
 {
-    juce::ignoreUnused (deviceId, buffer);
-    return false;
+    const double rate = getSampleRate();
+
+    if (! (rate > 0.0))
+        return false;
+
+    bool pushed = false;
+
+    {
+        const juce::ScopedLock sl (midiOutputsLock);
+        const auto entry = midiOutputs.find (deviceId);
+
+        if (entry != midiOutputs.end() && entry->second != nullptr)
+            pushed = entry->second->fifo.pushBlock (buffer, juce::Time::getMillisecondCounterHiRes(), rate);
+    }
+
+    if (pushed)
+        midiSendSignal.signal();
+
+    return pushed;
 }
 
 //==============================================================================
