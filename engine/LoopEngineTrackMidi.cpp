@@ -235,6 +235,9 @@ void LoopEngine::processMidiForBlock (LoopTrack& track, int numSamples, int loop
 
 void LoopEngine::releaseHangingNotes (LoopTrack& t) noexcept
 {
+    // What a busy lock kept back belongs to this play of the loop; a later play must not send it.
+    t.midiMissedSamples = 0;
+
     bool any = false;
 
     for (auto word : t.outputNotesOn)

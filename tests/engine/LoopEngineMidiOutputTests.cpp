@@ -183,7 +183,6 @@ TEST_F (TrackMidiOutput, EveryEventGoesOutOncePerPassAtItsSampleTime)
             EXPECT_EQ (blocks[b].sampleRate, kRate);
             EXPECT_GE (blocks[b].startMs, pushWindows[b].first);
             EXPECT_LE (blocks[b].startMs, pushWindows[b].second);
-
         }
     }
 }
@@ -327,6 +326,43 @@ TEST_F (TrackMidiOutput, StopMuteAndClearEndTheNotesLeftOnAndNothingElse)
             EXPECT_EQ (blocks[1].events, offs);
         }
     }
+}
+
+TEST_F (TrackMidiOutput, MidiABusySequenceKeptBackIsSentWithTheNextBlockOfTheSamePlayOnly)
+{
+    playLoop (0, 1000, { { 10.0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) }, { 300.0, juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90) }, { 600.0, juce::MidiMessage::controllerEvent (1, 7, 1) } });
+
+    // Another thread writes to the sequence for the whole of one block.
+    const auto blockWithSequenceBusy = [this] {
+        juce::WaitableEvent locked, release;
+        std::thread writer ([&] {
+            const juce::ScopedLock sl (track (0).midiSequenceLock);
+            locked.signal();
+            release.wait();
+        });
+
+        locked.wait();
+        harness->process (256);
+        release.signal();
+        writer.join();
+    };
+
+    blockWithSequenceBusy(); // 0..255
+    harness->process (256); // 256..511, with 0..255 late at its start
+
+    blockWithSequenceBusy(); // 512..767 kept back, then the track stops
+    track (0).stopRequest = true;
+    harness->process (256);
+
+    track (0).playPosition = 0;
+    track (0).state = State::Playing;
+    harness->process (256);
+
+    const auto blocks = finish();
+    ASSERT_EQ (blocks.size(), 3u);
+    EXPECT_EQ (blocks[0].events, (std::vector<std::pair<int, Bytes>> { { 0, { 0x90, 60, 90 } }, { 44, { 0x90, 61, 90 } } }));
+    EXPECT_EQ (blocks[1].events, (std::vector<std::pair<int, Bytes>> { { 0, { 0x80, 60, 0 } }, { 0, { 0x80, 61, 0 } } }));
+    EXPECT_EQ (blocks[2].events, (std::vector<std::pair<int, Bytes>> { { 10, { 0x90, 60, 90 } } }));
 }
 
 TEST_F (TrackMidiOutput, TwoTracksOnOneOutputPushTwoRecordsEachTimedFromItsOwnPush)
