@@ -1,8 +1,17 @@
 #include "engine/LoopEngine.h"
 
-LoopEngine::LoopEngine() = default;
+LoopEngine::LoopEngine()
+{
+    midiSenderThread.startThread (juce::Thread::Priority::high);
+}
 
-LoopEngine::~LoopEngine() = default;
+LoopEngine::~LoopEngine()
+{
+    midiSenderThread.signalThreadShouldExit();
+    midiSendSignal.signal();
+    midiSenderThread.stopThread (kMidiSenderStopMs);
+    closeMidiOutputs();
+}
 
 //==============================================================================
 void LoopEngine::prepare (double newSampleRate, int newBlockSize, int newNumOutputChannels)

@@ -2,9 +2,11 @@
 
 #include "drums/GrooveMachine.h"
 #include "engine/Harmonizer.h"
+#include "engine/JuceMidiOutputSink.h"
 #include "engine/LoopStateMachine.h"
 #include "engine/LoopTiming.h"
 #include "engine/LoopTrack.h"
+#include "engine/MidiOutputFifo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -12,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -291,6 +294,54 @@ public:
     void renderDelayedPadForRecording (int numSamples) noexcept;
 
     //==============================================================================
+    // MIDI outputs: one channel per device identifier, drained by the sender thread.
+
+    /** One open output and the timed blocks waiting for it. Shared, so that the sender thread
+        keeps a channel alive while the message thread takes it out of the table.
+    */
+    struct MidiOutputChannel
+    {
+        std::unique_ptr<MidiOutputSink> output;
+        MidiOutputFifo fifo;
+    };
+
+    /** "Bramble MIDI Out": drains every output's FIFO on a push signal or every 100 ms. */
+    class MidiSenderThread : public juce::Thread
+    {
+    public:
+        explicit MidiSenderThread (LoopEngine& owner) : juce::Thread ("Bramble MIDI Out"), engine (owner) {}
+
+        void run() override;
+
+    private:
+        LoopEngine& engine;
+    };
+
+    static constexpr int kMidiSenderWaitMs = 100;
+    static constexpr int kMidiSenderStopMs = 2000;
+
+    /** Opens the output once and keeps an entry for it; a failure is logged once and leaves an
+        empty entry until dropStaleMidiOutputs. Message thread.
+    */
+    void ensureMidiOutput (const juce::String& identifier);
+
+    /** Removes the entries whose device is gone (or never opened). Message thread. */
+    void dropStaleMidiOutputs();
+
+    /** Removes and closes every output. Message thread, after the sender thread stopped. */
+    void closeMidiOutputs();
+
+    /** One drain of every output's FIFO to its device. Sender thread only. */
+    void drainMidiOutputs();
+
+    /** How outputs are listed and opened: the system's devices unless replaced, as tests do.
+        Called only by ensureMidiOutput and dropStaleMidiOutputs, so message thread only; replace
+        them before the first of those calls.
+    */
+    std::function<juce::Array<juce::MidiDeviceInfo>()> listMidiOutputDevices = &JuceMidiOutputSink::listDevices;
+    std::function<std::unique_ptr<MidiOutputSink> (const juce::String&)> openMidiOutputDevice = &JuceMidiOutputSink::open;
+
+    //==============================================================================
     // The harmonizer.
     void setHarmonizerEnabled (bool on);
     bool isHarmonizerEnabled() const noexcept { return harmonizerEnabled.load(); }
@@ -508,6 +559,15 @@ private:
     // During the track pass: the master's phase at the end of the block, or -1. A loop closed in
     // the pass starts the next block in phase with it, whichever of the two comes first.
     int masterPhaseAtBlockEnd = -1;
+
+    // The MIDI output table (the lock guards the map, not the FIFOs) and its sender thread,
+    // last so that the thread starts after and stops before everything it touches.
+    std::map<juce::String, std::shared_ptr<MidiOutputChannel>> midiOutputs;
+    juce::CriticalSection midiOutputsLock;
+    MidiSenderThread midiSenderThread { *this };
+    juce::WaitableEvent midiSendSignal { false };
+    std::vector<std::shared_ptr<MidiOutputChannel>> drainList;
+    std::atomic<int> lastDroppedTotal { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopEngine)
 };

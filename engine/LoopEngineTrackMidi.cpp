@@ -235,6 +235,9 @@ void LoopEngine::processMidiForBlock (LoopTrack& track, int numSamples, int loop
 
 void LoopEngine::releaseHangingNotes (LoopTrack& t) noexcept
 {
+    // What a busy lock kept back belongs to this play of the loop; a later play must not send it.
+    t.midiMissedSamples = 0;
+
     bool any = false;
 
     for (auto word : t.outputNotesOn)
@@ -267,8 +270,25 @@ void LoopEngine::releaseHangingNotes (LoopTrack& t) noexcept
 
 bool LoopEngine::sendTrackMidi (const juce::String& deviceId, const juce::MidiBuffer& buffer) noexcept
 {
-    juce::ignoreUnused (deviceId, buffer);
-    return false;
+    const double rate = getSampleRate();
+
+    if (! (rate > 0.0))
+        return false;
+
+    bool pushed = false;
+
+    {
+        const juce::ScopedLock sl (midiOutputsLock);
+        const auto entry = midiOutputs.find (deviceId);
+
+        if (entry != midiOutputs.end() && entry->second != nullptr)
+            pushed = entry->second->fifo.pushBlock (buffer, juce::Time::getMillisecondCounterHiRes(), rate);
+    }
+
+    if (pushed)
+        midiSendSignal.signal();
+
+    return pushed;
 }
 
 //==============================================================================
