@@ -23,6 +23,8 @@ void LoopEngine::prepare (double newSampleRate, int newBlockSize, int newNumOutp
     const int workSize = std::max (1, 2 * std::max (0, newBlockSize));
     const int oneSecond = std::max (1, (int) newSampleRate);
 
+    drumSampler.prepare (newSampleRate);
+
     padMix.setSize (2, workSize);
     padMix.clear();
 

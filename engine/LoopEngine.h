@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drums/DrumSampler.h"
 #include "drums/GrooveMachine.h"
 #include "engine/Harmonizer.h"
 #include "engine/JuceMidiOutputSink.h"
@@ -289,6 +290,17 @@ public:
     /** Writes the queued notes into their tracks. Message thread (UI tick). */
     void serviceDrumMachineMidi();
 
+    //==============================================================================
+    // Drum pads.
+
+    /** Plays pad (0..15) from the next block and records its note into every capturing track.
+        Nothing before a device started, or for a pad out of range. Message thread.
+    */
+    void triggerPad (int pad, float velocity);
+
+    DrumSampler& getDrumSampler() noexcept { return drumSampler; }
+    const DrumSampler& getDrumSampler() const noexcept { return drumSampler; }
+
     float readPadMixAtSample (int channel, int sample) const noexcept;
     float readPadRecordMixAtSample (int channel, int sample) const noexcept { return delayedPadSample (channel, sample); }
     void renderDelayedPadForRecording (int numSamples) noexcept;
@@ -501,6 +513,7 @@ private:
 
     std::vector<std::unique_ptr<LoopTrack>> tracks;
 
+    DrumSampler drumSampler;
     juce::AudioBuffer<float> padMix;
     juce::AudioBuffer<float> delayedPadMix;
     juce::AudioBuffer<float> padRecordDelayLine;

@@ -66,7 +66,7 @@ void LoopEngine::processLoop (const float* const* inputs, int numInputs, float* 
     // Pads: the pad engine renders into padMix; a block longer than the work size plays none.
     if (padMix.getNumChannels() > 0 && padMix.getNumSamples() >= numSamples)
     {
-        padMix.clear (0, numSamples);
+        drumSampler.renderBlock (padMix, numSamples);
 
         for (int o = 0; o < stereoOutputs; ++o)
             if (outputs[o] != nullptr && ! padMix.hasBeenCleared())

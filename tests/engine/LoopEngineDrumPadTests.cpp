@@ -1,0 +1,246 @@
+#include "AllocationCounter.h"
+#include "EngineHarness.h"
+
+#include "engine/LoopEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using State = LoopStateMachine::State;
+using bramble::test::EngineHarness;
+
+//==============================================================================
+/** Pads whose take is an impulse of height pad + 1, then frames - 1 of silence. */
+DrumEngine::PadSet impulsePads (int frames = 8192)
+{
+    DrumEngine::PadSet pads;
+
+    for (int p = 0; p < DrumEngine::kNumPads; ++p)
+    {
+        juce::AudioBuffer<float> take (1, frames);
+        take.clear();
+        take.setSample (0, 0, (float) (p + 1));
+
+        DrumEngine::Layer layer;
+        layer.brightnessRef = 0.05f; // unfiltered above velocity 0.05
+        layer.roundRobins.push_back (std::move (take));
+        pads[(size_t) p].layers.push_back (std::move (layer));
+    }
+
+    return pads;
+}
+
+double nowSeconds()
+{
+    return juce::Time::getMillisecondCounterHiRes() * 0.001;
+}
+
+std::vector<std::pair<double, juce::MidiMessage>> eventsOf (LoopTrack& t)
+{
+    const juce::ScopedLock sl (t.midiSequenceLock);
+    std::vector<std::pair<double, juce::MidiMessage>> events;
+
+    for (auto* e : t.midiSequence)
+        events.emplace_back (e->message.getTimeStamp(), e->message);
+
+    return events;
+}
+
+//==============================================================================
+TEST (LoopEngineDrumPads, PreparingTheEngineBuildsTheKitAtTheDeviceRate)
+{
+    LoopEngine engine;
+    EXPECT_FALSE (engine.getDrumSampler().isKitLoaded());
+
+    engine.prepare (44100.0, 256, 2);
+    EXPECT_TRUE (engine.getDrumSampler().isKitLoaded());
+    EXPECT_EQ (engine.getDrumSampler().getSampleRate(), 44100.0);
+
+    engine.prepare (44100.0, 512, 2);
+    EXPECT_EQ (engine.getDrumSampler().getNumKitBuilds(), 1);
+
+    engine.deviceAboutToStart (nullptr);
+    EXPECT_EQ (engine.getDrumSampler().getSampleRate(), 44100.0);
+}
+
+TEST (LoopEngineDrumPads, PadsSoundAtTheirSamplePositionsInTheBlock)
+{
+    EngineHarness h (48000.0, 1024, 1);
+    h.engine.getDrumSampler().swapInPads (impulsePads());
+    h.process (1024);
+
+    // Two hits 5 ms apart during the last block period.
+    auto& pads = h.engine.getDrumSampler();
+    const double now = nowSeconds();
+    pads.trigger (0, 1.0f, now - 0.0005 - 0.005);
+    pads.trigger (1, 1.0f, now - 0.0005);
+    h.process (1024);
+
+    std::vector<long long> hits;
+
+    for (long long n = 1024; n < 2048; ++n)
+    {
+        const float left = h.output (0, n);
+
+        if (left != 0.0f)
+        {
+            hits.push_back (n);
+            EXPECT_EQ (h.output (1, n), left) << n;
+            EXPECT_EQ (h.engine.readPadMixAtSample (0, (int) (n - 1024)), left);
+            EXPECT_EQ (h.engine.readPadMixAtSample (1, (int) (n - 1024)), left);
+        }
+    }
+
+    ASSERT_EQ (hits.size(), 2u);
+    EXPECT_EQ (h.output (0, hits[0]), 1.0f);
+    EXPECT_EQ (h.output (0, hits[1]), 2.0f);
+    EXPECT_NEAR (hits[1] - hits[0], 240, 1);
+
+    // With no record delay the recording feed of the block is the pad mix itself.
+    for (int j = 0; j < 1024; ++j)
+    {
+        ASSERT_EQ (h.engine.readPadRecordMixAtSample (0, j), h.engine.readPadMixAtSample (0, j)) << j;
+    }
+}
+
+TEST (LoopEngineDrumPads, ABlockLongerThanTheWorkSizePlaysNoPads)
+{
+    EngineHarness h (48000.0, 64, 1);
+    h.engine.getDrumSampler().swapInPads (impulsePads());
+    h.process (64);
+
+    h.engine.getDrumSampler().trigger (2, 1.0f, nowSeconds() - 0.0005);
+    h.process (2 * 64 + 1);
+
+    for (long long n = 64; n < h.samplesProcessed(); ++n)
+        ASSERT_EQ (h.output (0, n), 0.0f) << n;
+
+    // The hit was left waiting and plays with the next block of normal size.
+    h.process (64);
+    float sum = 0.0f;
+
+    for (long long n = 64 + 129; n < h.samplesProcessed(); ++n)
+        sum += h.output (0, n);
+
+    EXPECT_EQ (sum, 3.0f);
+}
+
+//==============================================================================
+TEST (LoopEngineDrumPads, TriggerPadRecordsASeventyMillisecondNoteIntoCapturingTracks)
+{
+    struct Case
+    {
+        float velocity;
+        int midiVelocity;
+    };
+
+    const Case cases[] = { { 0.5f, 64 }, { 0.0f, 1 }, { 1.0f, 127 }, { 0.3f, 38 }, { 7.0f, 127 }, { -1.0f, 1 } };
+
+    for (const auto& c : cases)
+    {
+        EngineHarness h (48000.0, 256, 3);
+        h.fillLoop (
+            1, 48000, [] (int, long long) { return 0.0f; }, State::Overdub);
+        h.track (1).playPosition = 47000;
+        h.track (0).state = State::Recording;
+        h.track (0).writePosition = 500;
+        h.track (0).setMidiInDeviceId ("keys"); // routing is not asked for pads
+        h.track (2).state = State::Empty;
+
+        h.engine.getDrumSampler().setKit (2);
+        h.engine.triggerPad (14, c.velocity); // "808": note 35
+
+        for (const auto& [index, position] : { std::pair { 0, 500.0 }, std::pair { 1, 47000.0 } })
+        {
+            const auto events = eventsOf (h.track (index));
+            ASSERT_EQ (events.size(), 2u) << c.velocity;
+            EXPECT_EQ (events[0].first, position);
+            EXPECT_TRUE (events[0].second.isNoteOn());
+            EXPECT_EQ (events[0].second.getChannel(), 10);
+            EXPECT_EQ (events[0].second.getNoteNumber(), 35);
+            EXPECT_EQ (events[0].second.getVelocity(), c.midiVelocity) << c.velocity;
+            EXPECT_TRUE (events[1].second.isNoteOff());
+            EXPECT_EQ (events[1].first, position + 3360.0);
+        }
+
+        EXPECT_TRUE (eventsOf (h.track (2)).empty());
+    }
+}
+
+TEST (LoopEngineDrumPads, TriggerPadDoesNothingBeforeADeviceOrForAPadThatDoesNotExist)
+{
+    LoopEngine engine;
+    engine.addTrack();
+    engine.getTrack (0)->state = State::Recording;
+    engine.triggerPad (0, 1.0f);
+    EXPECT_TRUE (eventsOf (*engine.getTrack (0)).empty());
+
+    EngineHarness h (48000.0, 256, 1);
+    h.engine.getDrumSampler().swapInPads (impulsePads());
+    h.track (0).state = State::Recording;
+
+    for (const int pad : { -1, 16 })
+        h.engine.triggerPad (pad, 1.0f);
+
+    EXPECT_TRUE (eventsOf (h.track (0)).empty());
+    h.process (256);
+    h.process (256);
+    EXPECT_EQ (h.engine.getDrumSampler().getEngine().getNumActiveVoices(), 0);
+
+    // After the device stopped, taps neither sound nor record.
+    h.engine.deviceStopped();
+    h.engine.triggerPad (3, 1.0f);
+    EXPECT_TRUE (eventsOf (h.track (0)).empty());
+}
+
+TEST (LoopEngineDrumPads, ATapPlaysInTheNextBlockAndStartsASyncRecording)
+{
+    EngineHarness h (48000.0, 256, 1);
+    h.engine.getDrumSampler().swapInPads (impulsePads());
+    h.track (0).state = State::Armed; // no master: waits for a sound
+    h.process (256);
+
+    h.engine.triggerPad (4, 1.0f);
+    h.process (256);
+
+    float sum = 0.0f;
+
+    for (long long n = 256; n < 512; ++n)
+        sum += h.output (0, n);
+
+    EXPECT_EQ (sum, 5.0f);
+    EXPECT_EQ (h.track (0).state.load(), State::Recording);
+}
+
+//==============================================================================
+TEST (LoopEngineRealTime, PadHitsNeverAllocateInTheBlock)
+{
+    if (! bramble::test::ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation hooks are not available under the sanitizers";
+
+    EngineHarness h (48000.0, 256, 2);
+    h.engine.getDrumSampler().swapInPads (impulsePads (2000));
+    h.fillLoop (
+        1, 20000, [] (int, long long) { return 0.0f; }, State::Overdub);
+    h.track (0).state = State::Recording;
+
+    const std::vector<int> sizes = { 256, 1, 100, 512, 513, 33 };
+    juce::Random random (7);
+
+    for (int block = 0; block < 3000; ++block)
+    {
+        // Bursts of taps now and then, single taps in between.
+        const int taps = block % 200 == 0 ? 100 : (block % 3 == 0 ? 1 : 0);
+
+        for (int i = 0; i < taps; ++i)
+            h.engine.triggerPad (random.nextInt (16), random.nextFloat());
+
+        h.process (sizes[(size_t) block % sizes.size()]);
+    }
+
+    EXPECT_EQ (h.engineAllocations, 0u);
+}
+
+} // namespace
