@@ -13,7 +13,7 @@ constexpr RoomSpec kDryRoom { 0.09, 0.8, 0.32, 5000.0 };
 constexpr RoomSpec kClubRoom { 0.15, 1.2, 0.55, 7000.0 };
 constexpr RoomSpec kSoftRoom { 0.14, 1.1, 0.6, 6000.0 };
 constexpr RoomSpec kNoRoom { 0.0, 1.0, 0.1, 8000.0 };
-constexpr RoomSpec kClapRoom { 0.28, 1.0, 0.45, 8000.0 };
+constexpr RoomSpec kClapRoom { 0.2, 1.0, 0.45, 8000.0 };
 constexpr RoomSpec kWideRoom { 0.22, 1.4, 0.8, 9000.0 };
 
 //==============================================================================
@@ -63,9 +63,9 @@ Channel kick (Take& t, const KickTuning& k)
     return out;
 }
 
-Channel dryKick (Take& t) { return kick (t, { 54.0, 0.17, 0.7, 0.45, 1.0, 1.4, 0.35, 3200.0, 0.6, 0.25 }); }
-Channel jazzKick (Take& t) { return kick (t, { 68.0, 0.38, 0.35, 0.55, 0.9, 0.6, 0.25, 2400.0, 0.45, 0.5 }); }
-Channel brushKick (Take& t) { return kick (t, { 61.0, 0.28, 0.3, 0.3, 2.2, 0.4, 0.1, 1500.0, 0.6, 0.4 }); }
+Channel dryKick (Take& t) { return kick (t, { 54.0, 0.09, 0.7, 0.45, 1.0, 1.4, 0.6, 3200.0, 0.7, 0.25 }); }
+Channel jazzKick (Take& t) { return kick (t, { 68.0, 0.22, 0.35, 0.55, 0.9, 0.6, 0.45, 2400.0, 0.5, 0.5 }); }
+Channel brushKick (Take& t) { return kick (t, { 61.0, 0.16, 0.3, 0.3, 2.2, 0.4, 0.15, 1500.0, 0.6, 0.4 }); }
 
 //==============================================================================
 // Toms
@@ -117,15 +117,15 @@ Channel tom (Take& t, const TomTuning& k)
     return snare (s, t);
 }
 
-Channel dryTomHigh (Take& t) { return tom (t, { 138.0, 0.3, 1.4, 0.85, 0.14, false }); }
-Channel dryTomMid (Take& t) { return tom (t, { 104.0, 0.36, 1.4, 0.85, 0.15, false }); }
-Channel dryTomLow (Take& t) { return tom (t, { 78.0, 0.44, 1.4, 0.85, 0.16, false }); }
-Channel jazzTomHigh (Take& t) { return tom (t, { 186.0, 0.55, 0.9, 0.95, 0.08, false }); }
-Channel jazzTomLow (Take& t) { return tom (t, { 128.0, 0.7, 0.9, 0.95, 0.09, false }); }
-Channel jazzTomDead (Take& t) { return tom (t, { 96.0, 0.14, 1.6, 0.9, 0.12, false }); }
-Channel brushTomHigh (Take& t) { return tom (t, { 166.0, 0.42, 1.1, 0.92, 0.05, true }); }
-Channel brushTomMid (Take& t) { return tom (t, { 122.0, 0.52, 1.1, 0.92, 0.06, true }); }
-Channel brushTomLow (Take& t) { return tom (t, { 90.0, 0.64, 1.1, 0.92, 0.07, true }); }
+Channel dryTomHigh (Take& t) { return tom (t, { 138.0, 0.17, 1.4, 0.85, 0.14, false }); }
+Channel dryTomMid (Take& t) { return tom (t, { 104.0, 0.2, 1.4, 0.85, 0.15, false }); }
+Channel dryTomLow (Take& t) { return tom (t, { 78.0, 0.24, 1.4, 0.85, 0.16, false }); }
+Channel jazzTomHigh (Take& t) { return tom (t, { 186.0, 0.35, 0.9, 0.95, 0.08, false }); }
+Channel jazzTomLow (Take& t) { return tom (t, { 128.0, 0.45, 0.9, 0.95, 0.09, false }); }
+Channel jazzTomDead (Take& t) { return tom (t, { 96.0, 0.1, 1.6, 0.9, 0.12, false }); }
+Channel brushTomHigh (Take& t) { return tom (t, { 166.0, 0.28, 1.1, 0.92, 0.05, true }); }
+Channel brushTomMid (Take& t) { return tom (t, { 122.0, 0.34, 1.1, 0.92, 0.06, true }); }
+Channel brushTomLow (Take& t) { return tom (t, { 90.0, 0.4, 1.1, 0.92, 0.07, true }); }
 
 //==============================================================================
 // Snares
@@ -167,11 +167,11 @@ SnareSpec stickSnare (Take& t, const SnareTuning& k)
     return s;
 }
 
-constexpr SnareTuning kDrySnare { 182.0, 0.15, 1.1, 0.22, 0.75, 0.2, 330.0 };
-constexpr SnareTuning kDryEdge { 182.0, 0.22, 0.7, 0.85, 0.55, 0.18, 330.0 };
-constexpr SnareTuning kJazzSnare { 226.0, 0.22, 0.85, 0.3, 0.85, 0.24, 410.0 };
+constexpr SnareTuning kDrySnare { 182.0, 0.1, 1.1, 0.22, 0.75, 0.14, 330.0 };
+constexpr SnareTuning kDryEdge { 182.0, 0.16, 0.7, 0.85, 0.55, 0.13, 330.0 };
+constexpr SnareTuning kJazzSnare { 226.0, 0.16, 0.85, 0.3, 0.85, 0.18, 410.0 };
 constexpr SnareTuning kJazzDead { 205.0, 0.055, 1.2, 0.25, 0.55, 0.08, 390.0 };
-constexpr SnareTuning kBrushSnare { 214.0, 0.17, 0.9, 0.45, 0.6, 0.16, 400.0 };
+constexpr SnareTuning kBrushSnare { 214.0, 0.1, 0.9, 0.45, 0.6, 0.1, 400.0 };
 
 Channel drySnare (Take& t) { return snare (stickSnare (t, kDrySnare), t); }
 
@@ -192,7 +192,7 @@ Channel jazzRimshot (Take& t)
     s.head.strikeRadius = 0.5;
     s.head.brightness = 0.6 + 0.35 * v;
     s.head.level = 1.2;
-    s.rimLevel = 0.35 + 0.65 * v;
+    s.rimLevel = 0.6 + 1.0 * v;
     s.stick.level *= 1.3;
     s.stick.freq = 2800.0 + 1500.0 * v;
     return snare (s, t);
@@ -277,13 +277,13 @@ Channel hat (Take& t, HatKind kind, const HatTuning& k)
 {
     const auto v = t.velocity;
     MetalSpec m;
-    m.partials = 120;
+    m.partials = 150;
     m.fLow = k.fLow;
     m.fHigh = k.fHigh;
     m.tauLow = k.tauLow;
     m.tauHigh = k.tauHigh;
-    m.tilt = -k.darkness - 1.1 * (1.0 - v);
-    m.noiseHp = 5500.0 + 2000.0 * v;
+    m.tilt = 0.55 - k.darkness - 0.9 * (1.0 - v);
+    m.noiseHp = 3500.0 + 3000.0 * v;
     m.noiseLp = 9000.0 + 7000.0 * v;
     m.noiseLevel = 0.45 + 0.35 * v;
 
@@ -323,7 +323,8 @@ Channel hat (Take& t, HatKind kind, const HatTuning& k)
             m.sizzleHz = 35.0;
             break;
         case HatKind::open:
-            m.noiseTau = 0.7;
+            m.closeTau = 0.8;
+            m.noiseTau = 0.6;
             m.sizzle = 0.15;
             m.sizzleHz = 20.0;
             break;
@@ -356,9 +357,9 @@ Channel hat (Take& t, HatKind kind, const HatTuning& k)
     return out;
 }
 
-constexpr HatTuning kDryHats { 2900.0, 15000.0, 1.3, 0.6, 0.1, false };
-constexpr HatTuning kJazzHats { 2400.0, 13500.0, 1.6, 0.7, 0.45, false };
-constexpr HatTuning kBrushHats { 2600.0, 14000.0, 1.5, 0.65, 0.35, true };
+constexpr HatTuning kDryHats { 650.0, 15500.0, 1.6, 0.6, 0.1, false };
+constexpr HatTuning kJazzHats { 550.0, 14000.0, 1.9, 0.7, 0.3, false };
+constexpr HatTuning kBrushHats { 600.0, 14500.0, 1.8, 0.65, 0.25, true };
 
 Channel dryHatClosed (Take& t) { return hat (t, HatKind::closed, kDryHats); }
 Channel dryHatTight (Take& t) { return hat (t, HatKind::tight, kDryHats); }
@@ -412,16 +413,17 @@ MetalSpec cymbalSpec (Take& t, const CymbalTuning& k)
     }
     else
     {
-        m.tipLevel = 0.35 * v;
-        m.tipHp = 2500.0;
-        m.tipTau = 0.002;
+        // The strike: a short broad burst before the wash.
+        m.tipLevel = 0.15 + 0.45 * v;
+        m.tipHp = 1500.0;
+        m.tipTau = 0.035;
     }
 
     return m;
 }
 
-constexpr CymbalTuning kCrash { 260, 300.0, 14500.0, 2.4, 0.9, 35.0, 1.3, false };
-constexpr CymbalTuning kBrushCrash { 240, 280.0, 13500.0, 2.6, 1.0, 55.0, 1.4, true };
+constexpr CymbalTuning kCrash { 260, 300.0, 14500.0, 1.8, 0.7, 15.0, 1.3, false };
+constexpr CymbalTuning kBrushCrash { 240, 280.0, 13500.0, 2.0, 0.8, 30.0, 1.4, true };
 constexpr CymbalTuning kSplash { 170, 650.0, 15500.0, 1.0, 0.45, 15.0, 0.6, true };
 
 Channel crash (Take& t) { return metal (cymbalSpec (t, kCrash), t); }
@@ -564,7 +566,7 @@ Channel electroKick (Take& t, const SweepSpec& body, double click, double clickH
     return out;
 }
 
-Channel trapKick (Take& t) { return electroKick (t, kickSweep (190.0, 50.0, 0.035, 0.32, 0.02, 1.8), 0.2, 4500.0); }
+Channel trapKick (Take& t) { return electroKick (t, kickSweep (190.0, 50.0, 0.035, 0.22, 0.02, 1.8), 0.2, 4500.0); }
 Channel trapKickTight (Take& t) { return electroKick (t, kickSweep (230.0, 58.0, 0.022, 0.13, 0.0, 2.5), 0.28, 5200.0); }
 Channel bass808 (Take& t) { return electroKick (t, kickSweep (110.0, 43.65, 0.03, 0.9, 0.08, 1.2), 0.05, 3000.0); }
 Channel bass808Punch (Take& t) { return electroKick (t, kickSweep (240.0, 43.65, 0.018, 0.55, 0.04, 3.0), 0.15, 4000.0); }
@@ -752,7 +754,7 @@ Channel wideCrash (Take& t)
     m.tauLow = 2.2;
     m.tauHigh = 0.9;
     m.tilt = 0.25;
-    m.bloomMs = 40.0;
+    m.bloomMs = 15.0;
     m.noiseLevel = 0.5;
     m.noiseHp = 4000.0;
     m.noiseTau = 1.2;
@@ -769,13 +771,13 @@ const std::vector<StemDef>& catalogue()
 {
     static const std::vector<StemDef> stems = {
         // "Dry 70s"
-        { "tk_ks", 4, 3, 48000, 1, 1.0, dryKick, kDryRoom },
-        { "tk_sc", 4, 3, 48000, 1, 0.9, drySnare, kDryRoom },
-        { "tk_se", 4, 3, 48000, 1, 0.9, dryEdge, kDryRoom },
+        { "tk_ks", 4, 3, 48000, 1, 0.7, dryKick, kDryRoom },
+        { "tk_sc", 4, 3, 48000, 1, 0.7, drySnare, kDryRoom },
+        { "tk_se", 4, 3, 48000, 1, 0.7, dryEdge, kDryRoom },
         { "tk_ss", 4, 3, 48000, 1, 0.5, drySideStick, kDryRoom },
-        { "tk_th", 4, 3, 48000, 1, 1.4, dryTomHigh, kDryRoom },
-        { "tk_tm", 4, 3, 48000, 1, 1.6, dryTomMid, kDryRoom },
-        { "tk_tl", 4, 3, 48000, 1, 1.9, dryTomLow, kDryRoom },
+        { "tk_th", 4, 3, 48000, 1, 1.0, dryTomHigh, kDryRoom },
+        { "tk_tm", 4, 3, 48000, 1, 1.1, dryTomMid, kDryRoom },
+        { "tk_tl", 4, 3, 48000, 1, 1.3, dryTomLow, kDryRoom },
         { "tk_hc", 4, 3, 48000, 1, 0.45, dryHatClosed, kDryRoom },
         { "tk_ht", 4, 3, 48000, 1, 0.3, dryHatTight, kDryRoom },
         { "tk_hl", 4, 3, 48000, 1, 0.9, dryHatLoose, kDryRoom },
@@ -789,14 +791,14 @@ const std::vector<StemDef>& catalogue()
         { "pb_bell", 3, 3, 44100, 1, 3.0, rideBell, kClubRoom },
 
         // "Jazz"
-        { "pb_kick", 4, 3, 44100, 1, 1.2, jazzKick, kClubRoom },
-        { "pb_sno", 4, 3, 44100, 1, 1.0, jazzSnare, kClubRoom },
+        { "pb_kick", 4, 3, 44100, 1, 1.0, jazzKick, kClubRoom },
+        { "pb_sno", 4, 3, 44100, 1, 0.8, jazzSnare, kClubRoom },
         { "pb_snm", 4, 3, 44100, 1, 0.6, jazzDeadSnare, kClubRoom },
-        { "pb_rim", 4, 3, 44100, 1, 1.0, jazzRimshot, kClubRoom },
+        { "pb_rim", 4, 3, 44100, 1, 0.8, jazzRimshot, kClubRoom },
         { "pb_xst", 4, 3, 44100, 1, 0.5, jazzCrossStick, kClubRoom },
-        { "pb_htom", 4, 3, 44100, 1, 2.0, jazzTomHigh, kClubRoom },
-        { "pb_ltom", 4, 3, 44100, 1, 2.4, jazzTomLow, kClubRoom },
-        { "pb_ltm", 4, 3, 44100, 1, 0.9, jazzTomDead, kClubRoom },
+        { "pb_htom", 4, 3, 44100, 1, 1.5, jazzTomHigh, kClubRoom },
+        { "pb_ltom", 4, 3, 44100, 1, 1.8, jazzTomLow, kClubRoom },
+        { "pb_ltm", 4, 3, 44100, 1, 0.6, jazzTomDead, kClubRoom },
         { "pb_hc", 4, 3, 44100, 1, 0.5, jazzHatClosed, kClubRoom },
         { "pb_h34", 4, 3, 44100, 1, 1.0, jazzHatLoose, kClubRoom },
         { "pb_hh", 4, 3, 44100, 1, 1.5, jazzHatHalf, kClubRoom },
@@ -810,7 +812,7 @@ const std::vector<StemDef>& catalogue()
         { "pb_agogol", 2, 3, 44100, 1, 0.9, agogoLow, kClubRoom },
 
         // "Hard Trap"
-        { "ht_kick", 1, 1, 44100, 1, 0.9, trapKick, kNoRoom },
+        { "ht_kick", 1, 1, 44100, 1, 0.7, trapKick, kNoRoom },
         { "ht_kickt", 1, 1, 44100, 1, 0.5, trapKickTight, kNoRoom },
         { "ht_808", 1, 1, 44100, 1, 2.6, bass808, kNoRoom },
         { "ht_808p", 1, 1, 44100, 1, 2.0, bass808Punch, kNoRoom },
@@ -828,14 +830,14 @@ const std::vector<StemDef>& catalogue()
         { "ht_mar", 1, 1, 44100, 1, 0.18, maraca, kNoRoom },
 
         // "Brushes"
-        { "sw_kick", 4, 3, 48000, 1, 1.1, brushKick, kSoftRoom },
-        { "sw_tap", 4, 3, 48000, 1, 0.8, brushTap, kSoftRoom },
-        { "sw_dig", 4, 3, 48000, 1, 0.9, brushDig, kSoftRoom },
-        { "sw_edge", 4, 3, 48000, 1, 0.9, brushEdge, kSoftRoom },
+        { "sw_kick", 4, 3, 48000, 1, 0.8, brushKick, kSoftRoom },
+        { "sw_tap", 4, 3, 48000, 1, 0.6, brushTap, kSoftRoom },
+        { "sw_dig", 4, 3, 48000, 1, 0.7, brushDig, kSoftRoom },
+        { "sw_edge", 4, 3, 48000, 1, 0.7, brushEdge, kSoftRoom },
         { "sw_swirl", 3, 3, 48000, 1, 1.6, swirl, kSoftRoom },
-        { "sw_th", 4, 3, 48000, 1, 1.6, brushTomHigh, kSoftRoom },
-        { "sw_tm", 4, 3, 48000, 1, 1.8, brushTomMid, kSoftRoom },
-        { "sw_tl", 4, 3, 48000, 1, 2.1, brushTomLow, kSoftRoom },
+        { "sw_th", 4, 3, 48000, 1, 1.2, brushTomHigh, kSoftRoom },
+        { "sw_tm", 4, 3, 48000, 1, 1.4, brushTomMid, kSoftRoom },
+        { "sw_tl", 4, 3, 48000, 1, 1.6, brushTomLow, kSoftRoom },
         { "sw_hc", 4, 3, 48000, 1, 0.5, brushHatClosed, kSoftRoom },
         { "sw_ht", 4, 3, 48000, 1, 0.35, brushHatTight, kSoftRoom },
         { "sw_hh", 3, 3, 48000, 1, 1.4, brushHatHalf, kSoftRoom },

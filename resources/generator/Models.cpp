@@ -289,7 +289,7 @@ Channel sideStick (double pitch, double wires, Take& t)
 
     for (const auto& m : woodModes)
     {
-        const auto upper = m.freq > 1500.0 ? 0.35 + 0.65 * v : 1.0;
+        const auto upper = m.freq > 1500.0 ? 0.6 + 0.9 * v : 1.0;
         DampedMode mode (t.rate, m.freq * pitch * t.vary (0.008), m.tau * t.vary (0.05), m.gain * upper,
                          t.take.uniform() * kTwoPi);
         const auto frames = frameCount (t, m.tau * 14.0);
@@ -306,10 +306,10 @@ Channel sideStick (double pitch, double wires, Take& t)
         out[i] += body.next() + shell.next();
 
     ClickSpec crack;
-    crack.level = 0.25 + 0.35 * v;
-    crack.freq = 2200.0 + 1800.0 * v;
+    crack.level = 0.4 + 0.5 * v;
+    crack.freq = 2500.0 + 1500.0 * v;
     crack.q = 0.7;
-    crack.tau = 0.0018;
+    crack.tau = 0.0025;
     addClick (out, crack, t);
 
     NoiseSpec wire;
@@ -346,7 +346,7 @@ Channel metal (const MetalSpec& s, Take& t)
         {
             const auto bloom = std::max (1.0e-4, s.bloomMs * 0.001 * u * u);
             const auto bloomMul = std::exp (-1.0 / (bloom * t.rate));
-            auto pending = 0.85;
+            auto pending = 0.6;
 
             for (std::size_t i = 0; i < frames; ++i)
             {
