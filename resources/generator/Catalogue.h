@@ -19,6 +19,7 @@ struct StemDef
     double seconds;
     Channel (*render) (Take&);
     RoomSpec room;
+    double trimDb; // peak of the hardest stroke relative to the loudest drums
 };
 
 /** Every stem the program compiles in, in no particular order. */

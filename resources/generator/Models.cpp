@@ -329,6 +329,23 @@ Channel metal (const MetalSpec& s, Take& t)
     const auto partials = std::max (1, s.partials);
     const auto levelNorm = s.partialLevel * 3.0 / std::sqrt (static_cast<double> (partials));
 
+    struct Partial
+    {
+        DampedMode mode;
+        double pending = 0.0; // share of the partial still to build up
+        double bloomMul = 0.0;
+        std::size_t frames = 0;
+
+        double next()
+        {
+            const auto out = mode.next() * (1.0 - pending);
+            pending = pending > 1.0e-9 ? pending * bloomMul : 0.0; // no denormals
+            return out;
+        }
+    };
+
+    std::vector<Partial> bank;
+
     for (int p = 0; p < partials; ++p)
     {
         const auto u = t.identity.uniform();
@@ -339,27 +356,35 @@ Channel metal (const MetalSpec& s, Take& t)
             tau = 1.0 / (1.0 / tau + 1.0 / (s.closeTau * t.vary (0.05)));
 
         const auto amp = levelNorm * std::pow (freq / s.fLow, s.tilt) * (0.3 + 0.7 * t.take.uniform());
-        DampedMode mode (t.rate, freq, tau, amp, t.take.uniform() * kTwoPi);
-        const auto frames = frameCount (t, tau * 12.0);
+        Partial partial;
+        partial.mode = DampedMode (t.rate, freq, tau, amp, t.take.uniform() * kTwoPi);
+        partial.frames = frameCount (t, tau * 11.0);
 
         if (s.bloomMs > 0.0)
         {
-            const auto bloom = std::max (1.0e-4, s.bloomMs * 0.001 * u * u);
-            const auto bloomMul = std::exp (-1.0 / (bloom * t.rate));
-            auto pending = 0.6;
+            // Energy spreads upwards after the strike: high partials build up later.
+            partial.pending = 0.6;
+            partial.bloomMul = std::exp (-1.0 / (std::max (1.0e-4, s.bloomMs * 0.001 * u * u) * t.rate));
+        }
 
-            for (std::size_t i = 0; i < frames; ++i)
-            {
-                out[i] += mode.next() * (1.0 - pending);
-                pending *= bloomMul;
-            }
-        }
-        else
-        {
-            for (std::size_t i = 0; i < frames; ++i)
-                out[i] += mode.next();
-        }
+        bank.push_back (partial);
     }
+
+    // Four partials per pass: independent recursions keep the pipeline busy.
+    std::size_t p = 0;
+
+    for (; p + 4 <= bank.size(); p += 4)
+    {
+        auto a = bank[p], b = bank[p + 1], c = bank[p + 2], d = bank[p + 3];
+        const auto frames = std::max ({ a.frames, b.frames, c.frames, d.frames });
+
+        for (std::size_t i = 0; i < frames; ++i)
+            out[i] += (a.next() + b.next()) + (c.next() + d.next());
+    }
+
+    for (; p < bank.size(); ++p)
+        for (std::size_t i = 0; i < bank[p].frames; ++i)
+            out[i] += bank[p].next();
 
     if (s.noiseLevel > 0.0)
     {

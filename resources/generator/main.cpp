@@ -93,7 +93,7 @@ Planar renderRecording (const Recording& r)
     }
 
     const auto v = layerVelocity (r.layer, def.layers);
-    const auto target = dbToGain (kTopPeakDb - kLayerRangeDb * (1.0 - v) / 0.7);
+    const auto target = dbToGain (kTopPeakDb + def.trimDb - kLayerRangeDb * (1.0 - v) / 0.7);
     Planar out;
 
     for (const auto& ch : channels)
