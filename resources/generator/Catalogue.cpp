@@ -90,7 +90,7 @@ Channel tom (Take& t, const TomTuning& k)
     s.head.spread = k.spread;
     s.head.drive = 0.4 * v;
     s.wireLevel = 0.0;
-    // A little sympathetic snare buzz under the toms.
+    // A shell resonance under the head.
     s.shellFreq = k.f0 * 2.71;
     s.shellLevel = 0.06;
     s.shellTau = 0.06;
@@ -786,8 +786,8 @@ const std::vector<StemDef>& catalogue()
         { "tk_hf", 3, 3, 48000, 1, 0.4, dryHatFoot, kDryRoom, -6.0 },
 
         // Cymbals shared by "Dry 70s" and "Jazz"
-        { "pb_crash", 3, 3, 44100, 1, 4.0, crash, kClubRoom, -7.0 },
-        { "pb_ride", 3, 3, 44100, 1, 3.5, stickRide, kClubRoom, -8.0 },
+        { "pb_crash", 3, 3, 44100, 1, 4.0, crash, kClubRoom, -9.0 },
+        { "pb_ride", 3, 3, 44100, 1, 3.5, stickRide, kClubRoom, -9.0 },
         { "pb_bell", 3, 3, 44100, 1, 3.0, rideBell, kClubRoom, -6.0 },
 
         // "Jazz"
@@ -812,29 +812,29 @@ const std::vector<StemDef>& catalogue()
         { "pb_agogol", 2, 3, 44100, 1, 0.9, agogoLow, kClubRoom, -5.0 },
 
         // "Hard Trap"
-        { "ht_kick", 1, 1, 44100, 1, 0.7, trapKick, kNoRoom, 0.0 },
+        { "ht_kick", 1, 1, 44100, 1, 0.7, trapKick, kNoRoom, -1.0 },
         { "ht_kickt", 1, 1, 44100, 1, 0.5, trapKickTight, kNoRoom, 0.0 },
-        { "ht_808", 1, 1, 44100, 1, 2.6, bass808, kNoRoom, 0.0 },
-        { "ht_808p", 1, 1, 44100, 1, 2.0, bass808Punch, kNoRoom, 0.0 },
+        { "ht_808", 1, 1, 44100, 1, 2.6, bass808, kNoRoom, -3.0 },
+        { "ht_808p", 1, 1, 44100, 1, 2.0, bass808Punch, kNoRoom, -3.0 },
         { "ht_snare", 1, 1, 44100, 1, 0.6, trapSnare, kNoRoom, -1.0 },
         { "ht_snv", 1, 1, 44100, 1, 0.7, trapSnareSoft, kNoRoom, -1.5 },
         { "ht_snt", 1, 1, 44100, 1, 0.35, trapSnareTight, kNoRoom, -1.0 },
         { "ht_clap", 1, 1, 44100, 1, 0.7, trapClap, kClapRoom, -2.0 },
-        { "ht_hat", 1, 1, 44100, 1, 0.25, trapHat, kNoRoom, -7.0 },
-        { "ht_oh", 1, 1, 44100, 1, 1.3, trapOpenHat, kNoRoom, -8.0 },
+        { "ht_hat", 1, 1, 44100, 1, 0.25, trapHat, kNoRoom, -4.0 },
+        { "ht_oh", 1, 1, 44100, 1, 1.3, trapOpenHat, kNoRoom, -7.0 },
         { "ht_cym", 1, 1, 44100, 1, 2.8, trapCymbal, kNoRoom, -8.0 },
         { "ht_cow", 1, 1, 22050, 1, 0.6, trapCowbell, kNoRoom, -7.0 },
         { "ht_rim", 1, 1, 44100, 1, 0.25, trapRim, kNoRoom, -4.0 },
-        { "ht_tomh", 1, 1, 44100, 1, 0.9, trapTomHigh, kNoRoom, -2.0 },
-        { "ht_toml", 1, 1, 22050, 1, 1.1, trapTomLow, kNoRoom, -2.0 },
-        { "ht_mar", 1, 1, 44100, 1, 0.18, maraca, kNoRoom, -9.0 },
+        { "ht_tomh", 1, 1, 44100, 1, 0.9, trapTomHigh, kNoRoom, -5.0 },
+        { "ht_toml", 1, 1, 22050, 1, 1.1, trapTomLow, kNoRoom, -5.0 },
+        { "ht_mar", 1, 1, 44100, 1, 0.18, maraca, kNoRoom, -6.0 },
 
         // "Brushes"
         { "sw_kick", 4, 3, 48000, 1, 0.8, brushKick, kSoftRoom, 0.0 },
         { "sw_tap", 4, 3, 48000, 1, 0.6, brushTap, kSoftRoom, 0.0 },
         { "sw_dig", 4, 3, 48000, 1, 0.7, brushDig, kSoftRoom, 0.0 },
         { "sw_edge", 4, 3, 48000, 1, 0.7, brushEdge, kSoftRoom, -0.5 },
-        { "sw_swirl", 3, 3, 48000, 1, 1.6, swirl, kSoftRoom, -3.0 },
+        { "sw_swirl", 3, 3, 48000, 1, 1.6, swirl, kSoftRoom, 0.0 },
         { "sw_th", 4, 3, 48000, 1, 1.2, brushTomHigh, kSoftRoom, -1.0 },
         { "sw_tm", 4, 3, 48000, 1, 1.4, brushTomMid, kSoftRoom, -1.0 },
         { "sw_tl", 4, 3, 48000, 1, 1.6, brushTomLow, kSoftRoom, -1.0 },
@@ -843,8 +843,8 @@ const std::vector<StemDef>& catalogue()
         { "sw_hh", 3, 3, 48000, 1, 1.4, brushHatHalf, kSoftRoom, -7.0 },
         { "sw_ho", 3, 3, 48000, 1, 2.4, brushHatOpen, kSoftRoom, -7.5 },
         { "sw_hf", 3, 3, 48000, 1, 0.45, brushHatFoot, kSoftRoom, -6.0 },
-        { "sw_crash", 3, 3, 48000, 1, 4.0, brushCrash, kSoftRoom, -7.0 },
-        { "sw_ride", 3, 3, 48000, 1, 3.5, brushRide, kSoftRoom, -8.0 },
+        { "sw_crash", 3, 3, 48000, 1, 4.0, brushCrash, kSoftRoom, -9.0 },
+        { "sw_ride", 3, 3, 48000, 1, 3.5, brushRide, kSoftRoom, -9.0 },
         { "sw_splash", 3, 3, 48000, 1, 2.2, brushSplash, kSoftRoom, -7.0 },
 
         // The stereo set of the drum machine

@@ -630,7 +630,7 @@ Channel shaker (Take& t, double lengthScale, double darkness)
         const auto index = static_cast<std::size_t> (when * t.rate);
 
         if (index < grains.size())
-            grains[index] += t.take.bipolar() * (0.5 + 0.5 * t.take.uniform());
+            grains[index] += t.take.bipolar() * (0.5 + 0.5 * t.take.uniform()) * std::min (1.0, density);
 
         ++g;
     }
@@ -645,7 +645,7 @@ Channel shaker (Take& t, double lengthScale, double darkness)
     {
         const auto time = static_cast<double> (i) / t.rate;
         const auto bed = 0.35 * envelopeAt (time, attack, tau);
-        const auto grainEnv = std::abs (smear.lowPass (grains[i] * 60.0));
+        const auto grainEnv = std::abs (smear.lowPass (grains[i] * 8.0));
         out[i] = lp.process (hp2.process (hp1.process (t.take.gauss() * (bed + grainEnv))));
     }
 
@@ -690,12 +690,12 @@ Channel tambourine (Take& t)
         for (std::size_t j = 0; j < jingles.size(); ++j)
             x += gains[j] * jingles[j].process (hits[i]);
 
-        out[i] = 0.02 * x + 0.6 * clank.process (hits[i]);
+        out[i] = 0.1 * x + 0.6 * clank.process (hits[i]);
     }
 
     // The head, slapped by the hand.
-    DampedMode headLow (t.rate, 262.0 * t.vary (0.01), 0.035, 0.35 * v, 0.0);
-    DampedMode headHigh (t.rate, 417.0 * t.vary (0.01), 0.02, 0.2 * v, 0.0);
+    DampedMode headLow (t.rate, 262.0 * t.vary (0.01), 0.03, 0.12 * v, 0.0);
+    DampedMode headHigh (t.rate, 417.0 * t.vary (0.01), 0.02, 0.08 * v, 0.0);
 
     for (std::size_t i = 0; i < frameCount (t, 0.5); ++i)
         out[i] += headLow.next() + headHigh.next();
