@@ -58,7 +58,7 @@ struct Resonator
     }
 };
 
-/** White noise shaped by an attack and an exponential decay, optionally into out. */
+/** An attack that rises as 1 - e^(-t / attack) times an exponential decay. */
 double envelopeAt (double t, double attack, double tau)
 {
     const auto rise = attack > 0.0 ? 1.0 - std::exp (-t / attack) : 1.0;

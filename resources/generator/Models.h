@@ -20,15 +20,12 @@ struct Take
     double rate = 48000.0;
     int frames = 0;
     double velocity = 1.0;
-    int layer = 1;
-    int roundRobin = 1;
     Random identity { 1 };
     Random take { 1 };
 
     /** 1 +- amount, different for every take. */
     double vary (double amount) { return 1.0 + amount * take.bipolar(); }
 
-    double seconds (int frame) const { return frame / rate; }
     Channel silence() const { return Channel (static_cast<std::size_t> (frames), 0.0); }
 };
 

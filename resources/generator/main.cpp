@@ -64,8 +64,6 @@ Planar renderRecording (const Recording& r)
     take.rate = def.rate;
     take.frames = static_cast<int> (def.seconds * def.rate);
     take.velocity = layerVelocity (r.layer, def.layers);
-    take.layer = r.layer;
-    take.roundRobin = r.roundRobin;
     take.identity = Random (hashText (def.stem));
     take.take = Random (hashText (r.name));
 
