@@ -596,8 +596,9 @@ Channel swirl (Take& t)
             band.z2 = state2;
         }
 
-        // Swell towards the middle of the stroke, then lift off the head.
-        const auto swell = time < peakAt ? std::pow (std::sin (0.5 * kPi * time / peakAt), 1.5)
+        // The brush lands, the stroke swells towards its middle, then lifts off the head.
+        const auto swell = time < peakAt ? 0.35 * (1.0 - std::exp (-time / 0.012))
+                                               + 0.65 * std::pow (std::sin (0.5 * kPi * time / peakAt), 1.5)
                                          : std::exp (-(time - peakAt) / ((length - peakAt) * 0.35));
         // The bristles press harder on one side of each circle.
         const auto pressure = 0.75 + 0.25 * std::sin (kTwoPi * circleHz * time + circlePhase + 1.0);
