@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -302,6 +303,16 @@ int main (int argc, char** argv)
     }
 
     std::sort (sorted.begin(), sorted.end(), [] (auto* a, auto* b) { return a->name < b->name; });
+
+    // Recordings of an earlier catalogue that no longer exist.
+    std::set<std::string> written;
+
+    for (const auto* r : sorted)
+        written.insert (fileNameFor (r->name));
+
+    for (const auto& entry : std::filesystem::directory_iterator (outFolder, error))
+        if (entry.path().extension() == ".ogg" && written.count (entry.path().filename().string()) == 0)
+            std::filesystem::remove (entry.path(), error);
 
     if (! sourceFile.empty() && ! writeSource (sourceFile, outFolder, sorted))
     {
