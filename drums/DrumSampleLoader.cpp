@@ -2,55 +2,60 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace bramble
 {
+
 juce::AudioBuffer<float> loadDrumSample (const char* data, int size, double targetRate)
 {
-    if (data == nullptr || size <= 0 || ! (targetRate > 0.0))
+    if (data == nullptr || size <= 0 || targetRate <= 0.0)
         return {};
 
-    auto* stream = new juce::MemoryInputStream (data, (size_t) size, false);
-    const bool isOgg = size > 3 && std::memcmp (data, "OggS", 4) == 0;
-
-    // The reader owns the stream; a format that cannot open it deletes it.
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    const auto isOgg = size > 3 && std::memcmp (data, "OggS", 4) == 0;
+    std::unique_ptr<juce::AudioFormat> format;
 
     if (isOgg)
-        reader.reset (juce::OggVorbisAudioFormat().createReaderFor (stream, true));
+        format = std::make_unique<juce::OggVorbisAudioFormat>();
     else
-        reader.reset (juce::WavAudioFormat().createReaderFor (stream, true));
+        format = std::make_unique<juce::WavAudioFormat>();
 
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max())
+    auto stream = std::make_unique<juce::MemoryInputStream> (data, static_cast<size_t> (size), false);
+    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+
+    if (reader == nullptr || reader->lengthInSamples <= 0
+        || reader->lengthInSamples > std::numeric_limits<int>::max())
         return {};
 
-    const int frames = (int) reader->lengthInSamples;
-    const int channels = std::max (1, (int) reader->numChannels);
+    const auto frames = static_cast<int> (reader->lengthInSamples);
+    const auto channels = juce::jmax (1, static_cast<int> (reader->numChannels));
+    juce::AudioBuffer<float> buffer (channels, frames);
+    reader->read (&buffer, 0, frames, 0, true, true);
 
-    juce::AudioBuffer<float> decoded (channels, frames);
-    reader->read (&decoded, 0, frames, 0, true, channels >= 2);
+    const auto sourceRate = reader->sampleRate;
 
-    const double sourceRate = reader->sampleRate;
+    if (sourceRate <= 0.0 || juce::approximatelyEqual (sourceRate, targetRate))
+        return buffer;
 
-    if (! (sourceRate > 0.0) || juce::approximatelyEqual (sourceRate, targetRate))
-        return decoded;
+    const auto ratio = sourceRate / targetRate;
+    const auto resampledFrames = std::floor (static_cast<double> (frames) / ratio);
 
-    const double ratio = sourceRate / targetRate;
-    const int resampledFrames = (int) std::floor ((double) frames / ratio);
+    if (resampledFrames <= 0.0)
+        return buffer;
 
-    if (resampledFrames <= 0)
-        return decoded;
+    juce::AudioBuffer<float> resampled (channels, static_cast<int> (resampledFrames));
 
-    juce::AudioBuffer<float> resampled (channels, resampledFrames);
-
-    for (int c = 0; c < channels; ++c)
+    for (int ch = 0; ch < channels; ++ch)
     {
-        juce::LagrangeInterpolator interpolator;
-        interpolator.process (ratio, decoded.getReadPointer (c), resampled.getWritePointer (c), resampledFrames, frames, 0);
+        juce::Interpolators::Lagrange interpolator;
+        interpolator.process (ratio, buffer.getReadPointer (ch), resampled.getWritePointer (ch),
+                              resampled.getNumSamples(), frames, 0);
     }
 
     return resampled;
 }
+
 } // namespace bramble

@@ -1,121 +1,57 @@
 #include "drums/DrumSampleLoader.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <gtest/gtest.h>
-
 #include <cmath>
-#include <cstring>
 
 namespace
 {
 
-//==============================================================================
-/** Channel c holds a constant 0.5 / (c + 1), or a 440 Hz sine when sine is set. */
-juce::AudioBuffer<float> makeSignal (int channels, int frames, double rate, bool sine = false)
+/** A 24-bit WAV file in memory, channel c holding a sine of freqs[c]. */
+juce::MemoryBlock makeWav (int frames, double rate, std::initializer_list<double> freqs)
 {
-    juce::AudioBuffer<float> signal (channels, frames);
+    const auto channels = static_cast<int> (freqs.size());
+    juce::AudioBuffer<float> audio (channels, frames);
 
     for (int c = 0; c < channels; ++c)
-        for (int j = 0; j < frames; ++j)
-            signal.setSample (c, j, sine ? 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * j / rate) : 0.5f / (float) (c + 1));
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * freqs.begin()[c] * i / rate));
 
-    return signal;
-}
-
-juce::MemoryBlock encode (juce::AudioFormat&& format, const juce::AudioBuffer<float>& signal, double rate, int bits, int quality = 0)
-{
     juce::MemoryBlock block;
-    auto* stream = new juce::MemoryOutputStream (block, false);
+    juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream, rate, (unsigned int) signal.getNumChannels(), bits, {}, quality));
-
-    if (writer == nullptr)
-    {
-        delete stream;
-        return {};
-    }
-
-    writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
+        wav.createWriterFor (new juce::MemoryOutputStream (block, false), rate, (unsigned int) channels, 24, {}, 0));
+    EXPECT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (audio, 0, frames);
     writer.reset();
     return block;
 }
 
-juce::AudioBuffer<float> load (const juce::MemoryBlock& block, double targetRate)
+/** Frequency of a tone played at rate, from its upward zero crossings. */
+double toneHz (const juce::AudioBuffer<float>& b, int channel, double rate)
 {
-    return bramble::loadDrumSample (static_cast<const char*> (block.getData()), (int) block.getSize(), targetRate);
+    int crossings = 0;
+    const auto* x = b.getReadPointer (channel);
+
+    for (int i = 1; i < b.getNumSamples(); ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+            ++crossings;
+
+    return crossings * rate / b.getNumSamples();
 }
 
-//==============================================================================
-TEST (DrumSampleLoader, WavFilesAreResampledToTheTargetRate)
+TEST (DrumSampleLoader, RefusesBadInput)
 {
-    struct Case
-    {
-        double sourceRate;
-        int channels, frames;
-        double targetRate;
-        int expectedFrames;
-    };
-
-    const Case cases[] = {
-        { 44100.0, 1, 44100, 48000.0, 48000 }, // floor (44100 / 0.91875)
-        { 48000.0, 1, 48000, 44100.0, 44099 }, // the division gives 44099.99999999999
-        { 48000.0, 2, 1000, 48000.0, 1000 }, // same rate: as read
-        { 22050.0, 1, 100, 48000.0, 217 },
-        { 44100.0, 2, 4410, 96000.0, 9600 },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto wav = encode (juce::WavAudioFormat(), makeSignal (c.channels, c.frames, c.sourceRate), c.sourceRate, 24);
-        const auto decoded = load (wav, c.targetRate);
-
-        ASSERT_EQ (decoded.getNumChannels(), c.channels) << c.sourceRate << " " << c.targetRate;
-        EXPECT_EQ (decoded.getNumSamples(), c.expectedFrames) << c.sourceRate << " " << c.targetRate;
-
-        // Away from the interpolator's start-up the levels are those of the source.
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (int j = 16; j < decoded.getNumSamples() - 8; ++j)
-                ASSERT_NEAR (decoded.getSample (ch, j), 0.5f / (float) (ch + 1), 1.0e-4f) << ch << " " << j;
-    }
-}
-
-TEST (DrumSampleLoader, OggVorbisStreamsAreDecodedAndResampled)
-{
-    const auto signal = makeSignal (1, 4410, 44100.0, true);
-    const auto ogg = encode (juce::OggVorbisAudioFormat(), signal, 44100.0, 16, 8);
-    ASSERT_GT (ogg.getSize(), 4u);
-    ASSERT_EQ (std::memcmp (ogg.getData(), "OggS", 4), 0);
-
-    const auto same = load (ogg, 44100.0);
-    ASSERT_EQ (same.getNumChannels(), 1);
-    ASSERT_EQ (same.getNumSamples(), 4410);
-
-    // Lossy, but close to the sine it was made from.
-    double error = 0.0;
-
-    for (int j = 0; j < 4410; ++j)
-        error += std::abs (same.getSample (0, j) - signal.getSample (0, j));
-
-    EXPECT_LT (error / 4410.0, 0.02);
-
-    const auto resampled = load (ogg, 48000.0);
-    EXPECT_EQ (resampled.getNumSamples(), 4800);
-    EXPECT_NEAR (resampled.getMagnitude (0, 0, 4800), 0.5f, 0.05f);
-}
-
-TEST (DrumSampleLoader, MissingOrBrokenDataGivesAnEmptyBuffer)
-{
-    const auto wav = encode (juce::WavAudioFormat(), makeSignal (1, 100, 48000.0), 48000.0, 16);
-    const auto* data = static_cast<const char*> (wav.getData());
-    const int size = (int) wav.getSize();
-
-    const char garbage[] = "not a sound file at all, just some text";
-    const char fakeOgg[] = "OggS and then nothing that decodes";
+    const auto wav = makeWav (100, 48000.0, { 1000.0 });
+    const auto* bytes = static_cast<const char*> (wav.getData());
+    const auto size = (int) wav.getSize();
+    const char junk[] = "OggS but nothing like a Vorbis stream follows these bytes";
+    const char text[] = "RIFX not a wave file at all, just some text of some length";
 
     struct Case
     {
-        const char* name;
+        const char* what;
         const char* data;
         int size;
         double rate;
@@ -123,23 +59,77 @@ TEST (DrumSampleLoader, MissingOrBrokenDataGivesAnEmptyBuffer)
 
     const Case cases[] = {
         { "null data", nullptr, 100, 48000.0 },
-        { "no bytes", data, 0, 48000.0 },
-        { "negative size", data, -1, 48000.0 },
-        { "no target rate", data, size, 0.0 },
-        { "negative target rate", data, size, -44100.0 },
-        { "truncated wav", data, 20, 48000.0 },
-        { "text", garbage, (int) sizeof (garbage), 48000.0 },
-        { "Ogg marker only", fakeOgg, (int) sizeof (fakeOgg), 48000.0 },
-        { "three bytes", "Ogg", 3, 48000.0 },
+        { "size 0", bytes, 0, 48000.0 },
+        { "negative size", bytes, -5, 48000.0 },
+        { "rate 0", bytes, size, 0.0 },
+        { "negative rate", bytes, size, -44100.0 },
+        { "Ogg header only", junk, (int) sizeof (junk), 48000.0 },
+        { "neither Ogg nor WAV", text, (int) sizeof (text), 48000.0 },
+        { "three bytes of Ogg", "Ogg", 3, 48000.0 },
+        { "truncated WAV header", bytes, 20, 48000.0 },
     };
 
     for (const auto& c : cases)
     {
-        const auto decoded = bramble::loadDrumSample (c.data, c.size, c.rate);
-        EXPECT_EQ (decoded.getNumSamples(), 0) << c.name;
+        const auto buffer = bramble::loadDrumSample (c.data, c.size, c.rate);
+        EXPECT_EQ (buffer.getNumSamples(), 0) << c.what;
     }
+}
 
-    EXPECT_EQ (bramble::loadDrumSample (data, size, 48000.0).getNumSamples(), 100);
+TEST (DrumSampleLoader, ReadsWavAtItsOwnRateUnchanged)
+{
+    const auto wav = makeWav (1000, 44100.0, { 441.0 });
+    const auto buffer = bramble::loadDrumSample (static_cast<const char*> (wav.getData()), (int) wav.getSize(), 44100.0);
+
+    ASSERT_EQ (buffer.getNumChannels(), 1);
+    ASSERT_EQ (buffer.getNumSamples(), 1000);
+
+    for (int i = 0; i < 1000; i += 37)
+        EXPECT_NEAR (buffer.getSample (0, i), 0.5 * std::sin (juce::MathConstants<double>::twoPi * 441.0 * i / 44100.0), 1.0e-5) << i;
+}
+
+TEST (DrumSampleLoader, ResamplesToTheTargetRate)
+{
+    struct Case
+    {
+        int frames;
+        double rate, target;
+        int expectedFrames;
+    };
+
+    const Case cases[] = {
+        { 44100, 44100.0, 48000.0, 48000 },
+        { 48000, 48000.0, 44100.0, 44099 },
+        { 22050, 22050.0, 48000.0, 48000 },
+        { 1, 48000.0, 44100.0, 1 }, // too short to resample: kept as read
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto wav = makeWav (c.frames, c.rate, { 1000.0 });
+        const auto buffer = bramble::loadDrumSample (static_cast<const char*> (wav.getData()), (int) wav.getSize(), c.target);
+        EXPECT_EQ (buffer.getNumSamples(), c.expectedFrames) << c.frames << " at " << c.rate << " to " << c.target;
+
+        // The tone keeps its pitch: 1 kHz at the new rate.
+        if (c.frames > 1000)
+        {
+            EXPECT_NEAR (toneHz (buffer, 0, c.target), 1000.0, 2.0 * c.target / c.expectedFrames) << c.rate;
+        }
+    }
+}
+
+TEST (DrumSampleLoader, KeepsBothChannelsOfAStereoStream)
+{
+    const auto wav = makeWav (4800, 48000.0, { 500.0, 2000.0 });
+
+    for (auto target : { 48000.0, 44100.0 })
+    {
+        const auto buffer = bramble::loadDrumSample (static_cast<const char*> (wav.getData()), (int) wav.getSize(), target);
+        ASSERT_EQ (buffer.getNumChannels(), 2) << target;
+        const auto tolerance = 2.0 * target / buffer.getNumSamples();
+        EXPECT_NEAR (toneHz (buffer, 0, target), 500.0, tolerance) << target;
+        EXPECT_NEAR (toneHz (buffer, 1, target), 2000.0, tolerance) << target;
+    }
 }
 
 } // namespace

@@ -424,10 +424,19 @@ TEST (DrumSampler, BuiltInKitsLoadTheirLayersAndPlay)
         for (int p = 0; p < DrumSampler::kNumPads; ++p)
             EXPECT_FALSE (sampler->getEngine().getPad (p).layers.empty()) << k << " " << p;
 
+        // The hit may land anywhere in the first block (its time stamp follows a long kit
+        // build); the kick's body sounds by the end of the second.
         sampler->trigger (12, 1.0f, nowSeconds() - 0.001);
         juce::AudioBuffer<float> buffer (2, 1024);
-        sampler->renderBlock (buffer, 1024);
-        EXPECT_GT (buffer.getMagnitude (0, 0, 1024), 0.01f) << k;
+        float peak = 0.0f;
+
+        for (int block = 0; block < 2; ++block)
+        {
+            sampler->renderBlock (buffer, 1024);
+            peak = std::max (peak, buffer.getMagnitude (0, 0, 1024));
+        }
+
+        EXPECT_GT (peak, 0.01f) << k;
     }
 }
 

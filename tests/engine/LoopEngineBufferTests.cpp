@@ -313,9 +313,10 @@ TEST (LoopEngineBuffers, AllocationFailureKeepsTheOldBuffersAndIsLogged)
     EngineHarness h (1000.0, 16, 2);
     h.fillLoop (0, 500, [] (int, long long) { return 0.5f; });
 
+    h.engine.prepare (2000.0, 16, 2); // decodes the drum kits, which may allocate large buffers
+
     {
         const bramble::test::ScopedAllocationFailure failure (200000);
-        h.engine.prepare (2000.0, 16, 2);
         h.engine.prepareLoopBuffer (false);
         h.engine.prepareLoopBuffer (true);
     }

@@ -251,6 +251,7 @@ TEST (LoopEngineGroove, TheClickSoundsOnceTheDrumMachineRuns)
     EngineHarness h (kRate, kBlock, 1);
     h.engine.setTempoBpm (120.0);
     h.engine.clickEnabled = true;
+    h.engine.grooveMachine.level = 0.0f; // the click alone
 
     runBlocks (h, kBar + 1000);
     EXPECT_FALSE (h.engine.anyTrackActive());
@@ -262,7 +263,7 @@ TEST (LoopEngineGroove, TheClickSoundsOnceTheDrumMachineRuns)
     const auto startedAt = h.samplesProcessed();
     runBlocks (h, 1000);
 
-    // The downbeat click at clock 0 (the drum machine's samples are silent here).
+    // The downbeat click at clock 0.
     EXPECT_EQ (h.output (0, startedAt), 0.0f);
     EXPECT_NE (h.output (0, startedAt + 1), 0.0f);
 

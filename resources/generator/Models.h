@@ -1,0 +1,195 @@
+#pragma once
+
+#include "Dsp.h"
+
+#include <array>
+#include <vector>
+
+namespace gen
+{
+
+using Channel = std::vector<double>;
+
+//==============================================================================
+/** What one recording is made of: its rate and length, the stroke strength of its velocity
+    layer and two random streams. `identity` is seeded per stem (the drum's own build, such as
+    a cymbal's partials or a head's mode tuning); `take` is seeded per file (noise, small
+    variations of tuning, decay and stroke between round robins). */
+struct Take
+{
+    double rate = 48000.0;
+    int frames = 0;
+    double velocity = 1.0;
+    Random identity { 1 };
+    Random take { 1 };
+
+    /** 1 +- amount, different for every take. */
+    double vary (double amount) { return 1.0 + amount * take.bipolar(); }
+
+    Channel silence() const { return Channel (static_cast<std::size_t> (frames), 0.0); }
+};
+
+//==============================================================================
+/** A struck circular membrane: its modes with a tension glide and damping. */
+struct MembraneSpec
+{
+    double f0 = 100.0;
+    double glide = 0.0; // relative pitch rise at the strike
+    double glideTau = 0.02; // seconds
+    double decay = 0.3; // fundamental decay time constant, seconds
+    double modeDecayExp = 1.0; // higher modes decay as decay / ratio^exp
+    double strikeRadius = 0.3; // 0 centre .. 1 edge
+    double brightness = 0.5; // 0 only the low modes .. 1 flat
+    int numModes = 10;
+    double spread = 1.0; // scales the mode ratios above the fundamental (air loading < 1)
+    double attackMs = 0.5; // contact time of the beater or stick
+    double drive = 0.0; // tanh saturation
+    double level = 1.0;
+};
+
+Channel membrane (const MembraneSpec& spec, Take& t);
+
+/** A short impact: band-passed noise burst plus a smooth contact pulse. */
+struct ClickSpec
+{
+    double level = 0.0;
+    double freq = 3000.0;
+    double q = 0.8;
+    double tau = 0.003;
+    double pulseLevel = 0.0;
+    double pulseMs = 1.0;
+};
+
+void addClick (Channel& out, const ClickSpec& spec, Take& t);
+
+/** A drum head with snare wires under it. */
+struct SnareSpec
+{
+    MembraneSpec head;
+    ClickSpec stick;
+    double wireLevel = 0.5;
+    double wireTau = 0.15;
+    double wireLowHz = 1800.0;
+    double wireHighHz = 9000.0;
+    double wireBuzz = 0.6; // share of the wire noise that follows the head's motion
+    double shellFreq = 0.0;
+    double shellLevel = 0.0;
+    double shellTau = 0.05;
+    double rimLevel = 0.0; // rim crack of a rimshot
+    double sprayLevel = 0.0; // brush bristles on the head
+    double sprayMs = 25.0;
+    double dragLevel = 0.0; // brush pressed and dragged
+    double dragMs = 80.0;
+};
+
+Channel snare (const SnareSpec& spec, Take& t);
+
+/** A stick across the rim with the hand resting on the head. */
+Channel sideStick (double pitch, double wires, Take& t);
+
+//==============================================================================
+/** A bank of inharmonic partials plus noise: hats, cymbals, bells. */
+struct MetalSpec
+{
+    int partials = 80;
+    double fLow = 400.0;
+    double fHigh = 14000.0;
+    double tauLow = 1.5;
+    double tauHigh = 0.5;
+    double tilt = 0.0; // amplitude ~ (f / fLow)^tilt
+    double closeTau = 0.0; // extra damping of every partial (closed hats), 0 = none
+    double bloomMs = 0.0; // high partials build up over this time (crashes)
+    double attackMs = 0.0; // onset of the whole bank (brush strokes)
+    double partialLevel = 1.0;
+    double noiseLevel = 0.3;
+    double noiseHp = 5000.0;
+    double noiseLp = 16000.0;
+    double noiseTau = 0.2;
+    double noiseAttackMs = 0.0;
+    double sizzle = 0.0; // amplitude rattle depth (loose and half-open hats)
+    double sizzleHz = 40.0;
+    double tipLevel = 0.0; // stick tip transient
+    double tipHp = 3000.0;
+    double tipTau = 0.002;
+    double sprayLevel = 0.0; // brush bristles
+    double sprayMs = 20.0;
+};
+
+Channel metal (const MetalSpec& spec, Take& t);
+
+/** Adds strongly tuned modes (a bell, a ride's ping) with a common decay law. */
+struct BellSpec
+{
+    double f0 = 800.0;
+    std::vector<double> ratios;
+    std::vector<double> gains;
+    double tau = 1.0;
+    double decayExp = 0.7; // higher modes decay as tau / ratio^exp
+    double brightness = 1.0; // amplitude tilt: gain * ratio^-(1 - brightness) * 2
+    double level = 1.0;
+};
+
+void addBell (Channel& out, const BellSpec& spec, Take& t);
+
+//==============================================================================
+/** Sum of the six classic square oscillators of the analogue drum machine's metal sounds. */
+Channel sixSquares (Take& t, double detune);
+
+/** A sine with a falling pitch sweep: electronic kicks, 808 bass, electronic toms. */
+struct SweepSpec
+{
+    double fStart = 200.0;
+    double fEnd = 50.0;
+    double sweepTau = 0.03;
+    double decayTau = 0.3;
+    double holdSec = 0.0;
+    double drive = 0.0;
+    double level = 1.0;
+};
+
+Channel sweep (const SweepSpec& spec, Take& t);
+
+/** Filtered noise with an attack and exponential decay. */
+struct NoiseSpec
+{
+    double level = 1.0;
+    double hp = 200.0;
+    double lp = 12000.0;
+    double attackMs = 0.3;
+    double tau = 0.1;
+    double bandHz = 0.0; // optional band-pass centre
+    double bandQ = 1.0;
+};
+
+void addNoise (Channel& out, const NoiseSpec& spec, Take& t);
+
+/** Hand-clap: a few short noise bursts and a longer last one. */
+Channel clap (Take& t, int bursts, double spacingMs, double tailTau, double bandHz);
+
+/** Brush swirl: band-passed noise that swells and circles. */
+Channel swirl (Take& t);
+
+/** Shaker and maraca: bead noise. */
+Channel shaker (Take& t, double lengthScale, double darkness);
+
+/** Tambourine: jingles and a little of the head. */
+Channel tambourine (Take& t);
+
+//==============================================================================
+/** A small room added to a dry signal (a feedback delay network). */
+struct RoomSpec
+{
+    double mix = 0.1;
+    double size = 1.0;
+    double rt60 = 0.4;
+    double dampHz = 6000.0;
+};
+
+/** Returns one or two channels: the dry signal plus the room, decorrelated between sides. */
+std::vector<Channel> withRoom (const Channel& dry, const RoomSpec& room, int channels, double rate);
+
+void saturate (Channel& x, double drive);
+void scale (Channel& x, double gain);
+void mixInto (Channel& dest, const Channel& src, double gain);
+
+} // namespace gen

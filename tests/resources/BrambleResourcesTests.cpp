@@ -1,0 +1,144 @@
+#include "drums/DrumSampleLoader.h"
+#include "drums/GrooveInstrument.h"
+#include "resources/BrambleResources.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace
+{
+
+struct PadStem
+{
+    const char* stem;
+    int layers;
+    int roundRobins;
+};
+
+// The sample stems of the four pad kits, pad by pad.
+const PadStem kKitStems[4][16] = {
+    { { "pb_crash", 3, 3 }, { "pb_ride", 3, 3 }, { "pb_bell", 3, 3 }, { "tk_hf", 3, 3 }, { "tk_th", 4, 3 }, { "tk_tm", 4, 3 }, { "tk_tl", 4, 3 }, { "tk_ho", 4, 3 }, { "tk_ss", 4, 3 }, { "tk_se", 4, 3 }, { "tk_hl", 4, 3 }, { "tk_hh", 4, 3 }, { "tk_ks", 4, 3 }, { "tk_sc", 4, 3 }, { "tk_hc", 4, 3 }, { "tk_ht", 4, 3 } },
+    { { "pb_crash", 3, 3 }, { "pb_ride", 3, 3 }, { "pb_bell", 3, 3 }, { "pb_hp", 3, 3 }, { "pb_htom", 4, 3 }, { "pb_ltom", 4, 3 }, { "pb_ltm", 4, 3 }, { "pb_ho", 4, 3 }, { "pb_xst", 4, 3 }, { "pb_rim", 4, 3 }, { "pb_snm", 4, 3 }, { "pb_hh", 4, 3 }, { "pb_kick", 4, 3 }, { "pb_sno", 4, 3 }, { "pb_hc", 4, 3 }, { "pb_h34", 4, 3 } },
+    { { "ht_cym", 1, 1 }, { "ht_cow", 1, 1 }, { "ht_mar", 1, 1 }, { "ht_oh", 1, 1 }, { "ht_tomh", 1, 1 }, { "ht_toml", 1, 1 }, { "ht_rim", 1, 1 }, { "ht_hat", 1, 1 }, { "ht_clap", 1, 1 }, { "ht_snv", 1, 1 }, { "ht_snt", 1, 1 }, { "ht_kickt", 1, 1 }, { "ht_kick", 1, 1 }, { "ht_snare", 1, 1 }, { "ht_808", 1, 1 }, { "ht_808p", 1, 1 } },
+    { { "sw_crash", 3, 3 }, { "sw_ride", 3, 3 }, { "sw_splash", 3, 3 }, { "sw_hf", 3, 3 }, { "sw_th", 4, 3 }, { "sw_tm", 4, 3 }, { "sw_tl", 4, 3 }, { "sw_ho", 3, 3 }, { "sw_swirl", 3, 3 }, { "sw_edge", 4, 3 }, { "sw_dig", 4, 3 }, { "sw_hh", 3, 3 }, { "sw_kick", 4, 3 }, { "sw_tap", 4, 3 }, { "sw_hc", 4, 3 }, { "sw_ht", 4, 3 } },
+};
+
+std::string nameOf (const std::string& stem, int layer, int roundRobin)
+{
+    return stem + "_l" + std::to_string (layer) + "_r" + std::to_string (roundRobin) + "_ogg";
+}
+
+bool exists (const std::string& name)
+{
+    int size = -1;
+    return bramble::resources::getNamedResource (name.c_str(), size) != nullptr && size > 0;
+}
+
+std::string stemOf (const std::string& name)
+{
+    return name.substr (0, name.rfind ("_l"));
+}
+
+TEST (BrambleResources, EveryRecordingDecodesWithinLimits)
+{
+    using namespace bramble::resources;
+    ASSERT_EQ (getNumResources(), 548);
+
+    std::set<std::string> names;
+    std::set<std::string> stems;
+    std::set<std::string> stereo;
+    juce::OggVorbisAudioFormat ogg;
+
+    for (int i = 0; i < getNumResources(); ++i)
+    {
+        const std::string name = getResourceName (i);
+        ASSERT_TRUE (names.insert (name).second) << name;
+        stems.insert (stemOf (name));
+
+        int size = 0;
+        const auto* data = getNamedResource (name.c_str(), size);
+        ASSERT_NE (data, nullptr) << name;
+        ASSERT_GT (size, 4) << name;
+        EXPECT_EQ (std::memcmp (data, "OggS", 4), 0) << name;
+
+        // Decoded at its own rate the recording is left as it is.
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            ogg.createReaderFor (new juce::MemoryInputStream (data, (size_t) size, false), true));
+        ASSERT_NE (reader, nullptr) << name;
+        const auto buffer = bramble::loadDrumSample (data, size, reader->sampleRate);
+
+        EXPECT_TRUE (buffer.getNumChannels() == 1 || buffer.getNumChannels() == 2) << name;
+        EXPECT_EQ (buffer.getNumChannels(), (int) reader->numChannels) << name;
+        EXPECT_EQ (buffer.getNumSamples(), (int) reader->lengthInSamples) << name;
+        EXPECT_GT (buffer.getNumSamples(), 0) << name;
+        EXPECT_LT (buffer.getMagnitude (0, buffer.getNumSamples()), 0.944f) << name;
+        EXPECT_GT (buffer.getMagnitude (0, buffer.getNumSamples()), 0.1f) << name;
+
+        if (buffer.getNumChannels() == 2)
+            stereo.insert (name);
+    }
+
+    EXPECT_EQ (stems.size(), 69u);
+    EXPECT_EQ (stereo, (std::set<std::string> { "hs_crash_l1_r1_ogg", "hs_hat_l1_r1_ogg", "hs_oh_l1_r1_ogg", "hs_snare_l1_r1_ogg" }));
+    EXPECT_EQ (getResourceName (-1), nullptr);
+    EXPECT_EQ (getResourceName (548), nullptr);
+}
+
+TEST (BrambleResources, HoldsEverySampleTheKitsAndTheDrumMachineName)
+{
+    std::set<std::string> namedStems;
+
+    for (const auto& kit : kKitStems)
+        for (const auto& pad : kit)
+        {
+            namedStems.insert (pad.stem);
+
+            for (int layer = 1; layer <= pad.layers; ++layer)
+                for (int rr = 1; rr <= pad.roundRobins; ++rr)
+                    EXPECT_TRUE (exists (nameOf (pad.stem, layer, rr))) << nameOf (pad.stem, layer, rr);
+
+            EXPECT_FALSE (exists (nameOf (pad.stem, pad.layers + 1, 1))) << pad.stem;
+            EXPECT_FALSE (exists (nameOf (pad.stem, 1, pad.roundRobins + 1))) << pad.stem;
+        }
+
+    // The drum machine asks for three takes per layer; every layer has at least the first.
+    for (const auto& instrument : bramble::grooveInstruments())
+        for (const auto& [stem, layers] : { std::pair { instrument.stem, instrument.layers },
+                                            std::pair { instrument.altStem, instrument.altLayers } })
+        {
+            namedStems.insert (stem);
+
+            for (int layer = 1; layer <= layers; ++layer)
+                EXPECT_TRUE (exists (nameOf (stem, layer, 1))) << nameOf (stem, layer, 1);
+
+            EXPECT_FALSE (exists (nameOf (stem, layers + 1, 1))) << stem;
+        }
+
+    // Nothing is compiled in that neither names.
+    for (int i = 0; i < bramble::resources::getNumResources(); ++i)
+        EXPECT_EQ (namedStems.count (stemOf (bramble::resources::getResourceName (i))), 1u)
+            << bramble::resources::getResourceName (i);
+}
+
+TEST (BrambleResources, AnswersNullForNamesThatDoNotExist)
+{
+    const char* missing[] = { "tk_ks_l5_r1_ogg", "", "nope", "tk_ks_l1_r1_og", "tk_ks_l1_r1_oggx", "TK_KS_L1_R1_OGG",
+                              "tk_ks_l1_r4_ogg", "aaa", "zzz", "tk_ks_l1_r1.ogg", nullptr };
+
+    for (const auto* name : missing)
+    {
+        int size = 123;
+        EXPECT_EQ (bramble::resources::getNamedResource (name, size), nullptr) << (name != nullptr ? name : "(null)");
+        EXPECT_EQ (size, 0);
+    }
+
+    int size = 0;
+    EXPECT_NE (bramble::resources::getNamedResource ("tk_ks_l1_r1_ogg", size), nullptr);
+    EXPECT_GT (size, 0);
+}
+
+} // namespace
