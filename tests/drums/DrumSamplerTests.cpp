@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
+#include "TextDigest.h"
 #include "drums/DrumSampler.h"
+#include "drums/ImpulsePads.h"
 #include "resources/BrambleResources.h"
 
 #include <gtest/gtest.h>
@@ -12,27 +14,15 @@
 namespace
 {
 
-//==============================================================================
-/** Pads whose single take is an impulse of height pad + 1 at frame 0, then silence. */
+using bramble::test::fnv1a;
+using bramble::test::nowSeconds;
+
 DrumEngine::PadSet impulsePads (int frames = 4096)
 {
-    DrumEngine::PadSet pads;
-
-    for (int p = 0; p < DrumEngine::kNumPads; ++p)
-    {
-        juce::AudioBuffer<float> take (1, frames);
-        take.clear();
-        take.setSample (0, 0, (float) (p + 1));
-
-        DrumEngine::Layer layer;
-        layer.brightnessRef = 0.05f; // unfiltered above velocity 0.05
-        layer.roundRobins.push_back (std::move (take));
-        pads[(size_t) p].layers.push_back (std::move (layer));
-    }
-
-    return pads;
+    return bramble::test::impulsePads (frames);
 }
 
+//==============================================================================
 std::unique_ptr<DrumSampler> preparedSampler (double rate = 48000.0)
 {
     auto sampler = std::make_unique<DrumSampler>();
@@ -45,11 +35,6 @@ std::unique_ptr<DrumSampler> preparedSampler (double rate = 48000.0)
     return sampler;
 }
 
-double nowSeconds()
-{
-    return juce::Time::getMillisecondCounterHiRes() * 0.001;
-}
-
 /** The frames of channel 0 that hold a non-zero sample, with their values. */
 std::vector<std::pair<int, float>> impulses (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
@@ -60,19 +45,6 @@ std::vector<std::pair<int, float>> impulses (const juce::AudioBuffer<float>& buf
             found.emplace_back (j, buffer.getSample (0, j));
 
     return found;
-}
-
-std::uint32_t fnv1a (const std::string& text)
-{
-    std::uint32_t hash = 0x811c9dc5u;
-
-    for (auto c : text)
-    {
-        hash ^= (std::uint8_t) c;
-        hash *= 0x01000193u;
-    }
-
-    return hash;
 }
 
 bool haveRealKits()

@@ -1,3 +1,5 @@
+#include "TextDigest.h"
+
 #include "drums/GrooveInstrument.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +10,7 @@
 namespace
 {
 
-std::uint32_t fnv1a (const std::string& text)
-{
-    std::uint32_t hash = 0x811c9dc5u;
-
-    for (auto c : text)
-    {
-        hash ^= (std::uint8_t) c;
-        hash *= 0x01000193u;
-    }
-
-    return hash;
-}
+using bramble::test::fnv1a;
 
 std::string describe (const bramble::GrooveInstrument& i)
 {

@@ -1,3 +1,5 @@
+#include "TextDigest.h"
+
 #include "drums/CompiledGroove.h"
 #include "drums/GrooveInstrument.h"
 #include "drums/GrooveStyle.h"
@@ -11,19 +13,7 @@ namespace
 {
 
 using bramble::GrooveSection;
-
-std::uint32_t fnv1a (const std::string& text)
-{
-    std::uint32_t hash = 0x811c9dc5u;
-
-    for (auto c : text)
-    {
-        hash ^= (std::uint8_t) c;
-        hash *= 0x01000193u;
-    }
-
-    return hash;
-}
+using bramble::test::fnv1a;
 
 bool isHit (char c)
 {

@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
 #include "EngineHarness.h"
+#include "TrackMidiEvents.h"
+#include "drums/ImpulsePads.h"
 
 #include "engine/LoopEngine.h"
 
@@ -10,42 +12,12 @@ namespace
 
 using State = LoopStateMachine::State;
 using bramble::test::EngineHarness;
+using bramble::test::eventsOf;
+using bramble::test::nowSeconds;
 
-//==============================================================================
-/** Pads whose take is an impulse of height pad + 1, then frames - 1 of silence. */
 DrumEngine::PadSet impulsePads (int frames = 8192)
 {
-    DrumEngine::PadSet pads;
-
-    for (int p = 0; p < DrumEngine::kNumPads; ++p)
-    {
-        juce::AudioBuffer<float> take (1, frames);
-        take.clear();
-        take.setSample (0, 0, (float) (p + 1));
-
-        DrumEngine::Layer layer;
-        layer.brightnessRef = 0.05f; // unfiltered above velocity 0.05
-        layer.roundRobins.push_back (std::move (take));
-        pads[(size_t) p].layers.push_back (std::move (layer));
-    }
-
-    return pads;
-}
-
-double nowSeconds()
-{
-    return juce::Time::getMillisecondCounterHiRes() * 0.001;
-}
-
-std::vector<std::pair<double, juce::MidiMessage>> eventsOf (LoopTrack& t)
-{
-    const juce::ScopedLock sl (t.midiSequenceLock);
-    std::vector<std::pair<double, juce::MidiMessage>> events;
-
-    for (auto* e : t.midiSequence)
-        events.emplace_back (e->message.getTimeStamp(), e->message);
-
-    return events;
+    return bramble::test::impulsePads (frames);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "TrackMidiEvents.h"
 
 #include "engine/LoopEngine.h"
 
@@ -11,17 +12,7 @@ namespace
 
 using State = LoopStateMachine::State;
 using bramble::test::EngineHarness;
-
-std::vector<std::pair<double, juce::MidiMessage>> eventsOf (LoopTrack& t)
-{
-    const juce::ScopedLock sl (t.midiSequenceLock);
-    std::vector<std::pair<double, juce::MidiMessage>> events;
-
-    for (auto* e : t.midiSequence)
-        events.emplace_back (e->message.getTimeStamp(), e->message);
-
-    return events;
-}
+using bramble::test::eventsOf;
 
 TEST (TrackMidiRecording, MessagesLandAtTheTracksPositionInLoopTime)
 {
