@@ -25,7 +25,8 @@ for _ in $(seq 100); do
 done
 
 {
-    for _ in $(seq 100); do
+    # Commands wait for the first block: building the drum kits takes a while in slow builds.
+    for _ in $(seq 800); do
         grep -q "First audio callback" "$work/out.txt" 2>/dev/null && break
         sleep 0.05
     done
