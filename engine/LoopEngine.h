@@ -471,6 +471,7 @@ public:
 private:
     //==============================================================================
     MidiDeviceActivity* findOrClaimMidiDeviceSlot (int key) noexcept;
+    void closeRecording (LoopTrack& t, int recorded, bool stopAfterClose);
     void retireTrackMidi (LoopTrack& t) noexcept;
     static void applyPendingRetire (LoopTrack& t) noexcept;
     static void addTrackMidiEvent (LoopTrack& t, const juce::MidiMessage& message, double position);

@@ -359,6 +359,24 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
     }
 
     // Overdub: each sample is played before the overdub of the same step writes the layer.
+    const auto playSample = [&] (int i, int position) {
+        for (int c = 0; c < targetChannels; ++c)
+        {
+            if (auto* out = target[c])
+            {
+                const int ch = std::min (c, loopChannels - 1);
+                float x = t.loopBuffer.getReadPointer (ch)[position];
+
+                if (useLayer)
+                    x += t.overdubLayer.getReadPointer (layerChannel (ch))[position];
+
+                x *= g;
+                out[i] += x;
+                blockPeak = std::max (blockPeak, std::abs (x));
+            }
+        }
+    };
+
     const int loopChannelsToWrite = loopChannels;
     const bool layerWritable = n <= t.getLayerCapacity() && loopChannelsToWrite <= t.overdubLayer.getNumChannels();
 
@@ -369,21 +387,7 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
 
         for (int i = startSample; i < numSamples; ++i)
         {
-            for (int c = 0; c < targetChannels; ++c)
-            {
-                if (auto* out = target[c])
-                {
-                    const int ch = std::min (c, loopChannels - 1);
-                    float x = t.loopBuffer.getReadPointer (ch)[position];
-
-                    if (useLayer)
-                        x += t.overdubLayer.getReadPointer (layerChannel (ch))[position];
-
-                    x *= g;
-                    out[i] += x;
-                    blockPeak = std::max (blockPeak, std::abs (x));
-                }
-            }
+            playSample (i, position);
 
             overdubTrackAtSample (t, inputs, numInputs, i);
             position = (position + 1) % n;
@@ -408,21 +412,7 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
 
     for (int i = startSample; i < numSamples; ++i)
     {
-        for (int c = 0; c < targetChannels; ++c)
-        {
-            if (auto* out = target[c])
-            {
-                const int ch = std::min (c, loopChannels - 1);
-                float x = t.loopBuffer.getReadPointer (ch)[position];
-
-                if (useLayer)
-                    x += t.overdubLayer.getReadPointer (layerChannel (ch))[position];
-
-                x *= g;
-                out[i] += x;
-                blockPeak = std::max (blockPeak, std::abs (x));
-            }
-        }
+        playSample (i, position);
 
         for (int c = 0; c < std::min (loopChannelsToWrite, 2); ++c)
             layerWrite[c][writeIndex] = juce::jlimit (-1.0f, 1.0f, layerWrite[c][writeIndex] * kOverdubFeedback + sourceBlock[c][i]);

@@ -72,28 +72,7 @@ void LoopEngine::pressTrack (LoopTrack& t)
                 break;
             }
 
-            t.stopAfterClose.exchange (false);
-            const int master = getEffectiveMasterLength();
-
-            if (master <= 0)
-            {
-                closeTrackForPlayback (t, recorded, Event::PlaybackStarted);
-                break;
-            }
-
-            const auto q = LoopTiming::calculateQuantizedClose (recorded, master, minimum, getLateWindowSamples());
-
-            if (q.late)
-            {
-                closeTrackForPlayback (t, q.length, Event::LateCloseTrimmed);
-            }
-            else
-            {
-                t.queuedCloseLength.exchange (q.length);
-                t.closeQueued.exchange (true);
-                t.pendingEvent.exchange ((int) Event::CloseQueued);
-            }
-
+            closeRecording (t, recorded, false);
             break;
         }
 
@@ -169,6 +148,32 @@ void LoopEngine::commitOverdub (LoopTrack& x)
     x.layerDirty.exchange (false);
 }
 
+void LoopEngine::closeRecording (LoopTrack& t, int recorded, bool stopAfterClose)
+{
+    // At once without a master; else on the master's grid: trimmed back when late, queued otherwise.
+    t.stopAfterClose.exchange (stopAfterClose);
+    const int master = getEffectiveMasterLength();
+
+    if (master <= 0)
+    {
+        closeTrackForPlayback (t, recorded, Event::PlaybackStarted);
+        return;
+    }
+
+    const auto q = LoopTiming::calculateQuantizedClose (recorded, master, getMinimumRecordingSamples(), getLateWindowSamples());
+
+    if (q.late)
+    {
+        closeTrackForPlayback (t, q.length, Event::LateCloseTrimmed);
+    }
+    else
+    {
+        t.queuedCloseLength.exchange (q.length);
+        t.closeQueued.exchange (true);
+        t.pendingEvent.exchange ((int) Event::CloseQueued);
+    }
+}
+
 void LoopEngine::stopTrack (LoopTrack& t)
 {
     t.startQueued.exchange (false);
@@ -178,28 +183,7 @@ void LoopEngine::stopTrack (LoopTrack& t)
 
     if (t.state.load() == State::Recording && recorded >= minimum)
     {
-        t.stopAfterClose.exchange (true);
-        const int master = getEffectiveMasterLength();
-
-        if (master <= 0)
-        {
-            closeTrackForPlayback (t, recorded, Event::PlaybackStarted);
-            return;
-        }
-
-        const auto q = LoopTiming::calculateQuantizedClose (recorded, master, minimum, getLateWindowSamples());
-
-        if (q.late)
-        {
-            closeTrackForPlayback (t, q.length, Event::LateCloseTrimmed);
-        }
-        else
-        {
-            t.queuedCloseLength.exchange (q.length);
-            t.closeQueued.exchange (true);
-            t.pendingEvent.exchange ((int) Event::CloseQueued);
-        }
-
+        closeRecording (t, recorded, true);
         return;
     }
 
