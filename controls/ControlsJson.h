@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 namespace bramble
 {
 
@@ -51,6 +53,44 @@ public:
         is not finite or does not fit is clamped (NaN gives 0) and counted in report.
     */
     static int readInt (const juce::var& value, ReadReport& report);
+
+    /** One member per binding: the action id, holding the trigger's own object. */
+    template <typename Trigger>
+    static juce::var bindingsToVar (const std::map<juce::String, Trigger>& bindings)
+    {
+        auto* object = new juce::DynamicObject();
+
+        for (const auto& [actionId, trigger] : bindings)
+            object->setProperty (actionId, trigger.toVar());
+
+        return juce::var (object);
+    }
+
+    /** Replaces bindings with the members of value; a member that is not an object binds
+        nothing and is counted.
+    */
+    template <typename Trigger>
+    static ReadReport bindingsFromVar (const juce::var& value, std::map<juce::String, Trigger>& bindings)
+    {
+        ReadReport report;
+        bindings.clear();
+
+        if (auto* object = value.getDynamicObject())
+        {
+            for (const auto& member : object->getProperties())
+            {
+                if (member.value.getDynamicObject() == nullptr)
+                {
+                    ++report.membersNotObjects;
+                    continue;
+                }
+
+                bindings[member.name.toString()] = Trigger::fromVar (member.value, report);
+            }
+        }
+
+        return report;
+    }
 };
 
 } // namespace bramble

@@ -43,12 +43,7 @@ juce::StringArray KeyboardMappings::findMatching (int keyCode, int modifiers) co
 
 juce::var KeyboardMappings::toVar() const
 {
-    auto* object = new juce::DynamicObject();
-
-    for (const auto& [actionId, trigger] : bindings)
-        object->setProperty (actionId, trigger.toVar());
-
-    return juce::var (object);
+    return bramble::ControlsJson::bindingsToVar (bindings);
 }
 
 juce::String KeyboardMappings::toJson() const
@@ -58,24 +53,7 @@ juce::String KeyboardMappings::toJson() const
 
 bramble::ControlsJson::ReadReport KeyboardMappings::fromVar (const juce::var& value)
 {
-    bramble::ControlsJson::ReadReport report;
-    bindings.clear();
-
-    if (auto* object = value.getDynamicObject())
-    {
-        for (const auto& member : object->getProperties())
-        {
-            if (member.value.getDynamicObject() == nullptr)
-            {
-                ++report.membersNotObjects;
-                continue;
-            }
-
-            bindings[member.name.toString()] = KeyTrigger::fromVar (member.value, report);
-        }
-    }
-
-    return report;
+    return bramble::ControlsJson::bindingsFromVar (value, bindings);
 }
 
 bool KeyboardMappings::fromJson (const juce::String& text)

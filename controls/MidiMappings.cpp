@@ -40,12 +40,7 @@ juce::StringArray MidiMappings::findMatching (const juce::MidiMessage& message, 
 
 juce::var MidiMappings::toVar() const
 {
-    auto* object = new juce::DynamicObject();
-
-    for (const auto& [actionId, trigger] : bindings)
-        object->setProperty (actionId, trigger.toVar());
-
-    return juce::var (object);
+    return bramble::ControlsJson::bindingsToVar (bindings);
 }
 
 juce::String MidiMappings::toJson() const
@@ -55,24 +50,7 @@ juce::String MidiMappings::toJson() const
 
 bramble::ControlsJson::ReadReport MidiMappings::fromVar (const juce::var& value)
 {
-    bramble::ControlsJson::ReadReport report;
-    bindings.clear();
-
-    if (auto* object = value.getDynamicObject())
-    {
-        for (const auto& member : object->getProperties())
-        {
-            if (member.value.getDynamicObject() == nullptr)
-            {
-                ++report.membersNotObjects;
-                continue;
-            }
-
-            bindings[member.name.toString()] = MidiTrigger::fromVar (member.value, report);
-        }
-    }
-
-    return report;
+    return bramble::ControlsJson::bindingsFromVar (value, bindings);
 }
 
 bool MidiMappings::fromJson (const juce::String& text)
