@@ -187,6 +187,29 @@ TEST_F (TrackMidiOutput, EveryEventGoesOutOncePerPassAtItsSampleTime)
     }
 }
 
+TEST_F (TrackMidiOutput, AQueuedStartSendsFromTheMastersBoundaryInsideTheBlock)
+{
+    const auto note = [] (int n) { return juce::MidiMessage::noteOn (1, n, (juce::uint8) 100); };
+    harness->fillLoop (0, 1000, [] (int, long long) { return 0.0f; }); // the master, no output
+    track (0).playPosition = 900;
+    playLoop (1, 1000, { { 0.0, note (1) }, { 50.0, note (2) }, { 200.0, note (3) } });
+    track (1).state = State::Stopped;
+    track (1).pressRequest = true;
+
+    harness->process (256); // the master wraps 100 samples in
+    harness->process (256);
+    EXPECT_EQ (track (1).playPosition.load(), 156 + 256);
+    const auto blocks = finish();
+
+    std::vector<std::pair<int, int>> got; // block * 1000 + offset, note
+
+    for (size_t b = 0; b < blocks.size(); ++b)
+        for (const auto& e : blocks[b].events)
+            got.emplace_back ((int) b * 1000 + e.first, e.second[1]);
+
+    EXPECT_EQ (got, (std::vector<std::pair<int, int>> { { 100, 1 }, { 150, 2 }, { 1044, 3 } }));
+}
+
 TEST_F (TrackMidiOutput, TheOutChannelRewritesChannelMessagesOnly)
 {
     const std::vector<std::pair<juce::MidiMessage, Bytes>> table {
