@@ -293,7 +293,8 @@ Channel hat (Take& t, HatKind kind, const HatTuning& k)
     p.tiltDb = k.tiltDb - k.darkness - 0.9 * (1.0 - v);
     p.tauAt1k = k.tauAt1k;
     p.decayExp = 0.55;
-    p.tauMax = 0.75;
+    // The lowest modes of a pair of hats die within about two seconds even when open.
+    p.tauMax = kind == HatKind::open || kind == HatKind::half ? 0.42 : 0.75;
     p.partials = 90;
     p.partialShare = kind == HatKind::open ? 0.12 : kind == HatKind::half ? 0.2
                                                                           : 0.22;
@@ -390,13 +391,13 @@ PlateSpec cymbalSpec (Take& t, const CymbalTuning& k)
     p.fHigh = 17000.0;
     p.tiltDb = -1.0 - 0.8 * (1.0 - v) - (k.brush ? 0.6 : 0.0);
     p.tauAt1k = k.tauAt1k * (0.85 + 0.15 * v);
-    p.decayExp = 0.6;
+    p.decayExp = 0.5;
     p.tauMax = k.tauMax;
     p.bloomMs = k.bloomMs * (1.3 - 0.3 * v);
     p.bloomExp = 1.0;
     p.partials = 140;
-    p.partialShare = 0.18;
-    p.strikeLevel = (0.8 + 0.6 * v) * t.vary (0.1);
+    p.partialShare = 0.14;
+    p.strikeLevel = (1.4 + 0.8 * v) * t.vary (0.1);
     p.strikeHz = k.strikeHz * t.vary (0.05);
     p.strikeTau = 0.05;
 
@@ -416,9 +417,9 @@ PlateSpec cymbalSpec (Take& t, const CymbalTuning& k)
     return p;
 }
 
-constexpr CymbalTuning kCrash { 250.0, 0.38, 0.8, 6.0, 480.0, false };
-constexpr CymbalTuning kBrushCrash { 240.0, 0.36, 0.8, 9.0, 450.0, true };
-constexpr CymbalTuning kSplash { 500.0, 0.35, 0.8, 4.0, 800.0, true };
+constexpr CymbalTuning kCrash { 250.0, 0.38, 0.62, 10.0, 480.0, false };
+constexpr CymbalTuning kBrushCrash { 240.0, 0.36, 0.62, 14.0, 450.0, true };
+constexpr CymbalTuning kSplash { 500.0, 0.3, 0.5, 4.0, 800.0, true };
 
 Channel crash (Take& t) { return plate (cymbalSpec (t, kCrash), t); }
 Channel brushCrash (Take& t) { return plate (cymbalSpec (t, kBrushCrash), t); }
@@ -432,9 +433,9 @@ Channel ride (Take& t, bool brush)
     p.fLow = 300.0;
     p.fHigh = 15000.0;
     p.tiltDb = -1.5 - 0.8 * (1.0 - v);
-    p.tauAt1k = 0.65;
+    p.tauAt1k = 0.55;
     p.decayExp = 0.45;
-    p.tauMax = 0.9;
+    p.tauMax = 0.7;
     p.partials = 140;
     p.partialShare = 0.4;
     p.strikeLevel = 0.0;
@@ -460,7 +461,7 @@ Channel ride (Take& t, bool brush)
     ping.f0 = 462.0;
     ping.ratios = { 1.0, 2.33, 3.82, 5.1, 6.93, 8.4, 10.7 };
     ping.gains = { 0.45, 0.4, 0.45, 0.35, 0.28, 0.2, 0.14 };
-    ping.tau = 0.16 * t.vary (0.06);
+    ping.tau = 0.14 * t.vary (0.06);
     ping.decayExp = 0.3;
     ping.brightness = 0.55 + 0.4 * v;
     ping.level = brush ? 0.45 : 0.6;
@@ -478,9 +479,9 @@ Channel rideBell (Take& t)
     p.fLow = 400.0;
     p.fHigh = 14000.0;
     p.tiltDb = -1.5 - 0.6 * (1.0 - v);
-    p.tauAt1k = 0.7;
+    p.tauAt1k = 0.55;
     p.decayExp = 0.45;
-    p.tauMax = 1.1;
+    p.tauMax = 0.7;
     p.partials = 100;
     p.partialShare = 0.4;
     p.tipLevel = 0.9 + 0.6 * v;
@@ -493,7 +494,7 @@ Channel rideBell (Take& t)
     bell.f0 = 724.0;
     bell.ratios = { 1.0, 1.52, 2.09, 2.66, 3.24, 4.12, 5.37, 6.6 };
     bell.gains = { 1.0, 0.55, 0.7, 0.45, 0.4, 0.3, 0.2, 0.12 };
-    bell.tau = 0.2 * t.vary (0.05);
+    bell.tau = 0.16 * t.vary (0.05);
     bell.decayExp = 0.45;
     bell.brightness = 0.5 + 0.5 * v;
     bell.level = 0.8;
@@ -636,7 +637,7 @@ Channel trapOpenHat (Take& t) { return machineHat (t, 0.33); }
 Channel trapCymbal (Take& t)
 {
     auto squares = sixSquares (t, 0.002);
-    clip (squares, 8.0);
+    clip (squares, 12.0);
     auto lowBand = Biquad::bandPass (t.rate, 3440.0, 1.5);
     auto highBand = Biquad::bandPass (t.rate, 7100.0, 1.0);
     auto hp = Biquad::highPass (t.rate, 6000.0, 0.707);
@@ -756,13 +757,13 @@ Channel wideCrash (Take& t)
     p.fLow = 300.0;
     p.fHigh = 17000.0;
     p.tiltDb = -0.5;
-    p.tauAt1k = 0.5;
+    p.tauAt1k = 0.45;
     p.decayExp = 0.6;
-    p.tauMax = 0.95;
-    p.bloomMs = 5.0;
+    p.tauMax = 0.65;
+    p.bloomMs = 10.0;
     p.partials = 140;
-    p.partialShare = 0.18;
-    p.strikeLevel = 1.0;
+    p.partialShare = 0.14;
+    p.strikeLevel = 2.0;
     p.strikeHz = 520.0;
     p.strikeTau = 0.05;
     p.tipLevel = 0.3;
@@ -790,12 +791,12 @@ const std::vector<StemDef>& catalogue()
         { "tk_hl", 4, 3, 48000, 2, 1.4, dryHatLoose, kDryRoom, -25.0, kOverheads },
         { "tk_hh", 4, 3, 48000, 2, 2.2, dryHatHalf, kDryRoom, -24.0, kOverheads },
         { "tk_ho", 4, 3, 48000, 2, 4.0, dryHatOpen, kDryRoom, -23.0, kOverheads },
-        { "tk_hf", 3, 3, 48000, 2, 0.5, dryHatFoot, kDryRoom, -28.0, kOverheads },
+        { "tk_hf", 3, 3, 48000, 2, 0.6, dryHatFoot, kDryRoom, -28.0, kOverheads },
 
         // Cymbals shared by "Dry 70s" and "Jazz"
         { "pb_crash", 3, 3, 44100, 2, 4.5, crash, kClubRoom, -21.0, kOverheads },
-        { "pb_ride", 3, 3, 44100, 2, 4.0, stickRide, kClubRoom, -23.0, kOverheads },
-        { "pb_bell", 3, 3, 44100, 2, 4.0, rideBell, kClubRoom, -21.0, kOverheads },
+        { "pb_ride", 3, 3, 44100, 2, 4.6, stickRide, kClubRoom, -23.0, kOverheads },
+        { "pb_bell", 3, 3, 44100, 2, 4.6, rideBell, kClubRoom, -21.0, kOverheads },
 
         // "Jazz"
         { "pb_kick", 4, 3, 44100, 1, 2.0, jazzKick, kClubRoom, -20.0 },
@@ -820,9 +821,9 @@ const std::vector<StemDef>& catalogue()
 
         // "Hard Trap"
         { "ht_kick", 1, 1, 44100, 1, 2.0, trapKick, kNoRoom, -13.0 },
-        { "ht_kickt", 1, 1, 44100, 1, 0.9, trapKickTight, kNoRoom, -15.5 },
+        { "ht_kickt", 1, 1, 44100, 1, 1.2, trapKickTight, kNoRoom, -15.5 },
         { "ht_808", 1, 1, 44100, 1, 6.5, bass808, kNoRoom, -12.5 },
-        { "ht_808p", 1, 1, 44100, 1, 3.8, bass808Punch, kNoRoom, -12.5 },
+        { "ht_808p", 1, 1, 44100, 1, 4.6, bass808Punch, kNoRoom, -12.5 },
         { "ht_snare", 1, 1, 44100, 1, 1.2, trapSnare, kNoRoom, -16.0 },
         { "ht_snv", 1, 1, 44100, 1, 1.4, trapSnareSoft, kNoRoom, -17.5 },
         { "ht_snt", 1, 1, 44100, 1, 0.6, trapSnareTight, kNoRoom, -20.0 },
@@ -837,7 +838,7 @@ const std::vector<StemDef>& catalogue()
         { "ht_mar", 1, 1, 44100, 1, 0.25, maraca, kNoRoom, -26.5 },
 
         // "Brushes", played softer than the stick kits
-        { "sw_kick", 4, 3, 48000, 1, 1.2, brushKick, kSoftRoom, -24.5 },
+        { "sw_kick", 4, 3, 48000, 1, 1.5, brushKick, kSoftRoom, -24.5 },
         { "sw_tap", 4, 3, 48000, 1, 0.9, brushTap, kSoftRoom, -25.5 },
         { "sw_dig", 4, 3, 48000, 1, 1.0, brushDig, kSoftRoom, -25.0 },
         { "sw_edge", 4, 3, 48000, 1, 1.6, brushEdge, kSoftRoom, -26.0 },

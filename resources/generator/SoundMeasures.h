@@ -338,12 +338,13 @@ inline double startStep (const Audio& audio)
     return peak > 0.0 ? first / peak : 0.0;
 }
 
-/** The level in dB, against the loudest 10 ms, of the 10 ms before the generator's closing
-    fade (the last eighth of the file) begins. */
+/** The level in dB, against the loudest 25 ms, of the 25 ms before the generator's closing
+    fade (the last eighth of the file) begins. A window of 25 ms holds a whole period of the
+    lowest drums. */
 inline double levelAtFadeDb (const Audio& audio, double rate)
 {
     const auto x = mono (audio);
-    const auto window = 0.01;
+    const auto window = 0.025;
     const auto fadeStart = static_cast<double> (x.size() - x.size() / 8) / rate;
     auto loudest = 0.0;
 

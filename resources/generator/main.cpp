@@ -101,12 +101,12 @@ std::vector<Channel> renderInRoom (const Recording& r)
     return out;
 }
 
-/** Where the closing fade starts: once the 10 ms level has fallen kEndDb below its loudest
-    window for good, at most at seven eighths of the longest file. */
+/** Where the closing fade starts: once the level in 25 ms windows has fallen kEndDb below its
+    loudest window for good, at most at seven eighths of the longest file. */
 std::size_t fadeStartFrame (const std::vector<Channel>& channels, double rate)
 {
     const auto frames = channels[0].size();
-    const auto window = static_cast<std::size_t> (0.01 * rate);
+    const auto window = static_cast<std::size_t> (0.025 * rate);
     std::vector<double> levels;
 
     for (std::size_t start = 0; start + window <= frames; start += window)
