@@ -566,8 +566,8 @@ Channel electroKick (Take& t, const SweepSpec& body, double click, double clickH
 
 Channel trapKick (Take& t) { return electroKick (t, kickSweep (190.0, 50.0, 0.035, 0.22, 0.02, 1.8), 0.2, 4500.0); }
 Channel trapKickTight (Take& t) { return electroKick (t, kickSweep (230.0, 58.0, 0.022, 0.13, 0.0, 2.5), 0.28, 5200.0); }
-Channel bass808 (Take& t) { return electroKick (t, kickSweep (110.0, 43.65, 0.03, 0.9, 0.08, 1.2), 0.05, 3000.0); }
-Channel bass808Punch (Take& t) { return electroKick (t, kickSweep (240.0, 43.65, 0.018, 0.55, 0.04, 3.0), 0.15, 4000.0); }
+Channel bass808 (Take& t) { return electroKick (t, kickSweep (110.0, 43.65, 0.03, 0.62, 0.08, 1.2), 0.05, 3000.0); }
+Channel bass808Punch (Take& t) { return electroKick (t, kickSweep (240.0, 43.65, 0.018, 0.45, 0.04, 3.0), 0.15, 4000.0); }
 
 struct ElectroSnareTuning
 {
@@ -641,8 +641,8 @@ Channel trapCymbal (Take& t)
     auto lowBand = Biquad::bandPass (t.rate, 3440.0, 1.5);
     auto highBand = Biquad::bandPass (t.rate, 7100.0, 1.0);
     auto hp = Biquad::highPass (t.rate, 6000.0, 0.707);
-    const auto lowMul = std::exp (-1.0 / (0.5 * t.rate));
-    const auto highMul = std::exp (-1.0 / (1.0 * t.rate));
+    const auto lowMul = std::exp (-1.0 / (0.4 * t.rate));
+    const auto highMul = std::exp (-1.0 / (0.62 * t.rate));
     auto lowEnv = 1.0;
     auto highEnv = 1.0;
 
@@ -822,15 +822,15 @@ const std::vector<StemDef>& catalogue()
         // "Hard Trap"
         { "ht_kick", 1, 1, 44100, 1, 2.0, trapKick, kNoRoom, -13.0 },
         { "ht_kickt", 1, 1, 44100, 1, 1.2, trapKickTight, kNoRoom, -15.5 },
-        { "ht_808", 1, 1, 44100, 1, 6.5, bass808, kNoRoom, -12.5 },
-        { "ht_808p", 1, 1, 44100, 1, 4.6, bass808Punch, kNoRoom, -12.5 },
+        { "ht_808", 1, 1, 44100, 1, 5.0, bass808, kNoRoom, -12.5 },
+        { "ht_808p", 1, 1, 44100, 1, 4.0, bass808Punch, kNoRoom, -12.5 },
         { "ht_snare", 1, 1, 44100, 1, 1.2, trapSnare, kNoRoom, -16.0 },
         { "ht_snv", 1, 1, 44100, 1, 1.4, trapSnareSoft, kNoRoom, -17.5 },
         { "ht_snt", 1, 1, 44100, 1, 0.6, trapSnareTight, kNoRoom, -20.0 },
         { "ht_clap", 1, 1, 44100, 1, 1.2, trapClap, kClapRoom, -17.0 },
         { "ht_hat", 1, 1, 44100, 1, 0.4, trapHat, kNoRoom, -29.0 },
         { "ht_oh", 1, 1, 44100, 1, 2.6, trapOpenHat, kNoRoom, -20.5 },
-        { "ht_cym", 1, 1, 44100, 1, 6.5, trapCymbal, kNoRoom, -21.0 },
+        { "ht_cym", 1, 1, 44100, 1, 5.0, trapCymbal, kNoRoom, -21.0 },
         { "ht_cow", 1, 1, 22050, 1, 1.2, trapCowbell, kNoRoom, -27.5 },
         { "ht_rim", 1, 1, 44100, 1, 0.25, trapRim, kNoRoom, -27.0 },
         { "ht_tomh", 1, 1, 44100, 1, 2.0, trapTomHigh, kNoRoom, -14.5 },
