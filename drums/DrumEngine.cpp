@@ -1,6 +1,8 @@
 #include "drums/DrumEngine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace
 {
@@ -58,6 +60,18 @@ bool renderVoice (DrumEngine::Voice& v, const float* left, const float* right, f
     v.filterStateR = stateR;
     return sounding;
 }
+/** The largest multiple of every layer's take count up to kRoundRobinWrap (their least common
+    multiple when that is larger): the counter then wraps without breaking any layer's cycle. */
+int roundRobinWrapFor (const DrumEngine::Pad& pad)
+{
+    std::int64_t common = 1;
+
+    for (const auto& layer : pad.layers)
+        if (! layer.roundRobins.empty())
+            common = std::min<std::int64_t> (std::lcm (common, (std::int64_t) layer.roundRobins.size()), 1 << 30);
+
+    return (int) (common * std::max<std::int64_t> (1, DrumEngine::kRoundRobinWrap / common));
+}
 } // namespace
 
 //==============================================================================
@@ -74,6 +88,9 @@ void DrumEngine::setPads (PadSet newPads)
 
     pads = std::move (newPads);
     roundRobinCounters.fill (0);
+
+    for (size_t i = 0; i < pads.size(); ++i)
+        roundRobinWraps[i] = roundRobinWrapFor (pads[i]);
 }
 
 int DrumEngine::getNumActiveVoices() const noexcept
@@ -150,10 +167,10 @@ void DrumEngine::hit (int padIndex, float velocity) noexcept
     if (numTakes == 0)
         return;
 
-    // The counter belongs to the pad and wraps at a fixed count, not at the number of takes.
+    // The counter belongs to the pad, shared by its layers.
     auto& counter = roundRobinCounters[(size_t) padIndex];
     const auto& recording = layer->roundRobins[(size_t) (counter % numTakes)];
-    counter = (counter + 1) % kRoundRobinWrap;
+    counter = (counter + 1) % roundRobinWraps[(size_t) padIndex];
 
     if (recording.getNumSamples() <= 0 || recording.getNumChannels() <= 0)
         return;

@@ -70,7 +70,8 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
     /** Frees every voice, then takes over the pads (releasing the previous ones) and restarts
-        every round-robin counter. Outside the audio thread, under the owner's lock.
+        every round-robin counter, which wraps at a multiple of every take count of its pad so
+        that no take ever plays twice in a row. Outside the audio thread, under the owner's lock.
     */
     void setPads (PadSet newPads);
 
@@ -105,6 +106,7 @@ private:
     double sampleRate = kDefaultSampleRate;
     PadSet pads;
     std::array<int, kNumPads> roundRobinCounters {};
+    std::array<int, kNumPads> roundRobinWraps {};
     std::array<Voice, kNumVoices> voices {};
     std::uint64_t voiceSerial = 0;
 

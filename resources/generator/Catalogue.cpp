@@ -16,6 +16,11 @@ constexpr RoomSpec kNoRoom { 0.0, 1.0, 0.1, 8000.0 };
 constexpr RoomSpec kClapRoom { 0.2, 1.0, 0.45, 8000.0 };
 constexpr RoomSpec kWideRoom { 0.22, 1.4, 0.8, 9000.0 };
 
+// How alike the two sides of the stereo cymbals and hats are: a pair of overheads above the
+// kit, and the drum machine's wide set.
+constexpr double kOverheads = 0.6;
+constexpr double kWide = 0.45;
+
 //==============================================================================
 // Kicks
 
@@ -28,12 +33,13 @@ Channel kick (Take& t, const KickTuning& k)
 {
     const auto v = t.velocity;
     MembraneSpec head;
-    head.f0 = k.f0 * t.vary (0.006);
-    head.glide = k.glide * (0.35 + 0.65 * v);
-    head.glideTau = 0.016 + 0.008 * (1.0 - v);
-    head.decay = k.decay;
+    // Takes differ in beater force (the tension glide), beater spot and a little tuning.
+    head.f0 = k.f0 * t.spread (0.012);
+    head.glide = k.glide * (0.35 + 0.65 * v) * t.spread (0.35);
+    head.glideTau = (0.016 + 0.008 * (1.0 - v)) * t.vary (0.25);
+    head.decay = k.decay * t.vary (0.06);
     head.modeDecayExp = 1.3;
-    head.strikeRadius = 0.18 * t.vary (0.2);
+    head.strikeRadius = 0.18 * t.vary (0.5);
     head.brightness = k.brightness * (0.4 + 0.6 * v);
     head.numModes = 9;
     head.spread = 0.9;
@@ -49,7 +55,7 @@ Channel kick (Take& t, const KickTuning& k)
     front.numModes = 3;
     front.brightness = 0.05;
     front.drive = 0.0;
-    front.level = k.resonance;
+    front.level = k.resonance * t.vary (0.3);
     mixInto (out, membrane (front, t), 1.0);
 
     ClickSpec beater;
@@ -80,26 +86,27 @@ Channel tom (Take& t, const TomTuning& k)
 {
     const auto v = t.velocity;
     SnareSpec s;
-    s.head.f0 = k.f0 * t.vary (0.005);
-    s.head.glide = k.glide * (0.3 + 0.7 * v);
-    s.head.glideTau = 0.05;
-    s.head.decay = k.decay * t.vary (0.04);
+    // Takes differ in stick force (the tension glide), strike spot and a little tuning.
+    s.head.f0 = k.f0 * t.spread (0.004);
+    s.head.glide = k.glide * (0.3 + 0.7 * v) * t.spread (0.3);
+    s.head.glideTau = 0.05 * t.vary (0.3);
+    s.head.decay = k.decay * t.vary (0.06);
     s.head.modeDecayExp = k.modeDecayExp;
-    s.head.strikeRadius = 0.38 * t.vary (0.15);
+    s.head.strikeRadius = 0.38 * t.vary (0.4);
     s.head.numModes = 12;
     s.head.spread = k.spread;
     s.head.drive = 0.4 * v;
     s.wireLevel = 0.0;
     // A shell resonance under the head.
     s.shellFreq = k.f0 * 2.71;
-    s.shellLevel = 0.06;
+    s.shellLevel = 0.06 * t.vary (0.4);
     s.shellTau = 0.06;
 
     if (k.brush)
     {
         s.head.brightness = 0.1 + 0.3 * v;
-        s.head.attackMs = 8.0 - 4.0 * v;
-        s.sprayLevel = 0.12 + 0.22 * v;
+        s.head.attackMs = 4.0 - 2.2 * v;
+        s.sprayLevel = 0.2 + 0.3 * v;
         s.sprayMs = 28.0 - 10.0 * v;
     }
     else
@@ -120,8 +127,8 @@ Channel tom (Take& t, const TomTuning& k)
 Channel dryTomHigh (Take& t) { return tom (t, { 138.0, 0.17, 1.4, 0.85, 0.14, false }); }
 Channel dryTomMid (Take& t) { return tom (t, { 104.0, 0.2, 1.4, 0.85, 0.15, false }); }
 Channel dryTomLow (Take& t) { return tom (t, { 78.0, 0.24, 1.4, 0.85, 0.16, false }); }
-Channel jazzTomHigh (Take& t) { return tom (t, { 186.0, 0.35, 0.9, 0.95, 0.08, false }); }
-Channel jazzTomLow (Take& t) { return tom (t, { 128.0, 0.45, 0.9, 0.95, 0.09, false }); }
+Channel jazzTomHigh (Take& t) { return tom (t, { 186.0, 0.3, 0.9, 0.95, 0.08, false }); }
+Channel jazzTomLow (Take& t) { return tom (t, { 128.0, 0.38, 0.9, 0.95, 0.09, false }); }
 Channel jazzTomDead (Take& t) { return tom (t, { 96.0, 0.1, 1.6, 0.9, 0.12, false }); }
 Channel brushTomHigh (Take& t) { return tom (t, { 166.0, 0.28, 1.1, 0.92, 0.05, true }); }
 Channel brushTomMid (Take& t) { return tom (t, { 122.0, 0.34, 1.1, 0.92, 0.06, true }); }
@@ -139,39 +146,42 @@ SnareSpec stickSnare (Take& t, const SnareTuning& k)
 {
     const auto v = t.velocity;
     SnareSpec s;
-    s.head.f0 = k.f0 * t.vary (0.005);
-    s.head.glide = 0.02 + 0.06 * v;
-    s.head.glideTau = 0.02;
-    s.head.decay = k.decay * t.vary (0.05);
+    // Takes differ in strike spot, stick force, wire response and stick click.
+    s.head.f0 = k.f0 * t.spread (0.008);
+    s.head.glide = (0.02 + 0.06 * v) * t.spread (0.4);
+    s.head.glideTau = 0.02 * t.vary (0.3);
+    s.head.decay = k.decay * t.vary (0.08);
     s.head.modeDecayExp = k.modeDecayExp;
-    s.head.strikeRadius = k.strike * t.vary (0.12);
+    s.head.strikeRadius = std::clamp (k.strike * t.spread (0.4), 0.05, 0.95);
     s.head.brightness = 0.3 + 0.55 * v;
     s.head.numModes = 14;
     s.head.spread = 0.93;
     s.head.attackMs = 0.5 - 0.3 * v;
     s.head.drive = 0.5 * v;
-    s.wireLevel = k.wires * (0.35 + 0.65 * v) * t.vary (0.08);
-    s.wireTau = k.wireTau * (0.7 + 0.3 * v);
-    s.wireLowHz = 1500.0 + 900.0 * v;
-    s.wireHighHz = 4500.0 + 6500.0 * v;
-    s.wireBuzz = 0.7;
-    s.shellFreq = k.shellHz;
-    s.shellLevel = 0.2;
-    s.shellTau = 0.05;
-    s.stick.level = (0.12 + 0.45 * std::pow (v, 1.5)) * t.vary (0.1);
-    s.stick.freq = 3200.0 + 2800.0 * v;
+    // The wires: a broad band of noise with its own, longer envelope.
+    s.wireLevel = k.wires * (0.6 + 0.4 * v) * t.vary (0.2);
+    s.wireTau = k.wireTau * (0.8 + 0.2 * v) * t.vary (0.1);
+    s.wireLowHz = 1400.0 + 600.0 * v;
+    s.wireHighHz = 8000.0 + 4000.0 * v;
+    s.wireBuzz = 0.5;
+    s.shellFreq = k.shellHz * t.vary (0.01);
+    s.shellLevel = 0.15 * t.vary (0.3);
+    s.shellTau = 0.04;
+    s.stick.level = (0.12 + 0.45 * std::pow (v, 1.5)) * t.vary (0.3);
+    s.stick.freq = (3200.0 + 2800.0 * v) * t.vary (0.15);
     s.stick.q = 0.7;
     s.stick.tau = 0.0016;
-    s.stick.pulseLevel = 0.3 * v;
+    s.stick.pulseLevel = 0.3 * v * t.vary (0.3);
     s.stick.pulseMs = 0.6;
     return s;
 }
 
-constexpr SnareTuning kDrySnare { 182.0, 0.1, 1.1, 0.22, 0.75, 0.14, 330.0 };
-constexpr SnareTuning kDryEdge { 182.0, 0.16, 0.7, 0.85, 0.55, 0.13, 330.0 };
-constexpr SnareTuning kJazzSnare { 226.0, 0.16, 0.85, 0.3, 0.85, 0.18, 410.0 };
-constexpr SnareTuning kJazzDead { 205.0, 0.055, 1.2, 0.25, 0.55, 0.08, 390.0 };
-constexpr SnareTuning kBrushSnare { 214.0, 0.1, 0.9, 0.45, 0.6, 0.1, 400.0 };
+// The wires damp the heads: a snare's head stops within a few tenths of a second.
+constexpr SnareTuning kDrySnare { 182.0, 0.062, 1.1, 0.22, 1.3, 0.11, 330.0 };
+constexpr SnareTuning kDryEdge { 182.0, 0.068, 0.8, 0.85, 1.2, 0.1, 330.0 };
+constexpr SnareTuning kJazzSnare { 226.0, 0.066, 0.9, 0.3, 1.2, 0.13, 410.0 };
+constexpr SnareTuning kJazzDead { 205.0, 0.045, 1.2, 0.25, 2.4, 0.07, 390.0 };
+constexpr SnareTuning kBrushSnare { 214.0, 0.08, 0.9, 0.45, 0.6, 0.1, 400.0 };
 
 Channel drySnare (Take& t) { return snare (stickSnare (t, kDrySnare), t); }
 
@@ -269,97 +279,83 @@ enum class HatKind
 
 struct HatTuning
 {
-    double fLow, fHigh, tauLow, tauHigh, darkness;
+    double fLow, tiltDb, tauAt1k, darkness;
     bool brush;
 };
 
 Channel hat (Take& t, HatKind kind, const HatTuning& k)
 {
     const auto v = t.velocity;
-    MetalSpec m;
-    m.partials = 150;
-    m.fLow = k.fLow;
-    m.fHigh = k.fHigh;
-    m.tauLow = k.tauLow;
-    m.tauHigh = k.tauHigh;
-    m.tilt = 0.55 - k.darkness - 0.9 * (1.0 - v);
-    m.noiseHp = 3500.0 + 3000.0 * v;
-    m.noiseLp = 9000.0 + 7000.0 * v;
-    m.noiseLevel = 0.45 + 0.35 * v;
+    PlateSpec p;
+    p.fLow = k.fLow;
+    p.fHigh = 17500.0;
+    // Soft strokes lose only a little of the top: the cymbals ring at their own modes.
+    p.tiltDb = k.tiltDb - k.darkness - 0.9 * (1.0 - v);
+    p.tauAt1k = k.tauAt1k;
+    p.decayExp = 0.55;
+    // The lowest modes of a pair of hats die within about two seconds even when open.
+    p.tauMax = kind == HatKind::open || kind == HatKind::half ? 0.42 : 0.75;
+    p.partials = 90;
+    p.partialShare = kind == HatKind::open ? 0.12 : kind == HatKind::half ? 0.2
+                                                                          : 0.22;
 
     if (k.brush)
     {
-        m.attackMs = 2.5;
-        m.sprayLevel = 0.3 + 0.4 * v;
-        m.sprayMs = 16.0;
+        p.attackMs = 2.5;
+        p.sprayLevel = 0.25 + 0.3 * v;
+        p.sprayMs = 16.0;
     }
     else
     {
-        m.tipLevel = (0.25 + 0.6 * v) * t.vary (0.1);
-        m.tipHp = 2500.0 + 2500.0 * v;
-        m.tipTau = 0.0015;
+        p.tipLevel = (0.25 + 0.5 * v) * t.vary (0.1);
+        p.tipHp = 3000.0 + 2500.0 * v;
+        p.tipTau = 0.0015;
     }
 
     switch (kind)
     {
         case HatKind::closed:
-            m.closeTau = 0.045;
-            m.noiseTau = 0.035;
+            p.closeTau = 0.05;
+            p.chickLevel = 0.35 + 0.25 * v;
             break;
         case HatKind::tight:
-            m.closeTau = 0.022;
-            m.noiseTau = 0.018;
+            p.closeTau = 0.026;
+            p.chickLevel = 0.45 + 0.3 * v;
             break;
         case HatKind::loose:
-            m.closeTau = 0.16;
-            m.noiseTau = 0.12;
-            m.sizzle = 0.8;
-            m.sizzleHz = 55.0;
+            p.closeTau = 0.17;
+            p.chickLevel = 0.1;
+            p.sizzle = 0.8;
+            p.sizzleHz = 55.0;
             break;
         case HatKind::half:
-            m.closeTau = 0.32;
-            m.noiseTau = 0.25;
-            m.sizzle = 1.1;
-            m.sizzleHz = 35.0;
+            p.closeTau = 0.33;
+            p.sizzle = 1.0;
+            p.sizzleHz = 35.0;
             break;
         case HatKind::open:
-            m.closeTau = 0.8;
-            m.noiseTau = 0.6;
-            m.sizzle = 0.15;
-            m.sizzleHz = 20.0;
+            p.closeTau = 0.0;
+            p.sizzle = 0.15;
+            p.sizzleHz = 20.0;
             break;
         case HatKind::foot:
-            m.closeTau = 0.018;
-            m.noiseTau = 0.012;
-            m.partialLevel = 0.5;
-            m.tipLevel = 0.0;
-            m.sprayLevel = 0.0;
-            m.attackMs = 1.0;
+            // Pressed shut by the foot: a short low-mid chick and a puff of air, little ring.
+            p.closeTau = 0.02;
+            p.tipLevel = 0.0;
+            p.sprayLevel = 0.0;
+            p.attackMs = 1.0;
+            p.chickLevel = 1.0 + 0.6 * v;
+            p.chickHz = 700.0;
+            p.chickTau = 0.009;
             break;
     }
 
-    auto out = metal (m, t);
-
-    if (kind == HatKind::foot)
-    {
-        // The two cymbals clapping shut: a short low-mid chick and a puff of air.
-        NoiseSpec chick;
-        chick.level = 0.7 + 0.5 * v;
-        chick.hp = 300.0;
-        chick.lp = 6000.0;
-        chick.bandHz = 950.0;
-        chick.bandQ = 1.1;
-        chick.attackMs = 0.6;
-        chick.tau = 0.009;
-        addNoise (out, chick, t);
-    }
-
-    return out;
+    return plate (p, t);
 }
 
-constexpr HatTuning kDryHats { 650.0, 15500.0, 1.6, 0.6, 0.1, false };
-constexpr HatTuning kJazzHats { 550.0, 14000.0, 1.9, 0.7, 0.3, false };
-constexpr HatTuning kBrushHats { 600.0, 14500.0, 1.8, 0.65, 0.25, true };
+constexpr HatTuning kDryHats { 500.0, 1.0, 0.7, 0.0, false };
+constexpr HatTuning kJazzHats { 420.0, 0.5, 0.8, 0.3, false };
+constexpr HatTuning kBrushHats { 450.0, 0.5, 0.75, 0.4, true };
 
 Channel dryHatClosed (Take& t) { return hat (t, HatKind::closed, kDryHats); }
 Channel dryHatTight (Take& t) { return hat (t, HatKind::tight, kDryHats); }
@@ -383,92 +379,92 @@ Channel brushHatFoot (Take& t) { return hat (t, HatKind::foot, kBrushHats); }
 
 struct CymbalTuning
 {
-    int partials;
-    double fLow, fHigh, tauLow, tauHigh, bloomMs, noiseTau;
+    double fLow, tauAt1k, tauMax, bloomMs, strikeHz;
     bool brush;
 };
 
-MetalSpec cymbalSpec (Take& t, const CymbalTuning& k)
+PlateSpec cymbalSpec (Take& t, const CymbalTuning& k)
 {
     const auto v = t.velocity;
-    MetalSpec m;
-    m.partials = k.partials;
-    m.fLow = k.fLow;
-    m.fHigh = k.fHigh;
-    m.tauLow = k.tauLow * (0.8 + 0.2 * v);
-    m.tauHigh = k.tauHigh * (0.7 + 0.3 * v);
-    m.tilt = 0.25 - 0.9 * (1.0 - v) - (k.brush ? 0.35 : 0.0);
-    m.bloomMs = k.bloomMs * (0.6 + 0.4 * v);
-    m.noiseLevel = 0.35 + 0.45 * v;
-    m.noiseHp = 3500.0;
-    m.noiseLp = 8000.0 + 8000.0 * v;
-    m.noiseTau = k.noiseTau * (0.8 + 0.2 * v);
-    m.noiseAttackMs = 6.0;
+    PlateSpec p;
+    p.fLow = k.fLow;
+    p.fHigh = 17000.0;
+    p.tiltDb = -1.0 - 0.8 * (1.0 - v) - (k.brush ? 0.6 : 0.0);
+    p.tauAt1k = k.tauAt1k * (0.85 + 0.15 * v);
+    p.decayExp = 0.5;
+    p.tauMax = k.tauMax;
+    p.bloomMs = k.bloomMs * (1.3 - 0.3 * v);
+    p.bloomExp = 1.0;
+    p.partials = 140;
+    p.partialShare = 0.14;
+    p.strikeLevel = (1.4 + 0.8 * v) * t.vary (0.1);
+    p.strikeHz = k.strikeHz * t.vary (0.05);
+    p.strikeTau = 0.05;
 
     if (k.brush)
     {
-        m.attackMs = 6.0;
-        m.sprayLevel = 0.3 + 0.35 * v;
-        m.sprayMs = 20.0;
+        p.attackMs = 6.0;
+        p.sprayLevel = 0.25 + 0.3 * v;
+        p.sprayMs = 20.0;
     }
     else
     {
-        // The strike: a short broad burst before the wash.
-        m.tipLevel = 0.15 + 0.45 * v;
-        m.tipHp = 1500.0;
-        m.tipTau = 0.035;
+        p.tipLevel = 0.15 + 0.3 * v;
+        p.tipHp = 1500.0;
+        p.tipTau = 0.004;
     }
 
-    return m;
+    return p;
 }
 
-constexpr CymbalTuning kCrash { 260, 300.0, 14500.0, 1.8, 0.7, 15.0, 1.3, false };
-constexpr CymbalTuning kBrushCrash { 240, 280.0, 13500.0, 2.0, 0.8, 30.0, 1.4, true };
-constexpr CymbalTuning kSplash { 170, 650.0, 15500.0, 1.0, 0.45, 15.0, 0.6, true };
+constexpr CymbalTuning kCrash { 250.0, 0.38, 0.62, 10.0, 480.0, false };
+constexpr CymbalTuning kBrushCrash { 240.0, 0.36, 0.62, 14.0, 450.0, true };
+constexpr CymbalTuning kSplash { 500.0, 0.3, 0.5, 4.0, 800.0, true };
 
-Channel crash (Take& t) { return metal (cymbalSpec (t, kCrash), t); }
-Channel brushCrash (Take& t) { return metal (cymbalSpec (t, kBrushCrash), t); }
-Channel brushSplash (Take& t) { return metal (cymbalSpec (t, kSplash), t); }
+Channel crash (Take& t) { return plate (cymbalSpec (t, kCrash), t); }
+Channel brushCrash (Take& t) { return plate (cymbalSpec (t, kBrushCrash), t); }
+Channel brushSplash (Take& t) { return plate (cymbalSpec (t, kSplash), t); }
 
+/** A ride: the stick's ping over a quieter wash that goes on for seconds. */
 Channel ride (Take& t, bool brush)
 {
     const auto v = t.velocity;
-    MetalSpec m;
-    m.partials = 200;
-    m.fLow = 340.0;
-    m.fHigh = 12500.0;
-    m.tauLow = 3.6;
-    m.tauHigh = 1.2;
-    m.tilt = -0.15 - 0.6 * (1.0 - v);
-    m.partialLevel = brush ? 0.45 : 0.5;
-    m.noiseLevel = 0.12 + 0.1 * v;
-    m.noiseHp = 5000.0;
-    m.noiseTau = 0.8;
+    PlateSpec p;
+    p.fLow = 300.0;
+    p.fHigh = 15000.0;
+    p.tiltDb = -1.5 - 0.8 * (1.0 - v);
+    p.tauAt1k = 0.55;
+    p.decayExp = 0.45;
+    p.tauMax = 0.7;
+    p.partials = 140;
+    p.partialShare = 0.4;
+    p.strikeLevel = 0.0;
 
     if (brush)
     {
-        m.attackMs = 4.0;
-        m.sprayLevel = 0.35 + 0.3 * v;
-        m.sprayMs = 18.0;
+        p.attackMs = 4.0;
+        p.sprayLevel = 0.5 + 0.4 * v;
+        p.sprayMs = 18.0;
     }
     else
     {
-        m.tipLevel = (0.45 + 0.45 * v) * t.vary (0.1);
-        m.tipHp = 2200.0 + 1800.0 * v;
-        m.tipTau = 0.0025;
+        p.tipLevel = (0.6 + 0.5 * v) * t.vary (0.1);
+        p.tipHp = 2200.0 + 1800.0 * v;
+        p.tipTau = 0.003;
     }
 
-    auto out = metal (m, t);
+    auto out = plate (p, t);
+    scale (out, brush ? 0.15 : 0.22);
 
-    // The ping: the stick's clear tone over the wash.
+    // The ping: the stick's clear tone, gone within half a second.
     BellSpec ping;
     ping.f0 = 462.0;
-    ping.ratios = { 1.0, 2.33, 3.82, 5.1, 6.93, 8.4 };
-    ping.gains = { 0.45, 0.4, 0.45, 0.3, 0.22, 0.15 };
-    ping.tau = 1.9;
-    ping.decayExp = 0.6;
-    ping.brightness = 0.45 + 0.5 * v;
-    ping.level = brush ? 0.12 : 0.3;
+    ping.ratios = { 1.0, 2.33, 3.82, 5.1, 6.93, 8.4, 10.7 };
+    ping.gains = { 0.45, 0.4, 0.45, 0.35, 0.28, 0.2, 0.14 };
+    ping.tau = 0.14 * t.vary (0.06);
+    ping.decayExp = 0.3;
+    ping.brightness = 0.55 + 0.4 * v;
+    ping.level = brush ? 0.45 : 0.6;
     addBell (out, ping, t);
     return out;
 }
@@ -479,29 +475,28 @@ Channel brushRide (Take& t) { return ride (t, true); }
 Channel rideBell (Take& t)
 {
     const auto v = t.velocity;
-    MetalSpec m;
-    m.partials = 120;
-    m.fLow = 500.0;
-    m.fHigh = 12000.0;
-    m.tauLow = 2.6;
-    m.tauHigh = 0.9;
-    m.tilt = -0.3 - 0.6 * (1.0 - v);
-    m.partialLevel = 0.3;
-    m.noiseLevel = 0.08;
-    m.noiseHp = 5000.0;
-    m.noiseTau = 0.5;
-    m.tipLevel = 0.35 + 0.4 * v;
-    m.tipHp = 3000.0;
-    m.tipTau = 0.0015;
-    auto out = metal (m, t);
+    PlateSpec p;
+    p.fLow = 400.0;
+    p.fHigh = 14000.0;
+    p.tiltDb = -1.5 - 0.6 * (1.0 - v);
+    p.tauAt1k = 0.55;
+    p.decayExp = 0.45;
+    p.tauMax = 0.7;
+    p.partials = 100;
+    p.partialShare = 0.4;
+    p.tipLevel = 0.9 + 0.6 * v;
+    p.tipHp = 2500.0;
+    p.tipTau = 0.003;
+    auto out = plate (p, t);
+    scale (out, 0.2);
 
     BellSpec bell;
     bell.f0 = 724.0;
     bell.ratios = { 1.0, 1.52, 2.09, 2.66, 3.24, 4.12, 5.37, 6.6 };
     bell.gains = { 1.0, 0.55, 0.7, 0.45, 0.4, 0.3, 0.2, 0.12 };
-    bell.tau = 2.2;
-    bell.decayExp = 0.75;
-    bell.brightness = 0.4 + 0.6 * v;
+    bell.tau = 0.16 * t.vary (0.05);
+    bell.decayExp = 0.45;
+    bell.brightness = 0.5 + 0.5 * v;
     bell.level = 0.8;
     addBell (out, bell, t);
     return out;
@@ -518,16 +513,19 @@ Channel agogo (Take& t, double f0)
     bell.f0 = f0 * t.vary (0.002);
     bell.ratios = { 1.0, 1.49, 2.22, 2.76, 3.63, 4.51 };
     bell.gains = { 1.0, 0.45, 0.4, 0.28, 0.2, 0.12 };
-    bell.tau = 0.42;
-    bell.decayExp = 1.0;
+    bell.tau = 0.085 * t.vary (0.08);
+    bell.decayExp = 0.8;
     bell.brightness = 0.35 + 0.65 * v;
     addBell (out, bell, t);
 
+    // The wooden stick on the bell: a short broad click.
     ClickSpec stick;
-    stick.level = 0.12 + 0.3 * v;
-    stick.freq = 4200.0;
-    stick.q = 0.8;
-    stick.tau = 0.001;
+    stick.level = (0.35 + 0.45 * v) * t.vary (0.15);
+    stick.freq = 3000.0 + 1500.0 * v;
+    stick.q = 0.6;
+    stick.tau = 0.0012;
+    stick.pulseLevel = 0.3 * v;
+    stick.pulseMs = 0.7;
     addClick (out, stick, t);
     return out;
 }
@@ -568,8 +566,8 @@ Channel electroKick (Take& t, const SweepSpec& body, double click, double clickH
 
 Channel trapKick (Take& t) { return electroKick (t, kickSweep (190.0, 50.0, 0.035, 0.22, 0.02, 1.8), 0.2, 4500.0); }
 Channel trapKickTight (Take& t) { return electroKick (t, kickSweep (230.0, 58.0, 0.022, 0.13, 0.0, 2.5), 0.28, 5200.0); }
-Channel bass808 (Take& t) { return electroKick (t, kickSweep (110.0, 43.65, 0.03, 0.9, 0.08, 1.2), 0.05, 3000.0); }
-Channel bass808Punch (Take& t) { return electroKick (t, kickSweep (240.0, 43.65, 0.018, 0.55, 0.04, 3.0), 0.15, 4000.0); }
+Channel bass808 (Take& t) { return electroKick (t, kickSweep (110.0, 43.65, 0.03, 0.62, 0.08, 1.2), 0.05, 3000.0); }
+Channel bass808Punch (Take& t) { return electroKick (t, kickSweep (240.0, 43.65, 0.018, 0.45, 0.04, 3.0), 0.15, 4000.0); }
 
 struct ElectroSnareTuning
 {
@@ -606,6 +604,14 @@ Channel trapSnareTight (Take& t) { return electroSnare (t, { 240.0, 0.05, 0.5, 2
 Channel wideSnare (Take& t) { return electroSnare (t, { 185.0, 0.1, 0.55, 1200.0, 12000.0, 0.17, 1.1, 0.25 }); }
 Channel trapClap (Take& t) { return clap (t, 4, 9.5, 0.14, 1150.0); }
 
+/** The cymbal's six squares clip in the mixing stage: intermodulation fills the gaps between
+    their lines, as the circuit's does. */
+void clip (Channel& x, double drive)
+{
+    for (auto& v : x)
+        v = std::tanh (drive * v);
+}
+
 Channel machineHat (Take& t, double tau)
 {
     auto squares = sixSquares (t, 0.002);
@@ -631,11 +637,12 @@ Channel trapOpenHat (Take& t) { return machineHat (t, 0.33); }
 Channel trapCymbal (Take& t)
 {
     auto squares = sixSquares (t, 0.002);
+    clip (squares, 12.0);
     auto lowBand = Biquad::bandPass (t.rate, 3440.0, 1.5);
     auto highBand = Biquad::bandPass (t.rate, 7100.0, 1.0);
     auto hp = Biquad::highPass (t.rate, 6000.0, 0.707);
-    const auto lowMul = std::exp (-1.0 / (0.5 * t.rate));
-    const auto highMul = std::exp (-1.0 / (1.0 * t.rate));
+    const auto lowMul = std::exp (-1.0 / (0.4 * t.rate));
+    const auto highMul = std::exp (-1.0 / (0.62 * t.rate));
     auto lowEnv = 1.0;
     auto highEnv = 1.0;
 
@@ -724,44 +731,45 @@ Channel maraca (Take& t)
 //==============================================================================
 // The stereo set of the drum machine
 
-Channel wideHat (Take& t, double closeTau, double noiseTau)
+Channel wideHat (Take& t, double closeTau)
 {
-    MetalSpec m;
-    m.partials = 90;
-    m.fLow = 6000.0;
-    m.fHigh = 16500.0;
-    m.tauLow = 0.6;
-    m.tauHigh = 0.35;
-    m.closeTau = closeTau;
-    m.noiseLevel = 0.6;
-    m.noiseHp = 8000.0;
-    m.noiseTau = noiseTau;
-    m.tipLevel = 0.3;
-    m.tipHp = 6000.0;
-    m.tipTau = 0.001;
-    return metal (m, t);
+    PlateSpec p;
+    p.fLow = 2500.0;
+    p.fHigh = 18000.0;
+    p.tiltDb = 2.0;
+    p.tauAt1k = 1.2;
+    p.decayExp = 0.5;
+    p.closeTau = closeTau;
+    p.partials = 60;
+    p.partialShare = 0.1;
+    p.tipLevel = 0.3;
+    p.tipHp = 6000.0;
+    p.tipTau = 0.001;
+    return plate (p, t);
 }
 
-Channel wideClosedHat (Take& t) { return wideHat (t, 0.035, 0.03); }
-Channel wideOpenHat (Take& t) { return wideHat (t, 0.0, 0.35); }
+Channel wideClosedHat (Take& t) { return wideHat (t, 0.035); }
+Channel wideOpenHat (Take& t) { return wideHat (t, 0.3); }
 
 Channel wideCrash (Take& t)
 {
-    MetalSpec m;
-    m.partials = 220;
-    m.fLow = 400.0;
-    m.fHigh = 15000.0;
-    m.tauLow = 2.2;
-    m.tauHigh = 0.9;
-    m.tilt = 0.25;
-    m.bloomMs = 15.0;
-    m.noiseLevel = 0.5;
-    m.noiseHp = 4000.0;
-    m.noiseTau = 1.2;
-    m.noiseAttackMs = 5.0;
-    m.tipLevel = 0.3;
-    m.tipHp = 3000.0;
-    return metal (m, t);
+    PlateSpec p;
+    p.fLow = 300.0;
+    p.fHigh = 17000.0;
+    p.tiltDb = -0.5;
+    p.tauAt1k = 0.45;
+    p.decayExp = 0.6;
+    p.tauMax = 0.65;
+    p.bloomMs = 10.0;
+    p.partials = 140;
+    p.partialShare = 0.14;
+    p.strikeLevel = 2.0;
+    p.strikeHz = 520.0;
+    p.strikeTau = 0.05;
+    p.tipLevel = 0.3;
+    p.tipHp = 3000.0;
+    p.tipTau = 0.003;
+    return plate (p, t);
 }
 
 } // namespace
@@ -771,87 +779,87 @@ const std::vector<StemDef>& catalogue()
 {
     static const std::vector<StemDef> stems = {
         // "Dry 70s"
-        { "tk_ks", 4, 3, 48000, 1, 0.7, dryKick, kDryRoom, 0.0 },
-        { "tk_sc", 4, 3, 48000, 1, 0.7, drySnare, kDryRoom, 0.0 },
-        { "tk_se", 4, 3, 48000, 1, 0.7, dryEdge, kDryRoom, -0.5 },
-        { "tk_ss", 4, 3, 48000, 1, 0.5, drySideStick, kDryRoom, -3.0 },
-        { "tk_th", 4, 3, 48000, 1, 1.0, dryTomHigh, kDryRoom, -1.0 },
-        { "tk_tm", 4, 3, 48000, 1, 1.1, dryTomMid, kDryRoom, -1.0 },
-        { "tk_tl", 4, 3, 48000, 1, 1.3, dryTomLow, kDryRoom, -1.0 },
-        { "tk_hc", 4, 3, 48000, 1, 0.45, dryHatClosed, kDryRoom, -6.0 },
-        { "tk_ht", 4, 3, 48000, 1, 0.3, dryHatTight, kDryRoom, -6.0 },
-        { "tk_hl", 4, 3, 48000, 1, 0.9, dryHatLoose, kDryRoom, -6.5 },
-        { "tk_hh", 4, 3, 48000, 1, 1.4, dryHatHalf, kDryRoom, -7.0 },
-        { "tk_ho", 4, 3, 48000, 1, 2.4, dryHatOpen, kDryRoom, -7.5 },
-        { "tk_hf", 3, 3, 48000, 1, 0.4, dryHatFoot, kDryRoom, -6.0 },
+        { "tk_ks", 4, 3, 48000, 1, 1.0, dryKick, kDryRoom, -20.0 },
+        { "tk_sc", 4, 3, 48000, 1, 1.0, drySnare, kDryRoom, -20.0 },
+        { "tk_se", 4, 3, 48000, 1, 1.0, dryEdge, kDryRoom, -20.5 },
+        { "tk_ss", 4, 3, 48000, 1, 0.6, drySideStick, kDryRoom, -25.0 },
+        { "tk_th", 4, 3, 48000, 1, 1.4, dryTomHigh, kDryRoom, -20.5 },
+        { "tk_tm", 4, 3, 48000, 1, 1.5, dryTomMid, kDryRoom, -20.5 },
+        { "tk_tl", 4, 3, 48000, 1, 1.7, dryTomLow, kDryRoom, -20.5 },
+        { "tk_hc", 4, 3, 48000, 2, 0.6, dryHatClosed, kDryRoom, -26.0, kOverheads },
+        { "tk_ht", 4, 3, 48000, 2, 0.5, dryHatTight, kDryRoom, -27.0, kOverheads },
+        { "tk_hl", 4, 3, 48000, 2, 1.4, dryHatLoose, kDryRoom, -25.0, kOverheads },
+        { "tk_hh", 4, 3, 48000, 2, 2.2, dryHatHalf, kDryRoom, -24.0, kOverheads },
+        { "tk_ho", 4, 3, 48000, 2, 4.0, dryHatOpen, kDryRoom, -23.0, kOverheads },
+        { "tk_hf", 3, 3, 48000, 2, 0.6, dryHatFoot, kDryRoom, -28.0, kOverheads },
 
         // Cymbals shared by "Dry 70s" and "Jazz"
-        { "pb_crash", 3, 3, 44100, 1, 4.0, crash, kClubRoom, -9.0 },
-        { "pb_ride", 3, 3, 44100, 1, 3.5, stickRide, kClubRoom, -9.0 },
-        { "pb_bell", 3, 3, 44100, 1, 3.0, rideBell, kClubRoom, -6.0 },
+        { "pb_crash", 3, 3, 44100, 2, 4.5, crash, kClubRoom, -21.0, kOverheads },
+        { "pb_ride", 3, 3, 44100, 2, 4.6, stickRide, kClubRoom, -23.0, kOverheads },
+        { "pb_bell", 3, 3, 44100, 2, 4.6, rideBell, kClubRoom, -21.0, kOverheads },
 
         // "Jazz"
-        { "pb_kick", 4, 3, 44100, 1, 1.0, jazzKick, kClubRoom, 0.0 },
-        { "pb_sno", 4, 3, 44100, 1, 0.8, jazzSnare, kClubRoom, 0.0 },
-        { "pb_snm", 4, 3, 44100, 1, 0.6, jazzDeadSnare, kClubRoom, -0.5 },
-        { "pb_rim", 4, 3, 44100, 1, 0.8, jazzRimshot, kClubRoom, 0.0 },
-        { "pb_xst", 4, 3, 44100, 1, 0.5, jazzCrossStick, kClubRoom, -3.0 },
-        { "pb_htom", 4, 3, 44100, 1, 1.5, jazzTomHigh, kClubRoom, -1.0 },
-        { "pb_ltom", 4, 3, 44100, 1, 1.8, jazzTomLow, kClubRoom, -1.0 },
-        { "pb_ltm", 4, 3, 44100, 1, 0.6, jazzTomDead, kClubRoom, -1.0 },
-        { "pb_hc", 4, 3, 44100, 1, 0.5, jazzHatClosed, kClubRoom, -6.0 },
-        { "pb_h34", 4, 3, 44100, 1, 1.0, jazzHatLoose, kClubRoom, -6.5 },
-        { "pb_hh", 4, 3, 44100, 1, 1.5, jazzHatHalf, kClubRoom, -7.0 },
-        { "pb_ho", 4, 3, 44100, 1, 2.6, jazzHatOpen, kClubRoom, -7.5 },
-        { "pb_hp", 3, 3, 44100, 1, 0.45, jazzHatFoot, kClubRoom, -6.0 },
+        { "pb_kick", 4, 3, 44100, 1, 2.0, jazzKick, kClubRoom, -20.0 },
+        { "pb_sno", 4, 3, 44100, 1, 1.0, jazzSnare, kClubRoom, -20.0 },
+        { "pb_snm", 4, 3, 44100, 1, 0.8, jazzDeadSnare, kClubRoom, -21.0 },
+        { "pb_rim", 4, 3, 44100, 1, 1.0, jazzRimshot, kClubRoom, -19.5 },
+        { "pb_xst", 4, 3, 44100, 1, 0.6, jazzCrossStick, kClubRoom, -24.0 },
+        { "pb_htom", 4, 3, 44100, 1, 2.6, jazzTomHigh, kClubRoom, -20.5 },
+        { "pb_ltom", 4, 3, 44100, 1, 3.0, jazzTomLow, kClubRoom, -20.5 },
+        { "pb_ltm", 4, 3, 44100, 1, 0.9, jazzTomDead, kClubRoom, -21.0 },
+        { "pb_hc", 4, 3, 44100, 2, 0.6, jazzHatClosed, kClubRoom, -26.0, kOverheads },
+        { "pb_h34", 4, 3, 44100, 2, 1.5, jazzHatLoose, kClubRoom, -25.0, kOverheads },
+        { "pb_hh", 4, 3, 44100, 2, 2.2, jazzHatHalf, kClubRoom, -24.0, kOverheads },
+        { "pb_ho", 4, 3, 44100, 2, 4.2, jazzHatOpen, kClubRoom, -23.0, kOverheads },
+        { "pb_hp", 3, 3, 44100, 2, 0.5, jazzHatFoot, kClubRoom, -28.0, kOverheads },
 
         // Hand percussion of the drum machine
-        { "pb_shaker", 2, 3, 44100, 1, 0.4, shakerStroke, kClubRoom, -8.0 },
-        { "pb_tamb", 1, 3, 44100, 1, 0.8, tambourineHit, kClubRoom, -6.0 },
-        { "pb_agogoh", 3, 3, 44100, 1, 0.9, agogoHigh, kClubRoom, -5.0 },
-        { "pb_agogol", 2, 3, 44100, 1, 0.9, agogoLow, kClubRoom, -5.0 },
+        { "pb_shaker", 2, 3, 44100, 1, 0.5, shakerStroke, kClubRoom, -27.0 },
+        { "pb_tamb", 1, 3, 44100, 1, 1.0, tambourineHit, kClubRoom, -24.0 },
+        { "pb_agogoh", 3, 3, 44100, 1, 0.8, agogoHigh, kClubRoom, -22.0 },
+        { "pb_agogol", 2, 3, 44100, 1, 0.8, agogoLow, kClubRoom, -22.0 },
 
         // "Hard Trap"
-        { "ht_kick", 1, 1, 44100, 1, 0.7, trapKick, kNoRoom, -1.0 },
-        { "ht_kickt", 1, 1, 44100, 1, 0.5, trapKickTight, kNoRoom, 0.0 },
-        { "ht_808", 1, 1, 44100, 1, 2.6, bass808, kNoRoom, -3.0 },
-        { "ht_808p", 1, 1, 44100, 1, 2.0, bass808Punch, kNoRoom, -3.0 },
-        { "ht_snare", 1, 1, 44100, 1, 0.6, trapSnare, kNoRoom, -1.0 },
-        { "ht_snv", 1, 1, 44100, 1, 0.7, trapSnareSoft, kNoRoom, -1.5 },
-        { "ht_snt", 1, 1, 44100, 1, 0.35, trapSnareTight, kNoRoom, -1.0 },
-        { "ht_clap", 1, 1, 44100, 1, 0.7, trapClap, kClapRoom, -2.0 },
-        { "ht_hat", 1, 1, 44100, 1, 0.25, trapHat, kNoRoom, -4.0 },
-        { "ht_oh", 1, 1, 44100, 1, 1.3, trapOpenHat, kNoRoom, -7.0 },
-        { "ht_cym", 1, 1, 44100, 1, 2.8, trapCymbal, kNoRoom, -8.0 },
-        { "ht_cow", 1, 1, 22050, 1, 0.6, trapCowbell, kNoRoom, -7.0 },
-        { "ht_rim", 1, 1, 44100, 1, 0.25, trapRim, kNoRoom, -4.0 },
-        { "ht_tomh", 1, 1, 44100, 1, 0.9, trapTomHigh, kNoRoom, -5.0 },
-        { "ht_toml", 1, 1, 22050, 1, 1.1, trapTomLow, kNoRoom, -5.0 },
-        { "ht_mar", 1, 1, 44100, 1, 0.18, maraca, kNoRoom, -6.0 },
+        { "ht_kick", 1, 1, 44100, 1, 2.0, trapKick, kNoRoom, -13.0 },
+        { "ht_kickt", 1, 1, 44100, 1, 1.2, trapKickTight, kNoRoom, -15.5 },
+        { "ht_808", 1, 1, 44100, 1, 5.0, bass808, kNoRoom, -12.5 },
+        { "ht_808p", 1, 1, 44100, 1, 4.0, bass808Punch, kNoRoom, -12.5 },
+        { "ht_snare", 1, 1, 44100, 1, 1.2, trapSnare, kNoRoom, -16.0 },
+        { "ht_snv", 1, 1, 44100, 1, 1.4, trapSnareSoft, kNoRoom, -17.5 },
+        { "ht_snt", 1, 1, 44100, 1, 0.6, trapSnareTight, kNoRoom, -20.0 },
+        { "ht_clap", 1, 1, 44100, 1, 1.2, trapClap, kClapRoom, -17.0 },
+        { "ht_hat", 1, 1, 44100, 1, 0.4, trapHat, kNoRoom, -29.0 },
+        { "ht_oh", 1, 1, 44100, 1, 2.6, trapOpenHat, kNoRoom, -20.5 },
+        { "ht_cym", 1, 1, 44100, 1, 5.0, trapCymbal, kNoRoom, -21.0 },
+        { "ht_cow", 1, 1, 22050, 1, 1.2, trapCowbell, kNoRoom, -27.5 },
+        { "ht_rim", 1, 1, 44100, 1, 0.25, trapRim, kNoRoom, -27.0 },
+        { "ht_tomh", 1, 1, 44100, 1, 2.0, trapTomHigh, kNoRoom, -14.5 },
+        { "ht_toml", 1, 1, 22050, 1, 2.6, trapTomLow, kNoRoom, -15.0 },
+        { "ht_mar", 1, 1, 44100, 1, 0.25, maraca, kNoRoom, -26.5 },
 
-        // "Brushes"
-        { "sw_kick", 4, 3, 48000, 1, 0.8, brushKick, kSoftRoom, 0.0 },
-        { "sw_tap", 4, 3, 48000, 1, 0.6, brushTap, kSoftRoom, 0.0 },
-        { "sw_dig", 4, 3, 48000, 1, 0.7, brushDig, kSoftRoom, 0.0 },
-        { "sw_edge", 4, 3, 48000, 1, 0.7, brushEdge, kSoftRoom, -0.5 },
-        { "sw_swirl", 3, 3, 48000, 1, 1.6, swirl, kSoftRoom, 0.0 },
-        { "sw_th", 4, 3, 48000, 1, 1.2, brushTomHigh, kSoftRoom, -1.0 },
-        { "sw_tm", 4, 3, 48000, 1, 1.4, brushTomMid, kSoftRoom, -1.0 },
-        { "sw_tl", 4, 3, 48000, 1, 1.6, brushTomLow, kSoftRoom, -1.0 },
-        { "sw_hc", 4, 3, 48000, 1, 0.5, brushHatClosed, kSoftRoom, -6.0 },
-        { "sw_ht", 4, 3, 48000, 1, 0.35, brushHatTight, kSoftRoom, -6.0 },
-        { "sw_hh", 3, 3, 48000, 1, 1.4, brushHatHalf, kSoftRoom, -7.0 },
-        { "sw_ho", 3, 3, 48000, 1, 2.4, brushHatOpen, kSoftRoom, -7.5 },
-        { "sw_hf", 3, 3, 48000, 1, 0.45, brushHatFoot, kSoftRoom, -6.0 },
-        { "sw_crash", 3, 3, 48000, 1, 4.0, brushCrash, kSoftRoom, -9.0 },
-        { "sw_ride", 3, 3, 48000, 1, 3.5, brushRide, kSoftRoom, -9.0 },
-        { "sw_splash", 3, 3, 48000, 1, 2.2, brushSplash, kSoftRoom, -7.0 },
+        // "Brushes", played softer than the stick kits
+        { "sw_kick", 4, 3, 48000, 1, 1.5, brushKick, kSoftRoom, -24.5 },
+        { "sw_tap", 4, 3, 48000, 1, 0.9, brushTap, kSoftRoom, -25.5 },
+        { "sw_dig", 4, 3, 48000, 1, 1.0, brushDig, kSoftRoom, -25.0 },
+        { "sw_edge", 4, 3, 48000, 1, 1.6, brushEdge, kSoftRoom, -26.0 },
+        { "sw_swirl", 3, 3, 48000, 1, 1.8, swirl, kSoftRoom, -24.0 },
+        { "sw_th", 4, 3, 48000, 1, 2.2, brushTomHigh, kSoftRoom, -24.5 },
+        { "sw_tm", 4, 3, 48000, 1, 2.4, brushTomMid, kSoftRoom, -24.5 },
+        { "sw_tl", 4, 3, 48000, 1, 2.8, brushTomLow, kSoftRoom, -24.5 },
+        { "sw_hc", 4, 3, 48000, 2, 0.6, brushHatClosed, kSoftRoom, -30.0, kOverheads },
+        { "sw_ht", 4, 3, 48000, 2, 0.5, brushHatTight, kSoftRoom, -31.0, kOverheads },
+        { "sw_hh", 3, 3, 48000, 2, 2.2, brushHatHalf, kSoftRoom, -28.0, kOverheads },
+        { "sw_ho", 3, 3, 48000, 2, 4.0, brushHatOpen, kSoftRoom, -27.0, kOverheads },
+        { "sw_hf", 3, 3, 48000, 2, 0.5, brushHatFoot, kSoftRoom, -32.0, kOverheads },
+        { "sw_crash", 3, 3, 48000, 2, 4.5, brushCrash, kSoftRoom, -26.0, kOverheads },
+        { "sw_ride", 3, 3, 48000, 2, 4.5, brushRide, kSoftRoom, -27.0, kOverheads },
+        { "sw_splash", 3, 3, 48000, 2, 3.0, brushSplash, kSoftRoom, -26.0, kOverheads },
 
         // The stereo set of the drum machine
-        { "hs_snare", 1, 1, 44100, 2, 0.9, wideSnare, kWideRoom, -2.0 },
-        { "hs_hat", 1, 1, 44100, 2, 0.4, wideClosedHat, kWideRoom, -7.0 },
-        { "hs_oh", 1, 1, 44100, 2, 1.3, wideOpenHat, kWideRoom, -8.0 },
-        { "hs_crash", 1, 1, 44100, 2, 3.5, wideCrash, kWideRoom, -8.0 },
+        { "hs_snare", 1, 1, 44100, 2, 1.2, wideSnare, kWideRoom, -16.0, kWide },
+        { "hs_hat", 1, 1, 44100, 2, 0.5, wideClosedHat, kWideRoom, -25.0, kWide },
+        { "hs_oh", 1, 1, 44100, 2, 2.4, wideOpenHat, kWideRoom, -17.0, kWide },
+        { "hs_crash", 1, 1, 44100, 2, 4.5, wideCrash, kWideRoom, -16.0, kWide },
     };
 
     return stems;

@@ -19,7 +19,8 @@ struct StemDef
     double seconds;
     Channel (*render) (Take&);
     RoomSpec room;
-    double trimDb; // peak of the hardest stroke relative to the loudest drums
+    double loudnessDb; // loudness of the hardest stroke (its peak is held below -1.5 dBFS)
+    double correlation = 1.0; // between the two sides of a stereo stem's dry sound
 };
 
 /** Every stem the program compiles in, in no particular order. */

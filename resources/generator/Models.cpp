@@ -76,6 +76,10 @@ Channel bristles (Take& t, double spreadMs, double level, double hp, double lp)
     const auto count = static_cast<int> (60.0 + 140.0 * t.velocity);
     const auto spread = spreadMs * 0.001 * t.vary (0.1);
 
+    // The first bristles land together, as the brush meets the surface; the rest follow.
+    for (int i = 0; i < 4; ++i)
+        x[std::min (x.size() - 1, static_cast<std::size_t> (0.00025 * i * t.rate))] += i % 2 == 0 ? 1.0 : -1.0;
+
     for (int i = 0; i < count; ++i)
     {
         const auto when = spread * std::pow (t.take.uniform(), 1.7);
@@ -290,8 +294,7 @@ Channel sideStick (double pitch, double wires, Take& t)
     for (const auto& m : woodModes)
     {
         const auto upper = m.freq > 1500.0 ? 0.6 + 0.9 * v : 1.0;
-        DampedMode mode (t.rate, m.freq * pitch * t.vary (0.008), m.tau * t.vary (0.05), m.gain * upper,
-                         t.take.uniform() * kTwoPi);
+        DampedMode mode (t.rate, m.freq * pitch * t.vary (0.008), m.tau * t.vary (0.05), m.gain * upper * t.vary (0.35), 0.0);
         const auto frames = frameCount (t, m.tau * 14.0);
 
         for (std::size_t i = 0; i < frames; ++i)
@@ -323,96 +326,101 @@ Channel sideStick (double pitch, double wires, Take& t)
 }
 
 //==============================================================================
-Channel metal (const MetalSpec& s, Take& t)
+Channel plate (const PlateSpec& s, Take& t)
 {
     auto out = t.silence();
-    const auto partials = std::max (1, s.partials);
-    const auto levelNorm = s.partialLevel * 3.0 / std::sqrt (static_cast<double> (partials));
+    const auto frames = out.size();
+    Channel white (frames);
 
-    struct Partial
-    {
-        DampedMode mode;
-        double pending = 0.0; // share of the partial still to build up
-        double bloomMul = 0.0;
-        std::size_t frames = 0;
+    for (auto& x : white)
+        x = t.take.gauss();
 
-        double next()
-        {
-            const auto out = mode.next() * (1.0 - pending);
-            pending = pending > 1.0e-9 ? pending * bloomMul : 0.0; // no denormals
-            return out;
-        }
-    };
-
-    std::vector<Partial> bank;
-
-    for (int p = 0; p < partials; ++p)
-    {
-        const auto u = t.identity.uniform();
-        const auto freq = lerpLog (s.fLow, s.fHigh, u);
-        auto tau = lerpLog (s.tauLow, s.tauHigh, u) * (0.75 + 0.5 * t.identity.uniform());
-
-        if (s.closeTau > 0.0)
-            tau = 1.0 / (1.0 / tau + 1.0 / (s.closeTau * t.vary (0.05)));
-
-        const auto amp = levelNorm * std::pow (freq / s.fLow, s.tilt) * (0.3 + 0.7 * t.take.uniform());
-        Partial partial;
-        partial.mode = DampedMode (t.rate, freq, tau, amp, t.take.uniform() * kTwoPi);
-        partial.frames = frameCount (t, tau * 11.0);
-
-        if (s.bloomMs > 0.0)
-        {
-            // Energy spreads upwards after the strike: high partials build up later.
-            partial.pending = 0.6;
-            partial.bloomMul = std::exp (-1.0 / (std::max (1.0e-4, s.bloomMs * 0.001 * u * u) * t.rate));
-        }
-
-        bank.push_back (partial);
-    }
-
-    // Four partials per pass: independent recursions keep the pipeline busy.
-    std::size_t p = 0;
-
-    for (; p + 4 <= bank.size(); p += 4)
-    {
-        auto a = bank[p], b = bank[p + 1], c = bank[p + 2], d = bank[p + 3];
-        const auto frames = std::max ({ a.frames, b.frames, c.frames, d.frames });
-
-        for (std::size_t i = 0; i < frames; ++i)
-            out[i] += (a.next() + b.next()) + (c.next() + d.next());
-    }
-
-    for (; p < bank.size(); ++p)
-        for (std::size_t i = 0; i < bank[p].frames; ++i)
-            out[i] += bank[p].next();
-
-    if (s.noiseLevel > 0.0)
-    {
-        auto hp1 = Biquad::highPass (t.rate, s.noiseHp, 0.707);
-        auto hp2 = Biquad::highPass (t.rate, s.noiseHp, 0.707);
-        auto lp = Biquad::lowPass (t.rate, s.noiseLp, 0.707);
-        auto tau = s.noiseTau * t.vary (0.05);
+    const auto tauAt = [&s] (double f) {
+        auto tau = std::min (s.tauMax, s.tauAt1k * std::pow (f / 1000.0, -s.decayExp));
 
         if (s.closeTau > 0.0)
             tau = 1.0 / (1.0 / tau + 1.0 / s.closeTau);
 
-        const auto frames = frameCount (t, tau * 14.0);
-        const auto attack = s.noiseAttackMs * 0.001;
+        return tau;
+    };
 
-        for (std::size_t i = 0; i < frames; ++i)
+    const auto bloomAt = [&s] (double f) { return s.bloomMs * 0.001 * std::pow (f / 1000.0, s.bloomExp); };
+    const auto closeVary = t.vary (0.05);
+
+    // Third-octave noise bands, each with its own level, rise and decay.
+    const auto numBands = static_cast<int> (std::ceil (3.0 * std::log2 (s.fHigh / s.fLow))) + 1;
+    std::vector<double> bandGains;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto fc = s.fLow * std::pow (2.0, b / 3.0);
+        const auto gain = dbToGain (s.tiltDb * std::log2 (fc / 1000.0)) * (1.0 + 0.3 * t.identity.bipolar()) * t.vary (0.12);
+        bandGains.push_back (gain);
+        auto bp1 = Biquad::bandPass (t.rate, fc, 2.9);
+        auto bp2 = Biquad::bandPass (t.rate, fc, 2.9);
+        const auto tau = tauAt (fc) * closeVary * t.vary (0.05);
+        const auto decayMul = std::exp (-1.0 / (tau * t.rate));
+        const auto bloom = bloomAt (fc);
+        const auto riseMul = bloom > 0.0 ? std::exp (-1.0 / (bloom * t.rate)) : 0.0;
+        const auto end = std::min (frames, static_cast<std::size_t> ((tau * 12.0 + bloom * 3.0) * t.rate));
+        auto decay = gain * 1.6;
+        auto pending = 1.0;
+
+        for (std::size_t i = 0; i < end; ++i)
         {
-            const auto time = static_cast<double> (i) / t.rate;
-            out[i] += s.noiseLevel * 0.4 * lp.process (hp2.process (hp1.process (t.take.gauss())))
-                      * envelopeAt (time, attack, tau);
+            out[i] += decay * (1.0 - pending) * bp2.process (bp1.process (white[i]));
+            decay *= decayMul;
+            pending = pending > 1.0e-9 ? pending * riseMul : 0.0;
         }
+    }
+
+    // Modes over the bands, as many per Hz everywhere, at the level of the band they sit in.
+    if (s.partials > 0 && s.partialShare > 0.0)
+    {
+        const auto density = static_cast<double> (s.partials) / (s.fHigh - s.fLow);
+        // Noise power per Hz of a band of gain 1 (the cascade passes about 0.4 fc / Q of it).
+        const auto noisePerHz = 1.6 * 1.6 / (t.rate * 0.5);
+
+        for (int p = 0; p < s.partials; ++p)
+        {
+            const auto f = lerp (s.fLow, s.fHigh, t.identity.uniform());
+            const auto band = std::clamp (static_cast<int> (std::lround (3.0 * std::log2 (f / s.fLow))), 0, numBands - 1);
+            const auto g = bandGains[static_cast<std::size_t> (band)];
+            const auto amp = std::sqrt (2.0 * s.partialShare * g * g * noisePerHz / density) * (0.4 + 1.2 * t.take.uniform());
+            const auto tau = tauAt (f) * closeVary * (0.8 + 0.4 * t.identity.uniform());
+            DampedMode mode (t.rate, f, tau, amp, t.take.uniform() * kTwoPi);
+            const auto bloom = bloomAt (f);
+            const auto riseMul = bloom > 0.0 ? std::exp (-1.0 / (bloom * t.rate)) : 0.0;
+            const auto end = std::min (frames, static_cast<std::size_t> ((tau * 11.0 + bloom * 3.0) * t.rate));
+            auto pending = 1.0;
+
+            for (std::size_t i = 0; i < end; ++i)
+            {
+                out[i] += mode.next() * (1.0 - pending);
+                pending = pending > 1.0e-9 ? pending * riseMul : 0.0;
+            }
+        }
+    }
+
+    if (s.strikeLevel > 0.0)
+    {
+        NoiseSpec strike;
+        strike.level = s.strikeLevel;
+        strike.hp = s.strikeHz * 0.35;
+        strike.lp = s.strikeHz * 4.0;
+        strike.bandHz = s.strikeHz;
+        strike.bandQ = 0.8;
+        strike.attackMs = 0.4;
+        strike.tau = s.strikeTau * t.vary (0.08);
+        addNoise (out, strike, t);
     }
 
     if (s.attackMs > 0.0)
     {
-        const auto frames = frameCount (t, s.attackMs * 0.001);
+        const auto attackFrames = frameCount (t, s.attackMs * 0.001);
 
-        for (std::size_t i = 0; i < frames; ++i)
-            out[i] *= 0.5 - 0.5 * std::cos (kPi * static_cast<double> (i) / static_cast<double> (frames));
+        for (std::size_t i = 0; i < attackFrames; ++i)
+            out[i] *= 0.5 - 0.5 * std::cos (kPi * static_cast<double> (i) / static_cast<double> (attackFrames));
     }
 
     if (s.sizzle > 0.0)
@@ -435,9 +443,22 @@ Channel metal (const MetalSpec& s, Take& t)
         tip.level = s.tipLevel;
         tip.hp = s.tipHp;
         tip.lp = 15000.0;
-        tip.attackMs = 0.0;
+        tip.attackMs = 0.15;
         tip.tau = s.tipTau;
         addNoise (out, tip, t);
+    }
+
+    if (s.chickLevel > 0.0)
+    {
+        NoiseSpec chick;
+        chick.level = s.chickLevel;
+        chick.hp = s.chickHz * 0.45;
+        chick.lp = s.chickHz * 3.0;
+        chick.bandHz = s.chickHz;
+        chick.bandQ = 1.0;
+        chick.attackMs = 0.5;
+        chick.tau = s.chickTau * t.vary (0.1);
+        addNoise (out, chick, t);
     }
 
     if (s.sprayLevel > 0.0)
@@ -572,7 +593,7 @@ Channel swirl (Take& t)
 {
     auto out = t.silence();
     const auto v = t.velocity;
-    const auto length = static_cast<double> (t.frames) / t.rate;
+    const auto length = 1.3 * t.vary (0.05); // the brush's circle, whatever the file's length
     const auto peakAt = length * (0.42 - 0.1 * v) * t.vary (0.08);
     const auto circleHz = (1.3 + 0.6 * v) * t.vary (0.1);
     const auto circlePhase = t.take.uniform() * kTwoPi;
@@ -599,7 +620,7 @@ Channel swirl (Take& t)
         // The brush lands, the stroke swells towards its middle, then lifts off the head.
         const auto swell = time < peakAt ? 0.35 * (1.0 - std::exp (-time / 0.012))
                                                + 0.65 * std::pow (std::sin (0.5 * kPi * time / peakAt), 1.5)
-                                         : std::exp (-(time - peakAt) / ((length - peakAt) * 0.35));
+                                         : std::exp (-(time - peakAt) / ((length - peakAt) * 0.2));
         // The bristles press harder on one side of each circle.
         const auto pressure = 0.75 + 0.25 * std::sin (kTwoPi * circleHz * time + circlePhase + 1.0);
         const auto noise = t.take.gauss();
@@ -657,49 +678,63 @@ Channel tambourine (Take& t)
 {
     auto out = t.silence();
     const auto v = t.velocity;
+    constexpr int kJingles = 16;
 
-    // Jingle collisions: a cluster at the hit and a decaying rattle afterwards.
-    auto hits = t.silence();
-    const auto count = 30 + static_cast<int> (30.0 * v);
+    // Many short collisions of the jingle pairs: a burst at the hit, then a thinning rattle.
+    std::vector<Channel> hits (kJingles, t.silence());
+    auto clankHits = t.silence();
+    const auto count = 70 + static_cast<int> (60.0 * v);
 
     for (int c = 0; c < count; ++c)
     {
-        const auto early = c < count / 3;
-        const auto when = early ? 0.004 * t.take.uniform() : -0.045 * std::log (1.0 - t.take.uniform() * 0.999);
+        const auto early = c < count / 4;
+        const auto when = early ? 0.006 * t.take.uniform() : -0.07 * std::log (1.0 - t.take.uniform() * 0.995);
         const auto index = static_cast<std::size_t> (when * t.rate);
 
-        if (index < hits.size())
-            hits[index] += (early ? 1.0 : 0.5) * t.take.bipolar() * std::exp (-when / 0.12);
+        if (index >= out.size())
+            continue;
+
+        const auto strength = (early ? 1.0 : 0.6) * std::exp (-when / 0.15) * (0.3 + 0.7 * t.take.uniform());
+        const auto jingle = static_cast<std::size_t> (t.take.uniform() * kJingles) % kJingles;
+        hits[jingle][index] += strength * (t.take.uniform() < 0.5 ? -1.0 : 1.0);
+        clankHits[index] += strength * t.take.bipolar();
     }
 
-    std::vector<Resonator> jingles;
-    std::vector<double> gains;
-
-    for (int j = 0; j < 14; ++j)
+    // Each jingle rings for a few milliseconds at three inharmonic modes.
+    for (std::size_t j = 0; j < kJingles; ++j)
     {
-        const auto freq = lerpLog (4800.0, 12500.0, t.identity.uniform());
-        jingles.emplace_back (t.rate, freq, 0.03 + 0.09 * t.identity.uniform());
-        gains.push_back (0.3 + 0.7 * t.identity.uniform());
+        const auto f = lerpLog (3500.0, 9000.0, t.identity.uniform());
+        constexpr double ratios[] = { 1.0, 1.47, 2.13 };
+        std::vector<Resonator> modes;
+        std::vector<double> gains;
+
+        for (auto ratio : ratios)
+        {
+            modes.emplace_back (t.rate, std::min (f * ratio, t.rate * 0.45), 0.004 + 0.008 * t.identity.uniform());
+            gains.push_back ((0.4 + 0.6 * t.identity.uniform()) / ratio);
+        }
+
+        for (std::size_t i = 0; i < out.size(); ++i)
+        {
+            const auto x = hits[j][i];
+            out[i] += 0.05 * (gains[0] * modes[0].process (x) + gains[1] * modes[1].process (x) + gains[2] * modes[2].process (x));
+        }
     }
 
-    auto clank = Biquad::highPass (t.rate, 6000.0, 0.707);
+    // The metal clank of each collision, and the head slapped by the hand.
+    auto clank = Biquad::highPass (t.rate, 5000.0, 0.707);
+    auto clankTail = Biquad::highPass (t.rate, 5000.0, 0.707);
+    DampedMode headLow (t.rate, 262.0 * t.vary (0.01), 0.03, 0.12 * v, 0.0);
+    DampedMode headHigh (t.rate, 417.0 * t.vary (0.01), 0.02, 0.08 * v, 0.0);
+    const auto headFrames = frameCount (t, 0.5);
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        auto x = 0.0;
+        out[i] += 0.8 * clankTail.process (clank.process (clankHits[i]));
 
-        for (std::size_t j = 0; j < jingles.size(); ++j)
-            x += gains[j] * jingles[j].process (hits[i]);
-
-        out[i] = 0.1 * x + 0.6 * clank.process (hits[i]);
+        if (i < headFrames)
+            out[i] += headLow.next() + headHigh.next();
     }
-
-    // The head, slapped by the hand.
-    DampedMode headLow (t.rate, 262.0 * t.vary (0.01), 0.03, 0.12 * v, 0.0);
-    DampedMode headHigh (t.rate, 417.0 * t.vary (0.01), 0.02, 0.08 * v, 0.0);
-
-    for (std::size_t i = 0; i < frameCount (t, 0.5); ++i)
-        out[i] += headLow.next() + headHigh.next();
 
     return out;
 }

@@ -23,8 +23,20 @@ struct Take
     Random identity { 1 };
     Random take { 1 };
 
+    int roundRobin = 0; // this take, 0 .. roundRobins - 1
+    int roundRobins = 1;
+
     /** 1 +- amount, different for every take. */
     double vary (double amount) { return 1.0 + amount * take.bipolar(); }
+
+    /** 1 - amount for the first take up to 1 + amount for the last, with a little jitter: what
+        must differ between strokes (a stick's spot, a beater's force) differs for sure. */
+    double spread (double amount)
+    {
+        const auto middle = 0.5 * (roundRobins - 1);
+        const auto place = roundRobins > 1 ? (roundRobin - middle) / middle : 0.0;
+        return 1.0 + amount * (place + 0.25 * take.bipolar());
+    }
 
     Channel silence() const { return Channel (static_cast<std::size_t> (frames), 0.0); }
 };
@@ -88,34 +100,40 @@ Channel snare (const SnareSpec& spec, Take& t);
 Channel sideStick (double pitch, double wires, Take& t);
 
 //==============================================================================
-/** A bank of inharmonic partials plus noise: hats, cymbals, bells. */
-struct MetalSpec
+/** A struck plate (hats, cymbals): a dense, noise-like spectrum of filtered noise in third
+    octave bands with an even density of modes per Hz over it. Every band decays at its own
+    rate (high bands faster), high bands open later than low ones (the bloom), and the strike
+    itself can open low. */
+struct PlateSpec
 {
-    int partials = 80;
-    double fLow = 400.0;
-    double fHigh = 14000.0;
-    double tauLow = 1.5;
-    double tauHigh = 0.5;
-    double tilt = 0.0; // amplitude ~ (f / fLow)^tilt
-    double closeTau = 0.0; // extra damping of every partial (closed hats), 0 = none
-    double bloomMs = 0.0; // high partials build up over this time (crashes)
-    double attackMs = 0.0; // onset of the whole bank (brush strokes)
-    double partialLevel = 1.0;
-    double noiseLevel = 0.3;
-    double noiseHp = 5000.0;
-    double noiseLp = 16000.0;
-    double noiseTau = 0.2;
-    double noiseAttackMs = 0.0;
+    double fLow = 300.0;
+    double fHigh = 16000.0;
+    double tiltDb = 0.0; // band level change per octave, 0 dB at 1 kHz
+    double tauAt1k = 1.0; // decay time constant of the 1 kHz band, seconds
+    double decayExp = 0.5; // tau ~ (f / 1 kHz)^-decayExp
+    double tauMax = 3.0;
+    double closeTau = 0.0; // extra damping of every band (closed hats), 0 = none
+    double bloomMs = 0.0; // rise time of the 1 kHz band; others by (f / 1 kHz)^bloomExp
+    double bloomExp = 1.0;
+    int partials = 60; // modes spread evenly in Hz over fLow .. fHigh
+    double partialShare = 0.25; // their energy against the noise bands' in the same region
+    double attackMs = 0.0; // onset of the whole plate (brush strokes)
+    double strikeLevel = 0.0; // the low opening of a strike: a broad band at strikeHz
+    double strikeHz = 500.0;
+    double strikeTau = 0.04;
     double sizzle = 0.0; // amplitude rattle depth (loose and half-open hats)
     double sizzleHz = 40.0;
     double tipLevel = 0.0; // stick tip transient
     double tipHp = 3000.0;
     double tipTau = 0.002;
+    double chickLevel = 0.0; // two hat cymbals clapping shut: a short low-mid burst
+    double chickHz = 500.0;
+    double chickTau = 0.006;
     double sprayLevel = 0.0; // brush bristles
     double sprayMs = 20.0;
 };
 
-Channel metal (const MetalSpec& spec, Take& t);
+Channel plate (const PlateSpec& spec, Take& t);
 
 /** Adds strongly tuned modes (a bell, a ride's ping) with a common decay law. */
 struct BellSpec

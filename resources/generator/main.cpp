@@ -2,11 +2,15 @@
 // that embeds them with a resource table. Output depends only on this program: fixed seeds,
 // fixed stream serials and no time stamps, so two runs give byte-identical files.
 //
-//   bramble_sample_generator --out DIR [--source FILE] [--demo-wav DIR] [--threads N]
+//   bramble_sample_generator --out DIR [--source FILE] [--demo-wav DIR] [--threads N] [--measure]
+//
+// --measure prints the measures of the generated recordings, kit by kit.
 
 #include "Catalogue.h"
 #include "DemoWriter.h"
+#include "MeasureReport.h"
 #include "OggCodec.h"
+#include "SoundMeasures.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,10 +29,14 @@ namespace
 
 using namespace gen;
 
-constexpr float kQuality = 0.3f;
+constexpr float kQualities[] = { 0.3f, 0.5f, 0.7f, 0.9f };
+constexpr double kMaxStartStep = 0.04; // of the peak
 constexpr double kTopPeakDb = -1.5;
-constexpr double kLayerRangeDb = 6.0; // softest layer's peak below the top layer's
+constexpr double kLayerRangeDb = 6.0; // softest layer's loudness below the top layer's
 constexpr float kPeakLimit = 0.93f; // decoded peak must stay below -0.5 dBFS (0.944)
+constexpr double kFadeInSeconds = 0.0003; // the stroke's contact: no step at the first frame
+constexpr double kEndDb = -49.0; // a file's closing fade starts once it is this far down
+constexpr double kMinSeconds = 0.12;
 
 std::uint64_t fnv1a64 (const void* data, std::size_t size)
 {
@@ -58,7 +66,7 @@ struct Recording
     bool ok = false;
 };
 
-Planar renderRecording (const Recording& r)
+Channel renderDry (const Recording& r, const std::string& seed)
 {
     const auto& def = *r.def;
     Take take;
@@ -66,44 +74,113 @@ Planar renderRecording (const Recording& r)
     take.frames = static_cast<int> (def.seconds * def.rate);
     take.velocity = layerVelocity (r.layer, def.layers);
     take.identity = Random (hashText (def.stem));
-    take.take = Random (hashText (r.name));
+    take.take = Random (hashText (seed));
+    take.roundRobin = r.roundRobin - 1;
+    take.roundRobins = def.roundRobins;
+    return def.render (take);
+}
 
-    const auto dry = def.render (take);
-    auto channels = withRoom (dry, def.room, def.channels, def.rate);
+/** The dry stroke in the room. A stereo stem with a correlation below 1 is heard by two
+    microphones: the second side mixes in a second take of the same instrument. */
+std::vector<Channel> renderInRoom (const Recording& r)
+{
+    const auto& def = *r.def;
+    const auto left = renderDry (r, r.name);
 
-    const auto frames = static_cast<std::size_t> (take.frames);
-    const auto fadeFrames = frames / 8;
+    if (def.channels < 2 || def.correlation >= 1.0)
+        return withRoom (left, def.room, def.channels, def.rate);
+
+    auto right = renderDry (r, r.name + "/right");
+    const auto other = std::sqrt (1.0 - def.correlation * def.correlation);
+
+    for (std::size_t i = 0; i < right.size(); ++i)
+        right[i] = def.correlation * left[i] + other * right[i];
+
+    auto out = withRoom (left, def.room, 2, def.rate);
+    out[1] = withRoom (right, def.room, 2, def.rate)[1];
+    return out;
+}
+
+/** Where the closing fade starts: once the level in 25 ms windows has fallen kEndDb below its
+    loudest window for good, at most at seven eighths of the longest file. */
+std::size_t fadeStartFrame (const std::vector<Channel>& channels, double rate)
+{
+    const auto frames = channels[0].size();
+    const auto window = static_cast<std::size_t> (0.025 * rate);
+    std::vector<double> levels;
+
+    for (std::size_t start = 0; start + window <= frames; start += window)
+    {
+        auto sum = 0.0;
+
+        for (const auto& ch : channels)
+            for (std::size_t i = start; i < start + window; ++i)
+                sum += ch[i] * ch[i];
+
+        levels.push_back (sum);
+    }
+
+    const auto loudest = levels.empty() ? 0.0 : *std::max_element (levels.begin(), levels.end());
+    auto last = std::size_t { 0 };
+
+    for (std::size_t w = 0; w < levels.size(); ++w)
+        if (levels[w] > loudest * dbToGain (2.0 * kEndDb))
+            last = w;
+
+    const auto wanted = std::max ((last + 2) * window, static_cast<std::size_t> (kMinSeconds * rate));
+    return std::min (wanted, frames - frames / 8);
+}
+
+Planar renderRecording (const Recording& r)
+{
+    const auto& def = *r.def;
+    auto channels = renderInRoom (r);
     auto peak = 1.0e-12;
 
     for (auto& ch : channels)
     {
         auto dcBlock = OnePole::withCutoff (def.rate, 12.0);
+        const auto fadeIn = std::max<std::size_t> (2, static_cast<std::size_t> (kFadeInSeconds * def.rate));
 
-        for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t i = 0; i < ch.size(); ++i)
         {
-            auto x = dcBlock.highPass (ch[i]);
+            ch[i] = dcBlock.highPass (ch[i]);
 
-            if (i >= frames - fadeFrames)
-                x *= 0.5 + 0.5 * std::cos (kPi * static_cast<double> (i - (frames - fadeFrames)) / static_cast<double> (fadeFrames));
-
-            ch[i] = x;
-            peak = std::max (peak, std::abs (x));
+            if (i < fadeIn)
+                ch[i] *= 0.5 - 0.5 * std::cos (kPi * static_cast<double> (i) / static_cast<double> (fadeIn));
         }
     }
 
-    const auto v = layerVelocity (r.layer, def.layers);
-    const auto target = dbToGain (kTopPeakDb + def.trimDb - kLayerRangeDb * (1.0 - v) / 0.7);
+    // The file lasts until its sound has died away; the last eighth is a fade.
+    const auto fadeStart = fadeStartFrame (channels, def.rate);
+    const auto frames = fadeStart + fadeStart / 7;
+    const auto fadeFrames = frames - fadeStart;
+
+    for (auto& ch : channels)
+    {
+        ch.resize (frames);
+
+        for (std::size_t i = fadeStart; i < frames; ++i)
+            ch[i] *= 0.5 + 0.5 * std::cos (kPi * static_cast<double> (i - fadeStart) / static_cast<double> (fadeFrames));
+
+        for (auto x : ch)
+            peak = std::max (peak, std::abs (x));
+    }
+
+    // Strokes are balanced by loudness; only the loudest ones are held back by their peak.
     Planar out;
 
     for (const auto& ch : channels)
-    {
-        std::vector<float> samples (frames);
+        out.emplace_back (ch.begin(), ch.end());
 
-        for (std::size_t i = 0; i < frames; ++i)
-            samples[i] = static_cast<float> (ch[i] * target / peak);
+    const auto v = layerVelocity (r.layer, def.layers);
+    const auto target = def.loudnessDb - kLayerRangeDb * (1.0 - v) / 0.7;
+    const auto gain = std::min (dbToGain (target - measures::strokeLoudnessDb (out, def.rate)),
+                                dbToGain (kTopPeakDb) / peak);
 
-        out.push_back (std::move (samples));
-    }
+    for (auto& ch : out)
+        for (auto& x : ch)
+            x = static_cast<float> (x * gain);
 
     return out;
 }
@@ -114,32 +191,35 @@ void makeRecording (Recording& r)
     const auto serial = static_cast<int> (hashText (r.name) & 0x7fffffffu);
 
     // Lossy coding can overshoot the input's peak: scale down and encode again when it does.
-    for (int attempt = 0; attempt < 6; ++attempt)
-    {
-        r.ogg = encodeVorbis (audio, r.def->rate, kQuality, serial);
-        r.decoded = decodeVorbis (r.ogg, r.decodedRate);
-
-        if (r.decoded.empty() || r.decoded[0].empty())
-            return;
-
-        auto peak = 0.0f;
-
-        for (const auto& ch : r.decoded)
-            for (auto x : ch)
-                peak = std::max (peak, std::abs (x));
-
-        if (peak < kPeakLimit)
+    // Its noise before a stroke that opens the file can leave a step at the first frame: a
+    // higher quality then spreads less of it.
+    for (auto quality : kQualities)
+        for (int attempt = 0; attempt < 6; ++attempt)
         {
-            r.ok = true;
-            return;
+            r.ogg = encodeVorbis (audio, r.def->rate, quality, serial);
+            r.decoded = decodeVorbis (r.ogg, r.decodedRate);
+
+            if (r.decoded.empty() || r.decoded[0].empty())
+                return;
+
+            const auto peak = static_cast<float> (measures::peakOf (r.decoded));
+
+            if (peak < kPeakLimit)
+            {
+                r.ok = true;
+
+                if (measures::startStep (r.decoded) <= kMaxStartStep)
+                    return;
+
+                break;
+            }
+
+            const auto gain = 0.9f / peak;
+
+            for (auto& ch : audio)
+                for (auto& x : ch)
+                    x *= gain;
         }
-
-        const auto gain = 0.9f / peak;
-
-        for (auto& ch : audio)
-            for (auto& x : ch)
-                x *= gain;
-    }
 }
 
 bool writeFile (const std::filesystem::path& path, const void* data, std::size_t size)
@@ -206,7 +286,7 @@ bool writeSource (const std::filesystem::path& path, const std::filesystem::path
 
 int usage()
 {
-    std::fprintf (stderr, "usage: bramble_sample_generator --out DIR [--source FILE] [--demo-wav DIR] [--threads N]\n");
+    std::fprintf (stderr, "usage: bramble_sample_generator --out DIR [--source FILE] [--demo-wav DIR] [--threads N] [--measure]\n");
     return 2;
 }
 
@@ -216,10 +296,17 @@ int main (int argc, char** argv)
 {
     std::string outFolder, sourceFile, demoFolder;
     auto threads = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
+    auto measure = false;
 
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+
+        if (arg == "--measure")
+        {
+            measure = true;
+            continue;
+        }
 
         if (i + 1 >= argc)
             return usage();
@@ -320,13 +407,14 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    std::map<std::string, DecodedSound> sounds;
+
+    for (const auto& r : recordings)
+        sounds[r.name] = { &r.decoded, r.decodedRate };
+
     if (! demoFolder.empty())
     {
         std::filesystem::create_directories (demoFolder, error);
-        std::map<std::string, DecodedSound> sounds;
-
-        for (const auto& r : recordings)
-            sounds[r.name] = { &r.decoded, r.decodedRate };
 
         if (! writeDemos (demoFolder, sounds))
         {
@@ -336,6 +424,10 @@ int main (int argc, char** argv)
     }
 
     const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+
+    if (measure)
+        printMeasures (sounds);
+
     std::printf ("%zu drum recordings from %zu stems, %zu bytes, %.2f s on %d threads\n", recordings.size(),
                  catalogue().size(), totalBytes, elapsed, threads);
     return 0;

@@ -268,27 +268,39 @@ TEST (DrumEngine, SilentHitsAndWhetherTheyAdvanceTheCounter)
     EXPECT_EQ (engine->getNumActiveVoices(), 0);
 }
 
-TEST (DrumEngine, RoundRobinsCycleAndTheCounterWrapsAt1024)
+TEST (DrumEngine, RoundRobinsCycleWithoutARepeatAcrossTheCounterWrap)
 {
-    auto engine = makeEngine ({ { 3, makePad (2, 3) } });
-
-    int repeats = 0, previous = -1;
-
-    for (int i = 0; i < 2100; ++i)
+    struct Case
     {
-        // Alternating layers: the counter is the pad's, shared by its layers.
-        engine->hit (3, i % 2 == 0 ? 1.0f : 0.2f);
-        const auto [layer, take] = newestTake (*engine, 3);
+        std::vector<int> takesPerLayer;
+    };
 
-        ASSERT_EQ (layer, i % 2 == 0 ? 1 : 0) << i;
-        ASSERT_EQ (take, (i % 1024) % 3) << i;
+    // 1024 is no multiple of 3, 5 or 6 (2 and 3 takes in one pad): the wrap must be.
+    const Case cases[] = { { { 3, 3 } }, { { 5 } }, { { 2, 3 } }, { { 4, 4, 4 } }, { { 1 } } };
 
-        repeats += take == previous ? 1 : 0;
-        previous = take;
+    for (const auto& c : cases)
+    {
+        DrumEngine::Pad pad;
+        const auto numLayers = (int) c.takesPerLayer.size();
+
+        for (int i = 1; i <= numLayers; ++i)
+            pad.layers.push_back (makeLayer (layerBound (i, numLayers), c.takesPerLayer[(size_t) i - 1]));
+
+        auto engine = makeEngine ({ { 3, std::move (pad) } });
+
+        for (int i = 0; i < 4200; ++i)
+        {
+            // Layers in turn: the counter is the pad's, shared by its layers.
+            const auto layerIndex = i % numLayers;
+            engine->hit (3, layerBound (layerIndex + 1, numLayers));
+            const auto [layer, take] = newestTake (*engine, 3);
+            const auto numTakes = c.takesPerLayer[(size_t) layerIndex];
+
+            ASSERT_EQ (layer, layerIndex) << i;
+            // Every layer keeps its cycle, so no take follows itself.
+            ASSERT_EQ (take, i % numTakes) << numTakes << " takes, hit " << i;
+        }
     }
-
-    // Hits 1023 and 1024, 2047 and 2048 both play take 0.
-    EXPECT_EQ (repeats, 2);
 }
 
 TEST (DrumEngine, SetPadsFreesVoicesAndRestartsCounters)

@@ -50,7 +50,7 @@ TEST (BrambleResources, EveryRecordingDecodesWithinLimits)
 
     std::set<std::string> names;
     std::set<std::string> stems;
-    std::set<std::string> stereo;
+    std::set<std::string> stereo, mono;
     juce::OggVorbisAudioFormat ogg;
 
     for (int i = 0; i < getNumResources(); ++i)
@@ -76,14 +76,23 @@ TEST (BrambleResources, EveryRecordingDecodesWithinLimits)
         EXPECT_EQ (buffer.getNumSamples(), (int) reader->lengthInSamples) << name;
         EXPECT_GT (buffer.getNumSamples(), 0) << name;
         EXPECT_LT (buffer.getMagnitude (0, buffer.getNumSamples()), 0.944f) << name;
-        EXPECT_GT (buffer.getMagnitude (0, buffer.getNumSamples()), 0.1f) << name;
+        // Strokes are balanced by loudness: the softest brush strokes peak lowest.
+        EXPECT_GT (buffer.getMagnitude (0, buffer.getNumSamples()), 0.03f) << name;
 
-        if (buffer.getNumChannels() == 2)
-            stereo.insert (name);
+        (buffer.getNumChannels() == 2 ? stereo : mono).insert (stemOf (name));
     }
 
     EXPECT_EQ (stems.size(), 69u);
-    EXPECT_EQ (stereo, (std::set<std::string> { "hs_crash_l1_r1_ogg", "hs_hat_l1_r1_ogg", "hs_oh_l1_r1_ogg", "hs_snare_l1_r1_ogg" }));
+
+    // The cymbals and hats are heard through a pair of overheads, the drum machine's wide set
+    // in stereo; every take of such a stem has two channels.
+    EXPECT_EQ (stereo, (std::set<std::string> { "hs_crash", "hs_hat", "hs_oh", "hs_snare", "pb_bell", "pb_crash", "pb_h34",
+                                                "pb_hc", "pb_hh", "pb_ho", "pb_hp", "pb_ride", "sw_crash", "sw_hc", "sw_hf",
+                                                "sw_hh", "sw_ho", "sw_ht", "sw_ride", "sw_splash", "tk_hc", "tk_hf", "tk_hh",
+                                                "tk_hl", "tk_ho", "tk_ht" }));
+
+    for (const auto& stem : stereo)
+        EXPECT_EQ (mono.count (stem), 0u) << stem;
     EXPECT_EQ (getResourceName (-1), nullptr);
     EXPECT_EQ (getResourceName (548), nullptr);
 }
