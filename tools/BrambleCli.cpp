@@ -98,9 +98,9 @@ int main (int argc, char** argv)
         reader.stop();
         session.reset();
         juce::Logger::setCurrentLogger (nullptr);
+        DevLog::shutdown();
     }
 
-    DevLog::shutdown();
     std::cout.flush();
     return result;
 }
