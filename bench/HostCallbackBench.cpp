@@ -115,11 +115,14 @@ struct DummyServer
 };
 
 //==============================================================================
-// The host's callback on the JACK dummy device (48 kHz, 256 frames) with 8 stereo loops
-// playing, for BRAMBLE_HOST_BENCH_SECONDS (default 60) seconds. Run it alone:
-// bramble_bench --benchmark_filter=HostCallback
+// The host's callback on the JACK dummy device (48 kHz, 256 frames) with stereo loops playing
+// or overdubbing, for BRAMBLE_HOST_BENCH_SECONDS (default 60) seconds a case. Args: tracks,
+// 1 to overdub on every track. Run it alone: bramble_bench --benchmark_filter=HostCallback
 void BM_HostCallbackOnJackDummy (benchmark::State& state)
 {
+    const int numTracks = (int) state.range (0);
+    const bool overdubbing = state.range (1) != 0;
+
     juce::ScopedJuceInitialiser_GUI juceInit;
     DummyServer server;
 
@@ -142,7 +145,7 @@ void BM_HostCallbackOnJackDummy (benchmark::State& state)
         return;
     }
 
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < numTracks; ++i)
     {
         engine.addTrack();
         auto& t = *engine.getTrack (i);
@@ -152,7 +155,7 @@ void BM_HostCallbackOnJackDummy (benchmark::State& state)
                 t.loopBuffer.setSample (ch, k, 0.001f * (float) (k % 100));
 
         t.length = 192000 - i * 1000;
-        t.state = LoopStateMachine::State::Playing;
+        t.state = overdubbing ? LoopStateMachine::State::Overdub : LoopStateMachine::State::Playing;
     }
 
     const double rate = host.getCurrentSampleRate();
@@ -180,6 +183,7 @@ void BM_HostCallbackOnJackDummy (benchmark::State& state)
 
     state.counters["blocks"] = (double) n;
     state.counters["median_us"] = percentile (durations, 0.5);
+    state.counters["median_budget_percent"] = 100.0 * percentile (durations, 0.5) / periodUs;
     state.counters["p99_us"] = percentile (durations, 0.99);
     state.counters["max_us"] = n > 0 ? *std::max_element (durations.begin(), durations.end()) : 0.0;
     state.counters["over_period"] = (double) std::count_if (durations.begin(), durations.end(), [&] (double d) { return d > periodUs; });
@@ -188,6 +192,11 @@ void BM_HostCallbackOnJackDummy (benchmark::State& state)
     state.counters["xruns"] = xruns;
 }
 
-BENCHMARK (BM_HostCallbackOnJackDummy)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_HostCallbackOnJackDummy)
+    ->ArgsProduct ({ { 1, 8, 16, 32, 64 }, { 0 } })
+    ->ArgsProduct ({ { 8, 16 }, { 1 } })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

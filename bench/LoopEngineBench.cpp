@@ -54,6 +54,15 @@ struct PlayingEngine
     float* outputPointers[2] {};
 };
 
+/** Time per block as a percentage of the block's real-time budget, and per track. */
+void reportBlockCost (benchmark::State& state, std::chrono::steady_clock::time_point start, int numTracks, int blockSize)
+{
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const double perBlock = seconds / (double) state.iterations();
+    state.counters["budget_percent"] = 100.0 * perBlock / (blockSize / kRate);
+    state.counters["us_per_track"] = 1.0e6 * perBlock / numTracks;
+}
+
 // One engine block of stereo tracks playing. Args: tracks, block size.
 void EngineBlock (benchmark::State& state)
 {
@@ -69,27 +78,26 @@ void EngineBlock (benchmark::State& state)
         benchmark::DoNotOptimize (e.outputs[0][0]);
     }
 
-    // Time per block as a percentage of the block's real-time budget.
-    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    state.counters["budget_percent"] = 100.0 * seconds / (double) state.iterations() / (blockSize / kRate);
+    reportBlockCost (state, start, numTracks, blockSize);
 }
 
-BENCHMARK (EngineBlock)->ArgsProduct ({ { 1, 8, 16 }, { 128, 256 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (EngineBlock)->ArgsProduct ({ { 1, 8, 16, 32, 64 }, { 128, 256 } })->Unit (benchmark::kMicrosecond);
 
-// 16 stereo tracks overdubbing, with live-input effects on.
-// Arg: 1 with every effect on, 0 without effects.
+// Stereo tracks overdubbing, with live-input effects on. Args: tracks, 1 with every effect on
+// or 0 without effects.
 void EngineBlockOverdubbing (benchmark::State& state)
 {
     constexpr int kBlock = 256;
-    PlayingEngine e (16, kBlock);
+    const int numTracks = (int) state.range (0);
+    PlayingEngine e (numTracks, kBlock);
     e.engine.liveInputEffects = true;
 
     TrackEffects::Settings all;
     all.driveOn = all.filterOn = all.delayOn = all.reverbOn = true;
 
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < numTracks; ++i)
     {
-        if (state.range (0) != 0)
+        if (state.range (1) != 0)
             e.engine.getTrack (i)->effects.setSettings (all);
 
         e.engine.getTrack (i)->state = LoopStateMachine::State::Overdub;
@@ -103,11 +111,10 @@ void EngineBlockOverdubbing (benchmark::State& state)
         benchmark::DoNotOptimize (e.outputs[0][0]);
     }
 
-    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    state.counters["budget_percent"] = 100.0 * seconds / (double) state.iterations() / (kBlock / kRate);
+    reportBlockCost (state, start, numTracks, kBlock);
 }
 
-BENCHMARK (EngineBlockOverdubbing)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (EngineBlockOverdubbing)->ArgsProduct ({ { 8, 16 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 
 //==============================================================================
 /** Measures the longest time another thread waits for the engine lock while work runs. */

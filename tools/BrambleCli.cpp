@@ -1,13 +1,18 @@
 #include "core/DevLog.h"
+#include "tools/CliOptions.h"
 #include "tools/CliSession.h"
+#include "tools/CommandReader.h"
 
 #include <juce_events/juce_events.h>
 
 #include <iostream>
-#include <string>
+
+#include <unistd.h>
 
 namespace
 {
+
+constexpr int kUsageExitCode = 2;
 
 //==============================================================================
 /** Prints every log line on standard output. */
@@ -16,37 +21,9 @@ class StdoutLogger : public juce::Logger
     void logMessage (const juce::String& message) override { std::cout << message << std::endl; }
 };
 
-/** Reads standard input line by line and hands each line to the message thread. */
-class CommandReader : public juce::Thread
+void stopDispatchLoop()
 {
-public:
-    explicit CommandReader (CliSession& s) : juce::Thread ("Bramble CLI input"), session (s) {}
-
-    void run() override
-    {
-        std::string line;
-
-        while (! threadShouldExit() && std::getline (std::cin, line))
-        {
-            const auto text = juce::String (line);
-            juce::MessageManager::callAsync ([this, text] {
-                if (! session.handleCommand (text))
-                    juce::MessageManager::getInstance()->stopDispatchLoop();
-            });
-        }
-
-        // End of input: as good as quit.
-        juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-    }
-
-private:
-    CliSession& session;
-};
-
-int argumentValue (const juce::StringArray& args, const juce::String& name, int fallback)
-{
-    const int index = args.indexOf (name);
-    return index >= 0 && index + 1 < args.size() ? args[index + 1].getIntValue() : fallback;
+    juce::MessageManager::getInstance()->stopDispatchLoop();
 }
 
 } // namespace
@@ -57,37 +34,73 @@ int main (int argc, char** argv)
     juce::StringArray args;
 
     for (int i = 1; i < argc; ++i)
-        args.add (argv[i]);
+        args.add (juce::String::fromUTF8 (argv[i]));
 
-    if (args.contains ("--help"))
+    const auto options = CliOptions::parse (args);
+
+    if (options.error.isNotEmpty())
     {
-        std::cout << "bramble-cli [--tracks N]\n"
-                     "Commands on standard input: tap N, stop N, clear N, undo N, play-all, stop-all,\n"
-                     "tone on, tone off, measure latency, quit\n";
+        std::cerr << "bramble-cli: " << options.error << "\nbramble-cli --help lists the options." << std::endl;
+        return kUsageExitCode;
+    }
+
+    if (options.showHelp)
+    {
+        std::cout << "Usage: bramble-cli [--tracks N]\n"
+                     "Runs the loop engine on the saved audio device and takes commands on standard\n"
+                     "input, one a line. At the end of the input it quits once the commands read so far\n"
+                     "were served: keep the input open to keep loops playing (cat | bramble-cli).\n\n"
+                     "Options:\n"
+                  << CliOptions::describeOptions() << "\nCommands:\n"
+                  << CliSession::describeCommands() << std::flush;
         return 0;
     }
 
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    StdoutLogger logger;
-    juce::Logger::setCurrentLogger (&logger);
+    int result = 0;
 
-    auto session = std::make_unique<CliSession> (juce::jlimit (1, 64, argumentValue (args, "--tracks", 2)));
-    const int result = session->start() ? 0 : 1;
-
-    // Never joined: it may be blocked in a read when the session ends.
-    auto* reader = new CommandReader (*session);
-
-    if (result == 0)
     {
-        reader->startThread();
-        juce::MessageManager::getInstance()->runDispatchLoop();
+        juce::ScopedJuceInitialiser_GUI juceInit;
+        StdoutLogger logger;
+        juce::Logger::setCurrentLogger (&logger);
+
+        auto session = std::make_unique<CliSession> (options.numTracks);
+        auto* sessionPtr = session.get();
+
+        CommandReader reader (
+            STDIN_FILENO,
+            [sessionPtr] (const juce::String& line) {
+                juce::MessageManager::callAsync ([sessionPtr, line] {
+                    if (! sessionPtr->handleCommand (line))
+                        sessionPtr->endWhenServed (stopDispatchLoop);
+                });
+            },
+            [sessionPtr] (const juce::String& reason) {
+                juce::MessageManager::callAsync ([sessionPtr, reason] {
+                    if (! sessionPtr->isEnding())
+                        DevLog::write ("Quitting: " + reason);
+
+                    sessionPtr->endWhenServed (stopDispatchLoop);
+                });
+            });
+
+        reader.catchQuitSignals();
+
+        if (session->start())
+        {
+            reader.start();
+            juce::MessageManager::getInstance()->runDispatchLoop();
+        }
+        else
+        {
+            result = 1;
+        }
+
+        reader.stop();
+        session.reset();
+        juce::Logger::setCurrentLogger (nullptr);
+        DevLog::shutdown();
     }
 
-    reader->signalThreadShouldExit();
-    session.reset();
-
-    juce::Logger::setCurrentLogger (nullptr);
-    DevLog::shutdown();
     std::cout.flush();
-    std::_Exit (result);
+    return result;
 }

@@ -3,9 +3,12 @@
 #include "core/AppSettings.h"
 #include "core/DevLog.h"
 #include "host/BackendServices.h"
+#include "tools/CliOptions.h"
 #include "tools/LoopEventText.h"
 
 #include <cmath>
+#include <iostream>
+#include <utility>
 
 namespace
 {
@@ -34,6 +37,18 @@ void fillChirp (juce::AudioBuffer<float>& buffer, double rate)
 } // namespace
 
 //==============================================================================
+void CliSession::BlockCounter::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                                                 int numSamples, const juce::AudioIODeviceCallbackContext&)
+{
+    // The device manager adds this output to the host's.
+    for (int channel = 0; channel < numOutputs; ++channel)
+        if (outputs != nullptr && outputs[channel] != nullptr)
+            juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+
+    blocks.fetch_add (1);
+}
+
+//==============================================================================
 CliSession::CliSession (int numTracks)
 {
     host.onLog = [] (const juce::String& line) { bramble::writeBackendLogLine (line, nullptr, nullptr); };
@@ -50,16 +65,29 @@ CliSession::CliSession (int numTracks)
 CliSession::~CliSession()
 {
     stopTimer();
+    host.getDeviceManager().removeAudioCallback (&blockCounter);
     host.unregisterCallback();
     host.teardownMidiInputs();
     host.closeDevice();
 }
 
+juce::String CliSession::describeCommands()
+{
+    return "  tap N            track N: arm and record, close the loop, start or end an overdub\n"
+           "  stop N           track N: stop\n"
+           "  clear N          track N: clear\n"
+           "  undo N           track N: undo the last overdub, or redo it\n"
+           "  play-all         start every stopped loop\n"
+           "  stop-all         stop every loop\n"
+           "  tone on|off      replace the output with a test tone while on\n"
+           "  measure latency  measure the round trip from the outputs to the inputs\n"
+           "  help             print these commands\n"
+           "  quit             end once the commands before it were served\n";
+}
+
 bool CliSession::start()
 {
-    host.setNumOutputChannels (2 * engine.clickOutputPair.load() + 2);
-    const auto error = host.openAudioDevice (32);
-    deviceOpen = error.isEmpty();
+    deviceOpen = openDevice();
 
     if (deviceOpen)
     {
@@ -67,30 +95,119 @@ bool CliSession::start()
         host.logAvailableDeviceTypes();
         host.setupMidiInputs();
     }
-    else
-    {
-        DevLog::write ("Audio init failed: " + error);
-    }
 
-    host.registerCallback();
     startTimerHz (kTickHz);
     return deviceOpen;
 }
 
 //==============================================================================
-LoopTrack* CliSession::trackFromArgument (const juce::String& argument)
+bool CliSession::openDevice()
 {
-    const int number = argument.getIntValue();
-    auto* track = argument.containsOnly ("0123456789") && argument.isNotEmpty() ? engine.getTrack (number - 1) : nullptr;
+    host.setNumOutputChannels (2 * engine.clickOutputPair.load() + 2);
+    const auto error = host.openAudioDevice (32);
+
+    host.registerCallback();
+    host.getDeviceManager().addAudioCallback (&blockCounter);
+
+    if (error.isNotEmpty())
+        DevLog::write ("Audio init failed: " + error);
+
+    return error.isEmpty();
+}
+
+void CliSession::closeDevice()
+{
+    host.getDeviceManager().removeAudioCallback (&blockCounter);
+    host.unregisterCallback();
+    host.closeDevice();
+}
+
+void CliSession::noticeDeviceLoss()
+{
+    if (! deviceOpen || ! blockCounter.stopped.load())
+        return;
+
+    deviceOpen = false;
+    deviceLost = true;
+    ticksUntilReopen = kReopenIntervalTicks;
+
+    auto& manager = host.getDeviceManager();
+    const auto name = host.getCurrentDeviceName();
+    const auto driver = manager.getCurrentAudioDeviceType();
+    auto* type = manager.getAvailableDeviceTypes().isEmpty() ? nullptr : manager.getCurrentDeviceTypeObject();
+    juce::String reason = "the " + driver + " driver stopped it";
+
+    if (type != nullptr)
+    {
+        type->scanForDevices();
+
+        if (! type->getDeviceNames (false).contains (name) && ! type->getDeviceNames (true).contains (name))
+            reason = driver == "JACK" ? juce::String ("the JACK server is not running") : "the " + driver + " driver no longer lists it";
+    }
+
+    DevLog::write ("Audio device lost: " + name + " (" + reason + ")");
+
+    if (calibrator.measureState.load() != LatencyCalibrator::kIdle)
+    {
+        calibrator.measureState.exchange (LatencyCalibrator::kIdle);
+        DevLog::write ("Latency measurement abandoned: the audio device stopped");
+    }
+}
+
+bool CliSession::ensureDevice()
+{
+    if (deviceOpen || ! deviceLost)
+        return deviceOpen;
+
+    // While the driver lists no device (the JACK server is still away) an opening would only fail.
+    auto& manager = host.getDeviceManager();
+    auto* type = manager.getAvailableDeviceTypes().isEmpty() ? nullptr : manager.getCurrentDeviceTypeObject();
+
+    if (type != nullptr)
+    {
+        type->scanForDevices();
+
+        if (type->getDeviceNames (false).isEmpty() && type->getDeviceNames (true).isEmpty())
+            return false;
+    }
+
+    closeDevice();
+
+    if (! openDevice())
+        return false;
+
+    deviceOpen = true;
+    deviceLost = false;
+    DevLog::write ("Audio device reopened: " + host.getCurrentDeviceName());
+    host.logCurrentSetup();
+    return true;
+}
+
+//==============================================================================
+LoopTrack* CliSession::trackFromArgument (const juce::String& command, const juce::String& argument)
+{
+    const auto range = "(tracks 1 to " + juce::String (engine.getNumTracks()) + ")";
+
+    if (argument.isEmpty())
+    {
+        DevLog::write (command + " needs a track number " + range);
+        return nullptr;
+    }
+
+    const auto number = CliOptions::parseInteger (argument);
+    auto* track = number.has_value() && *number >= 1 && *number <= engine.getNumTracks() ? engine.getTrack ((int) *number - 1) : nullptr;
 
     if (track == nullptr)
-        DevLog::write ("No track " + argument + " (tracks 1 to " + juce::String (engine.getNumTracks()) + ")");
+        DevLog::write ("No track " + argument + " " + range);
 
     return track;
 }
 
 bool CliSession::handleCommand (const juce::String& line)
 {
+    if (ending)
+        return false;
+
     auto words = juce::StringArray::fromTokens (line.trim(), " \t", {});
     words.removeEmptyStrings();
 
@@ -99,13 +216,36 @@ bool CliSession::handleCommand (const juce::String& line)
 
     const auto command = words[0].toLowerCase();
     const auto argument = words[1];
+    const bool isTrackCommand = command == "tap" || command == "stop" || command == "clear" || command == "undo";
+    const bool needsDevice = isTrackCommand || command == "play-all" || command == "stop-all"
+                             || (command == "tone" && (argument == "on" || argument == "off"))
+                             || (command == "measure" && argument == "latency");
 
     if (command == "quit" || command == "exit")
         return false;
 
-    if (command == "tap" || command == "stop" || command == "clear" || command == "undo")
+    if (command == "help")
     {
-        if (auto* track = trackFromArgument (argument))
+        std::cout << "Commands:\n"
+                  << describeCommands() << std::flush;
+        return true;
+    }
+
+    if (! needsDevice)
+    {
+        DevLog::write ("Unknown command: " + line.trim() + " (help lists the commands)");
+        return true;
+    }
+
+    if (! ensureDevice())
+    {
+        DevLog::write ("No audio device is running");
+        return true;
+    }
+
+    if (isTrackCommand)
+    {
+        if (auto* track = trackFromArgument (command, argument))
         {
             auto& flag = command == "tap"     ? track->pressRequest
                          : command == "stop"  ? track->stopRequest
@@ -122,27 +262,65 @@ bool CliSession::handleCommand (const juce::String& line)
     {
         engine.requestStopAll();
     }
-    else if (command == "tone" && (argument == "on" || argument == "off"))
+    else if (command == "tone")
     {
         host.setToneEnabled (argument == "on");
         DevLog::write (argument == "on" ? "Tone enabled" : "Tone disabled");
     }
-    else if (command == "measure")
-    {
-        startLatencyMeasurement();
-    }
     else
     {
-        DevLog::write ("Unknown command: " + line.trim()
-                       + " (tap N, stop N, clear N, undo N, play-all, stop-all, tone on|off, measure latency, quit)");
+        startLatencyMeasurement();
     }
 
     return true;
 }
 
 //==============================================================================
+void CliSession::endWhenServed (std::function<void()> onEnded)
+{
+    if (ending)
+        return;
+
+    ending = true;
+    onSessionEnded = std::move (onEnded);
+
+    // A block that was running when the last command came may have missed it; the next one serves it.
+    endAfterBlock = blockCounter.blocks.load() + 2;
+    endDeadlineMs = juce::Time::getMillisecondCounter() + (juce::uint32) kEndTimeoutMs;
+    serveEnding();
+}
+
+void CliSession::serveEnding()
+{
+    if (onSessionEnded == nullptr)
+        return;
+
+    const bool served = ! deviceOpen
+                        || (blockCounter.blocks.load() >= endAfterBlock && calibrator.measureState.load() == LatencyCalibrator::kIdle);
+    const bool late = (juce::int32) (juce::Time::getMillisecondCounter() - endDeadlineMs) >= 0;
+
+    if (! served && ! late)
+        return;
+
+    if (! served)
+        DevLog::write ("Ending before the audio device served every command");
+
+    publishLoopEvents();
+    stopTimer();
+    std::exchange (onSessionEnded, nullptr)();
+}
+
+//==============================================================================
 void CliSession::timerCallback()
 {
+    noticeDeviceLoss();
+
+    if (deviceLost && ! ending && --ticksUntilReopen <= 0)
+    {
+        ticksUntilReopen = kReopenIntervalTicks;
+        ensureDevice();
+    }
+
     if (calibrator.measureState.load() == LatencyCalibrator::kCaptured)
         finishLatencyMeasurement();
 
@@ -151,6 +329,7 @@ void CliSession::timerCallback()
     engine.serviceHarmoniesNotes();
     engine.serviceDrumMachineMidi();
     publishLoopEvents();
+    serveEnding();
 }
 
 void CliSession::publishLoopEvents()
@@ -175,9 +354,15 @@ void CliSession::startLatencyMeasurement()
 {
     const double rate = engine.getSampleRate();
 
-    if (! deviceOpen || ! (rate > 0.0) || calibrator.measureState.load() != LatencyCalibrator::kIdle)
+    if (calibrator.measureState.load() != LatencyCalibrator::kIdle)
     {
-        DevLog::write ("Latency measurement needs a running audio device");
+        DevLog::write ("Latency measurement already running");
+        return;
+    }
+
+    if (! deviceOpen || ! (rate > 0.0))
+    {
+        DevLog::write ("No audio device is running");
         return;
     }
 
