@@ -2,8 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -85,15 +87,15 @@ struct LongLoop
         return std::chrono::duration<double> (end - start).count();
     }
 
-    /** The longest block from the one that serves the event on. */
-    double worstBlockSeconds()
+    /** The time of each block from the one that serves the event on. */
+    std::vector<double> blockSecondsAfterEvent()
     {
-        double worst = 0.0;
+        std::vector<double> seconds ((size_t) kBlocksAfterEvent);
 
-        for (int i = 0; i < kBlocksAfterEvent; ++i)
-            worst = std::max (worst, processBlockSeconds());
+        for (auto& s : seconds)
+            s = processBlockSeconds();
 
-        return worst;
+        return seconds;
     }
 
     LoopEngine engine;
@@ -102,46 +104,61 @@ struct LongLoop
     float* outputPointers[2] {};
 };
 
-// The worst single block at a loop event on a long stereo loop, 48 kHz, 256 frames.
+/** The times of the blocks after one event on a fresh loop. */
+std::vector<double> timeEvent (LoopEvent event, int seconds)
+{
+    auto loop = std::make_unique<LongLoop> (seconds);
+    auto& t = *loop->engine.getTrack (0);
+
+    for (int i = 0; i < 8; ++i)
+        loop->processBlockSeconds();
+
+    switch (event)
+    {
+        case LoopEvent::overdubStart: t.pressRequest = true; break;
+        case LoopEvent::undo: t.undoRequest = true; break;
+        case LoopEvent::redo:
+            t.undoRequest = true;
+            loop->blockSecondsAfterEvent();
+            t.undoRequest = true;
+            break;
+        case LoopEvent::clear: t.clearRequest = true; break;
+    }
+
+    return loop->blockSecondsAfterEvent();
+}
+
+// The worst single block at a loop event on a long stereo loop, 48 kHz, 256 frames. Each
+// block's time is the shortest of several runs, so that a preempted block does not count.
 // Args: event (0 overdub start, 1 undo, 2 redo, 3 clear), loop seconds.
 void LongLoopEventWorstBlock (benchmark::State& state)
 {
+    constexpr int kRuns = 5;
     const auto event = (LoopEvent) state.range (0);
     const int seconds = (int) state.range (1);
-    double worst = 0.0;
 
     for (auto _ : state)
     {
-        auto loop = std::make_unique<LongLoop> (seconds);
-        auto& t = *loop->engine.getTrack (0);
+        std::vector<double> shortest ((size_t) kBlocksAfterEvent, 1.0e9);
 
-        for (int i = 0; i < 8; ++i)
-            loop->processBlockSeconds();
-
-        switch (event)
+        for (int run = 0; run < kRuns; ++run)
         {
-            case LoopEvent::overdubStart: t.pressRequest = true; break;
-            case LoopEvent::undo: t.undoRequest = true; break;
-            case LoopEvent::redo:
-                t.undoRequest = true;
-                loop->worstBlockSeconds();
-                t.undoRequest = true;
-                break;
-            case LoopEvent::clear: t.clearRequest = true; break;
+            const auto times = timeEvent (event, seconds);
+
+            for (size_t i = 0; i < times.size(); ++i)
+                shortest[i] = std::min (shortest[i], times[i]);
         }
 
-        const double blockSeconds = loop->worstBlockSeconds();
-        worst = std::max (worst, blockSeconds);
-        state.SetIterationTime (blockSeconds);
+        const double worst = *std::max_element (shortest.begin(), shortest.end());
+        state.SetIterationTime (worst);
+        state.counters["worst_block_ms"] = worst * 1000.0;
+        state.counters["budget_percent"] = 100.0 * worst / (kBlock / kRate);
     }
-
-    state.counters["worst_block_ms"] = worst * 1000.0;
-    state.counters["budget_percent"] = 100.0 * worst / (kBlock / kRate);
 }
 
 BENCHMARK (LongLoopEventWorstBlock)
     ->ArgsProduct ({ { 0, 1, 2, 3 }, { 30, 120, 600 } })
-    ->Iterations (3)
+    ->Iterations (1)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond);
 
