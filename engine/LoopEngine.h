@@ -189,6 +189,16 @@ public:
     /** Serves the tracks' grow requests; the UI tick calls it first among the engine services. */
     void growTrackBuffersIfRequested();
 
+    /** Called between the unlocked copy of a growing recording and the swap; a test ends the
+        take there. Message thread.
+    */
+    std::function<void()> growthCopyMade;
+
+    /** Does the commits and zeroing a track's buffers still owe, so that they hold exactly its
+        loop and layer: before reading them whole. Message thread, under engineLock.
+    */
+    void settleTrackAudio (LoopTrack& track);
+
     int getMaxLoopSamples() const noexcept { return maxLoopSamples.load(); }
     int getInitialLoopSamples() const noexcept { return initialLoopSamples.load(); }
 

@@ -140,6 +140,8 @@ void LoopEngine::processTracks (const float* const* inputs, int numInputs, float
         if (t.getCapacity() <= 0)
             continue;
 
+        t.ledger.work (t.loopBuffer, t.overdubLayer, t.length.load());
+
         const auto state = t.state.load();
         const bool listening = state == State::Armed || state == State::Recording || state == State::Overdub;
         const float inputLevel = listening ? computeInputPeakForTrack (t, inputs, numInputs, numSamples) : 0.0f;
@@ -320,10 +322,19 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
 
     const bool useLayer = ! t.undone.load() && n <= t.getLayerCapacity() && t.overdubLayer.getNumChannels() > 0;
     const int first = std::max (0, t.playPosition.load()) % n;
+    const bool overdub = t.state.load() == State::Overdub;
+    const long long latency = recordLatencySamples.load();
+    const int writeFirst = (int) ((((long long) first - latency) % n + n) % n);
+
+    // The part of the loop this block plays (and overdubs) first gets the commits it still owes.
+    t.ledger.settleRange (t.loopBuffer, t.overdubLayer, n, first, numSamples - startSample);
+
+    if (overdub)
+        t.ledger.settleRange (t.loopBuffer, t.overdubLayer, n, writeFirst, numSamples - startSample);
 
     const auto layerChannel = [&] (int ch) { return std::min (ch, t.overdubLayer.getNumChannels() - 1); };
 
-    if (t.state.load() != State::Overdub)
+    if (! overdub)
     {
         // Playback only: channel by channel, in runs up to the loop's end.
         for (int c = 0; c < targetChannels; ++c)
@@ -405,9 +416,8 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
     for (int c = 0; c < std::min (loopChannelsToWrite, 2); ++c)
         readTrackSourceBlock (source, c, inputs, numInputs, startSample, numSamples, addPads, sourceBlock[c]);
 
-    const long long latency = recordLatencySamples.load();
     int position = first;
-    int writeIndex = (int) ((((long long) first - latency) % n + n) % n);
+    int writeIndex = writeFirst;
     float* layerWrite[] = { t.overdubLayer.getWritePointer (0), loopChannelsToWrite > 1 ? t.overdubLayer.getWritePointer (1) : nullptr };
 
     for (int i = startSample; i < numSamples; ++i)

@@ -14,6 +14,17 @@ void copyChannels (juce::AudioBuffer<float>& dest, const juce::AudioBuffer<float
         dest.copyFrom (ch, 0, source, std::min (ch, source.getNumChannels() - 1), 0, numSamples);
 }
 
+// The unlocked part of a growth: reads only samples, never the buffer's own fields, since the
+// audio thread keeps recording into the same buffer meanwhile.
+[[gnu::noinline]] void copyRecordingForGrowth (juce::AudioBuffer<float>& grown, const juce::AudioBuffer<float>& recording, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    for (int ch = 0; ch < std::min (grown.getNumChannels(), recording.getNumChannels()); ++ch)
+        juce::FloatVectorOperations::copy (grown.getWritePointer (ch), recording.getReadPointer (ch), numSamples);
+}
+
 juce::AudioBuffer<float> copyOfStart (const juce::AudioBuffer<float>& source, int numSamples)
 {
     juce::AudioBuffer<float> copy;
@@ -98,6 +109,10 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
     }
 
     const juce::ScopedLock sl (engineLock);
+
+    for (auto& track : tracks)
+        settleTrackAudio (*track);
+
     const auto snapshots = snapshotPreparedTracks();
     std::vector<TrackBuffers> fresh;
 
@@ -203,6 +218,7 @@ void LoopEngine::restorePreparedTrack (LoopTrack& track, const PreparedTrackSnap
     }
 
     copyChannels (track.loopBuffer, snapshot.audio, a);
+    track.ledger.reset (capacity);
 
     const int length = std::min (snapshot.length, a);
     track.length.exchange (length);
@@ -265,7 +281,10 @@ void LoopEngine::growTrackBuffersIfRequested()
         // writes beyond it while this take records.
         const auto recordedPart = [&] { return juce::jlimit (0, e, t.getRecordedLength()); };
         const int copied = recordedPart();
-        copyChannels (grown.loop, t.loopBuffer, copied);
+        copyRecordingForGrowth (grown.loop, t.loopBuffer, copied);
+
+        if (growthCopyMade)
+            growthCopyMade();
 
         {
             const juce::ScopedLock sl (engineLock);
@@ -281,8 +300,16 @@ void LoopEngine::growTrackBuffersIfRequested()
 
             std::swap (t.loopBuffer, grown.loop);
             std::swap (t.overdubLayer, grown.layer);
+
+            // A recording owes no commit, and the new buffers hold nothing a clear left.
+            t.ledger.reset (c);
         }
 
         // The old buffers, now in `grown`, are freed here without the lock.
     }
+}
+
+void LoopEngine::settleTrackAudio (LoopTrack& track)
+{
+    track.ledger.finish (track.loopBuffer, track.overdubLayer, std::min (track.length.load(), track.getLayerCapacity()));
 }

@@ -6,21 +6,6 @@ using Event = LoopStateMachine::Event;
 namespace
 {
 constexpr float kSyncNoiseFloor = 0.01f;
-
-void clearStart (juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    if (numSamples <= 0 || buffer.hasBeenCleared())
-        return;
-
-    if (numSamples >= buffer.getNumSamples())
-    {
-        buffer.clear();
-        return;
-    }
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
-}
 } // namespace
 
 //==============================================================================
@@ -131,18 +116,9 @@ void LoopEngine::commitOverdub (LoopTrack& x)
     if (length <= 0)
         return;
 
-    if (! x.undone.load())
-    {
-        const int channels = std::min (x.overdubLayer.getNumChannels(), x.loopBuffer.getNumChannels());
-        const int n = std::min ({ length, x.getLayerCapacity(), x.getCapacity() });
-
-        if (! x.overdubLayer.hasBeenCleared())
-            for (int ch = 0; ch < channels; ++ch)
-                x.loopBuffer.addFrom (ch, 0, x.overdubLayer, ch, 0, n);
-    }
-
-    if (! x.overdubLayer.hasBeenCleared())
-        x.overdubLayer.clear();
+    // Only noted here: the layer is added into the loop chunk by chunk as the loop is used.
+    const int n = std::min ({ length, x.getLayerCapacity(), x.getCapacity() });
+    x.ledger.commitLayer (x.loopBuffer, x.overdubLayer, n, ! x.undone.load());
 
     x.undone.exchange (false);
     x.layerDirty.exchange (false);
@@ -194,6 +170,7 @@ void LoopEngine::closeTrackForPlayback (LoopTrack& t, int length, Event event)
 {
     const int n = length <= 0 ? 1 : std::min (length, t.getCapacity());
     const int w = t.writePosition.load();
+    t.ledger.zeroUpTo (t.loopBuffer, t.overdubLayer, n);
 
     t.length.exchange (n);
     t.writePosition.exchange (n);
@@ -317,6 +294,9 @@ void LoopEngine::recordTrack (LoopTrack& t, const float* const* inputs, int numI
     const int source = t.inputSource.load();
     const bool addPads = ! t.isFollower();
 
+    // What a clear left to zero is zeroed before this block's samples are written.
+    t.ledger.zeroUpTo (t.loopBuffer, t.overdubLayer, std::min (capacity, std::max (0, k + endSample - startSample)));
+
     for (int j = startSample; j < endSample && k < capacity; ++j, ++k, ++w)
     {
         if (k < 0)
@@ -358,6 +338,7 @@ void LoopEngine::overdubTrackAtSample (LoopTrack& t, const float* const* inputs,
     const int idx = (int) (((position % n) + n) % n);
     const int source = t.inputSource.load();
     const bool addPads = ! t.isFollower();
+    t.ledger.settleRange (t.loopBuffer, t.overdubLayer, n, idx, 1);
 
     for (int c = 0; c < channels; ++c)
     {
@@ -410,8 +391,7 @@ void LoopEngine::clearTrack (LoopTrack& track)
 
     const int n = std::min (std::max (track.writePosition.load(), track.length.load()), track.getCapacity());
 
-    clearStart (track.loopBuffer, n);
-    clearStart (track.overdubLayer, std::min (n, track.getLayerCapacity()));
+    track.ledger.clear (track.loopBuffer, track.overdubLayer, n);
 
     track.undone.exchange (false);
     track.undoRequest.exchange (false);

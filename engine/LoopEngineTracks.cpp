@@ -146,6 +146,7 @@ bool LoopEngine::linkHarmoniesTrack (int leaderIndex, int followerIndex)
 
     if (grown.loop.getNumSamples() > 0)
     {
+        settleTrackAudio (*follower);
         const int used = std::min (follower->getCapacity(), std::max (follower->writePosition.load(), follower->length.load()));
         const int channels = std::min (grown.loop.getNumChannels(), follower->loopBuffer.getNumChannels());
 
@@ -160,6 +161,7 @@ bool LoopEngine::linkHarmoniesTrack (int leaderIndex, int followerIndex)
 
         std::swap (follower->loopBuffer, grown.loop);
         std::swap (follower->overdubLayer, grown.layer);
+        follower->ledger.reset (follower->getCapacity());
     }
 
     follower->inputSource.exchange (kSourceHarmonies);
@@ -182,6 +184,7 @@ bool LoopEngine::unlinkHarmoniesTrack (int leaderIndex)
         return false;
 
     const juce::ScopedLock sl (engineLock);
+    settleTrackAudio (*follower);
 
     const int n = std::min (follower->getCapacity(), follower->length.load());
     bool holdsAudio = false;

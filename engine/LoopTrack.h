@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LoopBufferLedger.h"
 #include "engine/LoopStateMachine.h"
 #include "engine/TrackEffects.h"
 
@@ -33,6 +34,9 @@ public:
     //==============================================================================
     juce::AudioBuffer<float> loopBuffer;
     juce::AudioBuffer<float> overdubLayer;
+
+    /** The commit and zeroing work the two buffers still owe; see LoopBufferLedger. */
+    bramble::LoopBufferLedger ledger;
 
     std::atomic<bool> undone { false };
     std::atomic<bool> undoRequest { false };

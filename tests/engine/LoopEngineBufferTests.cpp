@@ -278,17 +278,11 @@ TEST (LoopEngineBuffers, AGrownCopyOfAnEndedTakeIsNotInstalled)
     t.writePosition = 2500;
     t.growRequest = true;
 
-    std::thread grower;
+    int copiesMade = 0;
 
-    {
+    h.engine.growthCopyMade = [&] {
+        ++copiesMade;
         const juce::ScopedLock sl (h.engine.engineLock);
-        grower = std::thread ([&] { h.engine.growTrackBuffersIfRequested(); });
-
-        while (t.growRequest.load())
-            std::this_thread::yield();
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (50)); // it copies, then waits for the lock
-
         h.engine.clearTrack (t);
         t.state = State::Recording;
         t.recordingTake.fetch_add (1);
@@ -297,9 +291,12 @@ TEST (LoopEngineBuffers, AGrownCopyOfAnEndedTakeIsNotInstalled)
             t.loopBuffer.setSample (0, k, 0.2f);
 
         t.writePosition = 100;
-    }
+    };
 
-    grower.join();
+    h.engine.growTrackBuffersIfRequested();
+
+    ASSERT_EQ (copiesMade, 1);
+    EXPECT_EQ (t.getCapacity(), 3000);
 
     for (int k = 0; k < 2500; k += 50)
         ASSERT_FLOAT_EQ (t.loopBuffer.getSample (0, k), k < 100 ? 0.2f : 0.0f) << k;
