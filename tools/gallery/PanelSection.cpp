@@ -1,0 +1,42 @@
+#include "PanelSection.h"
+
+PanelSection::PanelSection()
+{
+    addAndMakeVisible (title);
+
+    panels.add (std::make_unique<GalleryPanel> ("Plain", juce::Colours::transparentBlack, false));
+    panels.add (std::make_unique<GalleryPanel> ("Tint: accent blue", juce::Colour (0xff4a8cff), false));
+    panels.add (std::make_unique<GalleryPanel> ("Tint: recording red", juce::Colour (0xffe5484d), false));
+    panels.add (std::make_unique<GalleryPanel> ("Tint: warm", juce::Colour (0xffe3a55f), false));
+    panels.add (std::make_unique<GalleryPanel> ("Cut-out disc", juce::Colour (0xff3fb950), true));
+    panels.add (std::make_unique<GalleryPanel> ("Narrow", juce::Colour (0xff4a8cff), false));
+
+    for (auto* p : panels)
+        addAndMakeVisible (p);
+}
+
+void PanelSection::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::white.withAlpha (0.04f));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+
+    // Stripes behind the panels, so that the cut-out shows what lies behind it.
+    g.setColour (juce::Colours::white.withAlpha (0.06f));
+
+    for (int x = -getHeight(); x < getWidth(); x += 16)
+        g.drawLine ((float) x, (float) getHeight(), (float) (x + getHeight()), 40.0f, 4.0f);
+}
+
+void PanelSection::resized()
+{
+    auto area = getLocalBounds().reduced (10);
+    title.setBounds (area.removeFromTop (26));
+
+    const auto width = area.getWidth() / 2;
+    const auto height = juce::jmin (200, area.getHeight() / 3);
+
+    for (int i = 0; i < 5; ++i)
+        panels[i]->setBounds (area.getX() + (i % 2) * width, area.getY() + (i / 2) * height, width, height);
+
+    panels[5]->setBounds (area.getX() + width, area.getY() + 2 * height, 50, height);
+}
