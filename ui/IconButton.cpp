@@ -65,8 +65,7 @@ void IconButton::rebuildIcon()
 
     if (icon == nullptr)
     {
-        DevLog::write ("Icon could not be read: " + (iconName.isNotEmpty() ? iconName : juce::String ("SVG data of ")
-                                                                                   + juce::String (svgSize) + " bytes"));
+        DevLog::write ("Icon could not be read: " + (iconName.isNotEmpty() ? iconName : juce::String ("SVG data of ") + juce::String (svgSize) + " bytes"));
         return;
     }
 
@@ -149,7 +148,8 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         if (isEnabled() && (highlighted || down || on))
         {
             const auto pill = getLocalBounds().toFloat().reduced (kPillInset);
-            const auto colour = on ? juce::Colour (kAccent).withAlpha (down ? 0.34f : highlighted ? 0.28f : 0.22f)
+            const auto colour = on ? juce::Colour (kAccent).withAlpha (down ? 0.34f : highlighted ? 0.28f
+                                                                                                  : 0.22f)
                                    : juce::Colours::white.withAlpha (down ? 0.10f : 0.05f);
             g.setColour (colour);
             g.fillRoundedRectangle (pill, pill.getHeight() * 0.5f);
@@ -177,8 +177,8 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 void IconButton::paintIconAndText (juce::Graphics& g, juce::Rectangle<float> inner, float opacity)
 {
     const auto font = getLookAndFeel().getTextButtonFont (*this, getHeight());
-    const auto text = getButtonText();
-    const auto textWidth = font.getStringWidthFloat (text);
+    const auto label = getButtonText();
+    const auto textWidth = font.getStringWidthFloat (label);
     const auto side = kIconBesideTextScale * inner.getHeight();
     const auto groupWidth = side + kTextGap + textWidth;
 
@@ -189,7 +189,7 @@ void IconButton::paintIconAndText (juce::Graphics& g, juce::Rectangle<float> inn
     const auto colour = findColour (getToggleState() ? textColourOnId : textColourOffId);
     g.setColour (colour.withMultipliedAlpha (opacity));
     g.setFont (font);
-    g.drawText (text, juce::Rectangle<float> (iconBox.getRight() + kTextGap, inner.getY(), textWidth + 1.0f, inner.getHeight()),
+    g.drawText (label, juce::Rectangle<float> (iconBox.getRight() + kTextGap, inner.getY(), textWidth + 1.0f, inner.getHeight()),
                 juce::Justification::centredLeft, false);
 }
 

@@ -20,7 +20,8 @@ constexpr float kMinimumHorizontalScale = 0.7f;
 
 float PadFaceButton::lightLevel (bool down, bool on) noexcept
 {
-    return down ? kDownLevel : on ? kOnLevel : 0.0f;
+    return down ? kDownLevel : on ? kOnLevel
+                                  : 0.0f;
 }
 
 void PadFaceButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -68,11 +69,11 @@ void PadFaceButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.setGradientFill (juce::ColourGradient::vertical (top, bounds.getY(), bottom, bounds.getBottom()));
     g.fillRoundedRectangle (bounds, kCornerRadius);
 
-    auto text = level > kDarkTextLevel ? juce::Colour (kLitTextColour)
-                                       : findColour (textColourOffId).withMultipliedAlpha (0.9f);
-    text = text.withMultipliedAlpha (isEnabled() ? 1.0f : kDisabledTextAlpha);
+    auto textColour = level > kDarkTextLevel ? juce::Colour (kLitTextColour)
+                                             : findColour (textColourOffId).withMultipliedAlpha (0.9f);
+    textColour = textColour.withMultipliedAlpha (isEnabled() ? 1.0f : kDisabledTextAlpha);
 
-    g.setColour (text);
+    g.setColour (textColour);
     g.setFont (juce::jlimit (kFontMin, kFontMax, kFontFraction * (float) getHeight()));
 
     const auto area = getLocalBounds().reduced (6, 4);

@@ -133,8 +133,14 @@ TEST (BrambleResources, HoldsEverySampleTheKitsAndTheDrumMachineName)
 
     // No recording is compiled in that neither names.
     for (int i = 0; i < bramble::resources::getNumResources(); ++i)
-        if (const std::string name = bramble::resources::getResourceName (i); isRecording (name))
+    {
+        const std::string name = bramble::resources::getResourceName (i);
+
+        if (isRecording (name))
+        {
             EXPECT_EQ (namedStems.count (stemOf (name)), 1u) << name;
+        }
+    }
 }
 
 TEST (BrambleResources, AnswersNullForNamesThatDoNotExist)

@@ -93,9 +93,12 @@ TEST (ModeMenuButton, LongTextStaysClearOfTheChevron)
         const auto image = paint (button);
         bramble::test::saveSnapshot (image, "mode-menu-button-" + juce::String (text.length()));
 
-        // Between the text box (ends at 73) and the chevron slot (76..85) only the background.
-        const juce::Rectangle<int> gap (73, 4, 3, 20);
-        EXPECT_EQ (countPixels (image, [&] (juce::Colour c) { return c != background; }, gap), 0);
+        // Between the text box (ends at 73) and the chevron slot (76..85, its rounded cap
+        // reaching into 75) only the background.
+        const juce::Rectangle<int> gap (73, 4, 2, 20);
+        EXPECT_EQ (countPixels (
+                       image, [&] (juce::Colour c) { return c != background; }, gap),
+                   0);
         // The chevron is drawn in the slot, the text left of it.
         EXPECT_GT (countPixels (image, [] (juce::Colour c) { return c.getBrightness() > 0.6f; }, { 76, 10, 9, 8 }), 0);
         EXPECT_GT (countPixels (image, [] (juce::Colour c) { return c.getBrightness() > 0.6f; }, { 5, 4, 68, 20 }), 0);
@@ -217,7 +220,8 @@ public:
             b.fitToDrawnBounds = i < 3;
             b.setIconResource (icons[i]);
             b.showChevron = i == 3;
-            b.badgeCount = i == 1 ? 3 : i == 2 ? 12 : 0;
+            b.badgeCount = i == 1 ? 3 : i == 2 ? 12
+                                               : 0;
             b.setToggleState (i == 0, juce::dontSendNotification);
             b.setEnabled (i != 2);
         }
@@ -251,11 +255,7 @@ public:
 
     void resized() override
     {
-        const juce::Rectangle<int> cells[] = { { 10, 10, 40, 40 },  { 60, 10, 40, 40 },  { 110, 10, 40, 40 },
-                                               { 160, 10, 52, 40 }, { 220, 10, 120, 40 }, { 350, 10, 100, 40 },
-                                               { 460, 10, 40, 40 }, { 10, 60, 90, 28 },  { 110, 60, 110, 28 },
-                                               { 10, 100, 80, 60 }, { 100, 100, 80, 60 }, { 190, 100, 80, 60 },
-                                               { 290, 110, 200, 30 } };
+        const juce::Rectangle<int> cells[] = { { 10, 10, 40, 40 }, { 60, 10, 40, 40 }, { 110, 10, 40, 40 }, { 160, 10, 52, 40 }, { 220, 10, 120, 40 }, { 350, 10, 100, 40 }, { 460, 10, 40, 40 }, { 10, 60, 90, 28 }, { 110, 60, 110, 28 }, { 10, 100, 80, 60 }, { 100, 100, 80, 60 }, { 190, 100, 80, 60 }, { 290, 110, 200, 30 } };
 
         for (int i = 0; i < buttons.size(); ++i)
             buttons[i]->setBounds (cells[i]);
@@ -287,8 +287,8 @@ TEST (ButtonSnapshots, EveryKindAndStateAtScaleOneAndTwo)
     EXPECT_EQ (two.getHeight(), 360);
 
     // The badge of the second button: the same place at both scales.
-    EXPECT_TRUE (pixelIs (one, 60 + 40 - 9 - 6, 1 + 8, juce::Colour (IconButton::kBadgeColour), 3));
-    EXPECT_TRUE (pixelIs (two, 2 * (60 + 40 - 9 - 6), 2 * (1 + 8), juce::Colour (IconButton::kBadgeColour), 3));
+    EXPECT_TRUE (pixelIs (one, 60 + 40 - 9 - 6, 10 + 1 + 8, juce::Colour (IconButton::kBadgeColour), 3));
+    EXPECT_TRUE (pixelIs (two, 2 * (60 + 40 - 9 - 6), 2 * (10 + 1 + 8), juce::Colour (IconButton::kBadgeColour), 3));
 }
 
 } // namespace

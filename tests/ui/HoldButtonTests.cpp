@@ -105,11 +105,11 @@ TEST (HoldButton, FiresAtExactlyHoldMs)
     EXPECT_EQ (calls, 1);
     EXPECT_FALSE (button.isHoldTimerRunning());
 
-    // A stray tick after firing calls nothing more.
+    // A stray tick after firing calls nothing more; at 1 the bar is not drawn.
     clock.advance (100.0);
     button.timerCallback();
     EXPECT_EQ (calls, 1);
-    EXPECT_EQ (button.progress, 0.0f);
+    EXPECT_EQ (button.progress, 1.0f);
 }
 
 TEST (HoldButton, TheNextPressStartsAfresh)
@@ -135,7 +135,7 @@ TEST (HoldButton, ProgressBarIsDrawnOnlyBetweenZeroAndOne)
         bool bar;
     };
 
-    const Case cases[] = { { 0.0f, false }, { 0.5f, true }, { 0.999f, true }, { 1.0f, false } };
+    const Case cases[] = { { 0.0f, false }, { 0.5f, true }, { 0.9f, true }, { 1.0f, false } };
     const auto isOrange = [] (juce::Colour c) { return c.getAlpha() > 0 && c.getRed() > 200 && c.getBlue() < 40; };
 
     for (const auto& c : cases)

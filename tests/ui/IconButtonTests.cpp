@@ -56,11 +56,21 @@ struct IconCase
 };
 
 const IconCase kIcons[] = {
-    { "speaker_svg", false },        { "speaker_muted_svg", false }, { "undo_svg", false },
-    { "stop_svg", false },           { "clear_svg", false },         { "midi_in_svg", true },
-    { "midi_out_svg", true },        { "splitv_svg", false },        { "splith_svg", false },
-    { "settings_svg", false },       { "pads_svg", false },          { "fullscreen_svg", false },
-    { "fullscreen_exit_svg", false }, { "grid_svg", false },         { "play_svg", false },
+    { "speaker_svg", false },
+    { "speaker_muted_svg", false },
+    { "undo_svg", false },
+    { "stop_svg", false },
+    { "clear_svg", false },
+    { "midi_in_svg", true },
+    { "midi_out_svg", true },
+    { "splitv_svg", false },
+    { "splith_svg", false },
+    { "settings_svg", false },
+    { "pads_svg", false },
+    { "fullscreen_svg", false },
+    { "fullscreen_exit_svg", false },
+    { "grid_svg", false },
+    { "play_svg", false },
     { "metronome_svg", false },
 };
 
@@ -212,8 +222,14 @@ TEST (IconButton, BadgeSizeAndText)
     };
 
     const Case cases[] = {
-        { 40, 3, 16.8f, "3" }, { 40, 12, 16.8f, "9+" }, { 40, 9, 16.8f, "9" }, { 40, 10, 16.8f, "9+" },
-        { 20, 1, 12.0f, "1" }, { 60, 5, 18.0f, "5" },   { 40, 0, 0.0f, "" },   { 40, -4, 0.0f, "" },
+        { 40, 3, 16.8f, "3" },
+        { 40, 12, 16.8f, "9+" },
+        { 40, 9, 16.8f, "9" },
+        { 40, 10, 16.8f, "9+" },
+        { 20, 1, 12.0f, "1" },
+        { 60, 5, 18.0f, "5" },
+        { 40, 0, 0.0f, "" },
+        { 40, -4, 0.0f, "" },
     };
 
     for (const auto& c : cases)
@@ -306,10 +322,14 @@ TEST (IconButton, FlatPillFollowsHoverPressAndToggle)
     const auto white = juce::Colours::white;
 
     const Case cases[] = {
-        { false, false, false, true, {}, 0.0f },     { false, true, false, true, white, 0.05f },
-        { false, false, true, true, white, 0.10f },  { true, false, false, true, accent, 0.22f },
-        { true, true, false, true, accent, 0.28f },  { true, true, true, true, accent, 0.34f },
-        { true, false, false, false, {}, 0.0f },     { false, true, true, false, {}, 0.0f },
+        { false, false, false, true, {}, 0.0f },
+        { false, true, false, true, white, 0.05f },
+        { false, false, true, true, white, 0.10f },
+        { true, false, false, true, accent, 0.22f },
+        { true, true, false, true, accent, 0.28f },
+        { true, true, true, true, accent, 0.34f },
+        { true, false, false, false, {}, 0.0f },
+        { false, true, true, false, {}, 0.0f },
     };
 
     for (const auto& c : cases)
