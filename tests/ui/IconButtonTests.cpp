@@ -210,6 +210,39 @@ TEST (IconButton, TheTintReplacesTheIconColour)
     EXPECT_EQ (countPixels (image, [] (juce::Colour c) { return c.getAlpha() > 0 && c.getRed() < 100; }), 0);
 }
 
+TEST (IconButton, IconFitsTheViewBoxOrTheDrawnBoundsAndFadesWhenDisabled)
+{
+    // stop_svg is a square over the middle half of its view box. In a 40 px button the icon box
+    // is 19.84 px wide around the centre: the square spans 15..25 in the view box's fit and
+    // 10..30 fitted to its drawn bounds.
+    struct Case
+    {
+        bool fitToDrawnBounds;
+        bool enabled;
+        bool redAt12;
+        int alphaAtCentre;
+    };
+
+    const Case cases[] = { { false, true, false, 255 }, { true, true, true, 255 }, { true, false, true, 128 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("drawn bounds ") + (c.fitToDrawnBounds ? "1" : "0") + " enabled " + (c.enabled ? "1" : "0"));
+        PaintableIconButton button;
+        button.setSize (40, 40);
+        button.flat = true;
+        button.fitToDrawnBounds = c.fitToDrawnBounds;
+        button.setEnabled (c.enabled);
+        button.setIconResource ("stop_svg", kRed);
+
+        const auto image = paintButton (button, false, false);
+        EXPECT_TRUE (pixelIs (image, 20, 20, kRed.withAlpha ((juce::uint8) c.alphaAtCentre), 1));
+        EXPECT_TRUE (pixelIs (image, 16, 20, kRed.withAlpha ((juce::uint8) c.alphaAtCentre), 1));
+        EXPECT_EQ (isRedish (image.getPixelAt (12, 20)) || image.getPixelAt (12, 20).getAlpha() > 100, c.redAt12);
+        EXPECT_TRUE (pixelIs (image, 8, 20, juce::Colours::transparentBlack));
+    }
+}
+
 //==============================================================================
 TEST (IconButton, BadgeSizeAndText)
 {

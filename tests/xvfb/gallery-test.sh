@@ -67,11 +67,15 @@ fires() {
     grep -c "^hold fired " "$work/out" || true
 }
 
-# Presses the hold button for $1 seconds.
-press_hold() {
+# Puts the mouse over the hold button.
+point_at_hold_button() {
     read -r _ _ _ x y < <(grep "^hold button at " "$work/out" | tail -n 1)
     xdotool mousemove --sync "$x" "$y"
     sleep 0.2
+}
+
+# Presses the hold button for $1 seconds.
+press_hold() {
     xdotool mousedown 1
     sleep "$1"
     xdotool mouseup 1
@@ -88,6 +92,7 @@ case "$mode" in
 
     hold)
         start_gallery --scale 1
+        point_at_hold_button
         press_hold 0.7
         [ "$(fires)" -eq 1 ] || fail "held 700 ms: $(fires) fires, expected 1"
         press_hold 0.2

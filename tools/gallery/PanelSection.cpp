@@ -5,11 +5,17 @@ PanelSection::PanelSection()
     addAndMakeVisible (title);
 
     panels.add (std::make_unique<GalleryPanel> ("Plain", juce::Colours::transparentBlack, false));
-    panels.add (std::make_unique<GalleryPanel> ("Tint: accent blue", juce::Colour (0xff4a8cff), false));
-    panels.add (std::make_unique<GalleryPanel> ("Tint: recording red", juce::Colour (0xffe5484d), false));
-    panels.add (std::make_unique<GalleryPanel> ("Tint: warm", juce::Colour (0xffe3a55f), false));
-    panels.add (std::make_unique<GalleryPanel> ("Cut-out disc", juce::Colour (0xff3fb950), true));
-    panels.add (std::make_unique<GalleryPanel> ("Narrow", juce::Colour (0xff4a8cff), false));
+    // The track tiles' tints are their state colour at alpha 0.055 (playing, recording) or
+    // 0.03 (stopped); a strong tint shows every layer.
+    const auto tinted = [this] (const char* caption, juce::uint32 colour, float alpha, bool cutOut) {
+        panels.add (std::make_unique<GalleryPanel> (caption, juce::Colour (colour).withAlpha (alpha), cutOut));
+    };
+
+    tinted ("Tint: blue, 0.055", 0xff4a8cff, 0.055f, false);
+    tinted ("Tint: red, 0.055", 0xffe5484d, 0.055f, false);
+    tinted ("Tint: warm, 0.03", 0xffe3a55f, 0.03f, false);
+    tinted ("Cut-out, green 0.4", 0xff3fb950, 0.4f, true);
+    tinted ("Narrow", 0xff4a8cff, 0.055f, false);
 
     for (auto* p : panels)
         addAndMakeVisible (p);
