@@ -19,6 +19,6 @@ foreach(mode opens hold capture)
     add_test(NAME Gallery.Xvfb.${mode}
              COMMAND "${BRAMBLE_XVFB_SCRIPTS}/gallery-test.sh" ${mode} "${BRAMBLE_XVFB_STATE}"
                      "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(Gallery.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+    set_tests_properties(Gallery.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 300
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()

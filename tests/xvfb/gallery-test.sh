@@ -4,7 +4,8 @@
 #
 # opens:   the gallery opens its window and draws it.
 # hold:    holding the hold button 700 ms fires it once; 200 ms does not fire it.
-# capture: every page captured at scale 1 and 2; the scale 2 capture is twice the size.
+# capture: every page captured at scale 1 and 2 (the scale 2 capture twice the size), and the
+#          screen with the popup menu, an alert and the call-out box open.
 set -euo pipefail
 
 mode="$1"
@@ -74,12 +75,44 @@ point_at_hold_button() {
     sleep 0.2
 }
 
-# Presses the hold button for $1 seconds.
+releases() {
+    grep -c "^hold button released after " "$work/out" || true
+}
+
+# Presses the hold button for $1 seconds and prints how long the gallery saw it held (ms).
 press_hold() {
+    local before
+    before=$(releases)
     xdotool mousedown 1
     sleep "$1"
     xdotool mouseup 1
-    sleep 0.5
+
+    for _ in $(seq 100); do
+        [ "$(releases)" -gt "$before" ] && break
+        sleep 0.1
+    done
+    sleep 0.3
+    grep "^hold button released after " "$work/out" | tail -n 1 | awk '{ print $5 }'
+}
+
+# Presses for $1 seconds and expects $2 more fires. A loaded machine can stretch a press past
+# the hold time as the gallery sees it; such presses ($3: the bound in ms it must stay on the
+# right side of) are tried again, up to five times.
+expect_press() {
+    local seconds=$1 more=$2 bound=$3
+    for _ in 1 2 3 4 5; do
+        local before held after
+        before=$(fires)
+        held=$(press_hold "$seconds")
+        after=$(fires)
+        echo "pressed ${seconds} s, the gallery saw ${held} ms, $(( after - before )) fires"
+        [ -n "$held" ] || fail "the gallery saw no release"
+        if { [ "$more" -eq 0 ] && [ "$held" -lt "$bound" ]; } || { [ "$more" -eq 1 ] && [ "$held" -ge "$bound" ]; }; then
+            [ $(( after - before )) -eq "$more" ] || fail "held ${held} ms: $(( after - before )) fires, expected $more"
+            return 0
+        fi
+    done
+    fail "the machine is too busy: no press of ${seconds} s stayed on the right side of ${bound} ms"
 }
 
 case "$mode" in
@@ -93,12 +126,10 @@ case "$mode" in
     hold)
         start_gallery --scale 1
         point_at_hold_button
-        press_hold 0.7
-        [ "$(fires)" -eq 1 ] || fail "held 700 ms: $(fires) fires, expected 1"
-        press_hold 0.2
-        [ "$(fires)" -eq 1 ] || fail "held 200 ms: $(fires) fires in all, expected still 1"
-        press_hold 1.5
-        [ "$(fires)" -eq 2 ] || fail "held 1500 ms: $(fires) fires in all, expected 2"
+        # The hold time is 500 ms; the bounds leave room for the timer's 33 ms steps.
+        expect_press 0.7 1 540
+        expect_press 0.2 0 460
+        expect_press 1.5 1 540
         ;;
 
     capture)
@@ -112,6 +143,16 @@ case "$mode" in
             echo "$file: ${widths[$scale]} px wide, $colours colours"
             [ "$colours" -gt 50 ] || fail "the capture at scale $scale is nearly blank"
             stop_gallery
+
+            for popup in menu warning question callout; do
+                start_gallery --scale "$scale" --open "$popup"
+                wait_for_line "^gallery: opened $popup"
+                sleep 1
+                file="$snapshot_dir/gallery-$popup@${scale}x.png"
+                import -window root "$file"
+                echo "$file: $(convert "$file" -format "%k" info:) colours"
+                stop_gallery
+            done
         done
         [ "${widths[2]}" -ge $(( 2 * widths[1] - 4 )) ] && [ "${widths[2]}" -le $(( 2 * widths[1] + 4 )) ] \
             || fail "scale 2 is ${widths[2]} px wide, scale 1 ${widths[1]} px"

@@ -86,6 +86,7 @@ ButtonSection::ButtonSection()
         holdCount.setText ("Hold fired " + juce::String (holdFires) + " times", juce::dontSendNotification);
         std::cout << "hold fired " << holdFires << std::endl;
     };
+    holdButton.addMouseListener (this, false);
     addAndMakeVisible (holdButton);
 
     holdCount.setText ("Hold fired 0 times", juce::dontSendNotification);
@@ -108,6 +109,19 @@ ButtonSection::ButtonSection()
         }
     };
     addAndMakeVisible (scrimButton);
+}
+
+void ButtonSection::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &holdButton)
+        holdPressedAtMs = juce::Time::getMillisecondCounterHiRes();
+}
+
+void ButtonSection::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &holdButton)
+        std::cout << "hold button released after "
+                  << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - holdPressedAtMs) << " ms" << std::endl;
 }
 
 void ButtonSection::paint (juce::Graphics& g)

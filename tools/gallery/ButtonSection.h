@@ -20,6 +20,10 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
+    /** The hold button's presses as this program saw them, for the window tests. */
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
 private:
     SectionTitle title { "Buttons" };
     juce::OwnedArray<juce::Component> grid;
@@ -32,6 +36,7 @@ private:
     ModalScrim scrim;
     int holdFires = 0;
     bool positionReported = false;
+    double holdPressedAtMs = 0.0;
 
     template <typename Button>
     Button& add (std::unique_ptr<Button> button, const juce::String& caption);

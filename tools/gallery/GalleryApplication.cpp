@@ -1,8 +1,9 @@
 // The widget gallery.
 //
-//   bramble-gallery [--scale S] [--page N]
+//   bramble-gallery [--scale S] [--page N] [--open menu|warning|question|info|plain|callout]
 //
-// --scale sets the user-interface scale (2 for HiDPI), --page opens page N (from 0). The
+// --scale sets the user-interface scale (2 for HiDPI), --page opens page N (from 0), --open
+// opens a popup menu, an alert or the call-out box of the look-and-feel's page. The
 // program prints a few lines on standard output for the window tests: where the hold button
 // is on the screen, and each time it fires.
 
@@ -10,6 +11,7 @@
 
 #include "ui/BrambleLookAndFeel.h"
 
+#include <cmath>
 #include <iostream>
 
 namespace
@@ -32,6 +34,7 @@ public:
 
         float scale = 1.0f;
         int page = 0;
+        juce::String open;
 
         for (int i = 0; i < args.size(); ++i)
         {
@@ -41,9 +44,12 @@ public:
                 scale = args[++i].getFloatValue();
             else if (args[i] == "--page" && hasValue)
                 page = args[++i].getIntValue();
+            else if (args[i] == "--open" && hasValue)
+                open = args[++i];
             else
             {
-                std::cerr << "usage: bramble-gallery [--scale S] [--page N]" << std::endl;
+                std::cerr << "usage: bramble-gallery [--scale S] [--page N] [--open menu|warning|question|info|plain|callout]"
+                          << std::endl;
                 setApplicationReturnValue (2);
                 quit();
                 return;
@@ -60,7 +66,7 @@ public:
 
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         juce::Desktop::getInstance().setGlobalScaleFactor (scale);
-        window = std::make_unique<GalleryWindow> (getApplicationName(), page);
+        window = std::make_unique<GalleryWindow> (getApplicationName(), page, open);
     }
 
     void shutdown() override

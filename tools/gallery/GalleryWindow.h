@@ -7,7 +7,8 @@
 class GalleryWindow : public juce::DocumentWindow
 {
 public:
-    GalleryWindow (const juce::String& name, int firstPage);
+    /** Shows page firstPage and then opens the popup called open on it (none when empty). */
+    GalleryWindow (const juce::String& name, int firstPage, const juce::String& open);
 
     void closeButtonPressed() override;
 };

@@ -12,6 +12,9 @@ class LookAndButtonsPage : public juce::Component
 public:
     LookAndButtonsPage();
 
+    /** Opens one of the look section's popups (LookSection::open). */
+    bool open (const juce::String& what) { return look.open (what); }
+
     void resized() override;
 
 private:

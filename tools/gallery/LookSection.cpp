@@ -66,6 +66,20 @@ LookSection::LookSection()
         addAndMakeVisible (b);
 }
 
+bool LookSection::open (const juce::String& what)
+{
+    const std::pair<const char*, juce::Button*> openers[] = { { "menu", &menuButton }, { "warning", &warningButton }, { "question", &questionButton }, { "info", &infoButton }, { "plain", &plainAlertButton }, { "callout", &callOutButton } };
+
+    for (const auto& [name, button] : openers)
+        if (what == name)
+        {
+            button->triggerClick();
+            return true;
+        }
+
+    return false;
+}
+
 void LookSection::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colours::white.withAlpha (0.04f));

@@ -12,6 +12,10 @@ class LookSection : public juce::Component
 public:
     LookSection();
 
+    /** Opens "menu", the "warning", "question", "info" or "plain" alert, or the "callout";
+        false for another name. */
+    bool open (const juce::String& what);
+
     void resized() override;
     void paint (juce::Graphics& g) override;
 
