@@ -1,6 +1,7 @@
 #include "core/DevLog.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
 
 #include <cstdlib>
 
@@ -27,6 +28,9 @@ int main (int argc, char** argv)
 
     SilentLogger logger;
     juce::Logger::setCurrentLogger (&logger);
+
+    // The UI benchmarks make components and look-and-feels.
+    juce::ScopedJuceInitialiser_GUI gui;
 
     benchmark::Initialize (&argc, argv);
 

@@ -43,6 +43,8 @@ void BramblePanel::paint (juce::Graphics& g)
 
     if (chromeImage.isValid())
     {
+        juce::Graphics::ScopedSaveState state (g);
+
         if (chromeScale == 1.0f)
         {
             g.drawImageAt (chromeImage, 0, 0);
@@ -51,7 +53,6 @@ void BramblePanel::paint (juce::Graphics& g)
         {
             // One chrome pixel per device pixel: nearest-neighbour keeps edges exact where the
             // scale's reciprocal is not exact in floating point.
-            juce::Graphics::ScopedSaveState state (g);
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
             g.drawImageTransformed (chromeImage, juce::AffineTransform::scale (1.0f / chromeScale));
         }

@@ -83,9 +83,15 @@ void boxColumns (const float* source, float* destination, int n, int half)
     }
 }
 
-juce::uint8 toByte (float value)
+/** Rounds value + the error carried from the previous sample of the line, and carries the new
+    error on, so that faint tails are not rounded away: each line keeps its sum.
+*/
+juce::uint8 toByte (float value, float& carried)
 {
-    return (juce::uint8) juce::jlimit (0, 255, (int) (value + 0.5f));
+    const auto wanted = value + carried;
+    const auto byte = juce::jlimit (0, 255, (int) std::floor (wanted + 0.5f));
+    carried = wanted - (float) byte;
+    return (juce::uint8) byte;
 }
 
 bool isFinite (juce::Rectangle<float> r)
@@ -135,8 +141,10 @@ void ShadowMask::blur (juce::Image& mask, float radius)
             std::swap (a, b);
         }
 
+        auto carried = 0.0f;
+
         for (int x = 0; x < width; ++x)
-            row[x * data.pixelStride] = toByte (a[(size_t) x]);
+            row[x * data.pixelStride] = toByte (a[(size_t) x], carried);
     }
 
     for (int x0 = 0; x0 < width; x0 += kColumnBlock)
@@ -157,12 +165,14 @@ void ShadowMask::blur (juce::Image& mask, float radius)
             std::swap (a, b);
         }
 
+        float carried[kColumnBlock] = {};
+
         for (int y = 0; y < height; ++y)
         {
             auto* row = data.getLinePointer (y) + x0 * data.pixelStride;
 
             for (int c = 0; c < columns; ++c)
-                row[c * data.pixelStride] = toByte (a[(size_t) (y * kColumnBlock + c)]);
+                row[c * data.pixelStride] = toByte (a[(size_t) (y * kColumnBlock + c)], carried[c]);
         }
     }
 }

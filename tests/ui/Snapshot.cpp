@@ -39,10 +39,18 @@ juce::File saveSnapshot (const juce::Image& image, const juce::String& name)
     const auto file = getSnapshotFolder().getChildFile (name + ".png");
     file.deleteFile();
 
+    // Flattened onto the window background, as it shows on screen.
+    juce::Image flat (juce::Image::RGB, image.getWidth(), image.getHeight(), false);
+    {
+        juce::Graphics g (flat);
+        g.fillAll (juce::Colour (0xff141926));
+        g.drawImageAt (image, 0, 0);
+    }
+
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;
 
-    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    if (! stream.openedOk() || ! png.writeImageToStream (flat, stream))
         ADD_FAILURE() << "could not write " << file.getFullPathName();
 
     return file;
@@ -99,6 +107,12 @@ int countPixels (const juce::Image& image, const std::function<bool (juce::Colou
                 ++count;
 
     return count;
+}
+
+//==============================================================================
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
 //==============================================================================

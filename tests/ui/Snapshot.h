@@ -21,7 +21,9 @@ juce::Image snapshot (juce::Component& component, float scale = 1.0f);
 juce::Image drawToImage (int width, int height, const std::function<void (juce::Graphics&)>& drawing,
                          float scale = 1.0f);
 
-/** Writes image as <name>.png into the snapshot folder; a failure when it cannot be written. */
+/** Writes image as <name>.png into the snapshot folder, flattened onto the window background
+    colour as it shows on screen; a failure when it cannot be written.
+*/
 juce::File saveSnapshot (const juce::Image& image, const juce::String& name);
 
 /** snapshot() and saveSnapshot() as <name>@<scale>x.png. */
@@ -40,6 +42,12 @@ double alphaSum (const juce::Image& image, juce::Rectangle<int> area = {});
 /** Pixels of area (whole image when empty) for which predicate holds. */
 int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& predicate,
                  juce::Rectangle<int> area = {});
+
+//==============================================================================
+/** True when an X server is set (DISPLAY): top-level windows such as alerts need one. Tests
+    that need it skip without it and run in CTest under Xvfb.
+*/
+bool hasDisplay();
 
 //==============================================================================
 /** Makes a BrambleLookAndFeel the default look-and-feel while in scope. */
