@@ -9,10 +9,39 @@ namespace
 constexpr int kMarginSide = 6;
 constexpr int kMarginBottom = 28;
 constexpr float kCornerRadius = 18.0f;
+constexpr int kCoveredInset = 6; // more than 18 x (1 - 1 / sqrt 2): inside the rounded corners
 
 float usableScale (float scale)
 {
     return std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+}
+
+/** Clears the ellipse inscribed in disc (device pixels) out of every layer of the chrome, its
+    rim anti-aliased: cheaper than drawing every layer through an even-odd clip.
+*/
+void punchDisc (juce::Image& chrome, juce::Rectangle<float> disc)
+{
+    const auto box = disc.getSmallestIntegerContainer().getIntersection (chrome.getBounds());
+
+    if (box.isEmpty())
+        return;
+
+    juce::Image coverage (juce::Image::SingleChannel, box.getWidth(), box.getHeight(), true);
+
+    {
+        juce::Graphics g (coverage);
+        g.setColour (juce::Colours::white);
+        g.fillEllipse (disc - box.getPosition().toFloat());
+    }
+
+    const juce::Image::BitmapData pixels (chrome, box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                                          juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData holes (coverage, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < box.getHeight(); ++y)
+        for (int x = 0; x < box.getWidth(); ++x)
+            if (const auto covered = *holes.getPixelPointer (x, y))
+                reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->multiplyAlpha (255 - covered);
 }
 } // namespace
 
@@ -91,29 +120,31 @@ void BramblePanel::rebuildChromeIfNeeded (float physicalScale)
     juce::Path shape;
     shape.addRoundedRectangle (inner, kCornerRadius);
 
-    const auto disc = getChromeCutoutDisc();
-
-    if (disc.getWidth() > 0 && disc.getHeight() > 0)
-    {
-        juce::Path clip;
-        clip.addRectangle (getLocalBounds().toFloat());
-        clip.addEllipse (disc.toFloat());
-        clip.setUsingNonZeroWinding (false);
-        g.reduceClipRegion (clip);
-    }
-
-    dropShadow.render (g, shape);
-
+    auto* lnf = dynamic_cast<BrambleLookAndFeel*> (&getLookAndFeel());
     const auto tint = getPanelTintColour();
     const auto tinted = tint.getAlpha() > 0;
 
-    if (tinted)
     {
-        tintGlow.setColour (0, tint.withAlpha (0.22f));
-        tintGlow.render (g, shape);
+        // An opaque background covers the shadows inside the shape: leave out the rectangle that
+        // lies within its rounded corners. Only at whole scales, where that clip stays a list of
+        // rectangles.
+        juce::Graphics::ScopedSaveState state (g);
+        const auto covered = getPanelInnerBounds().reduced (kCoveredInset);
+
+        if (lnf != nullptr && lnf->findColour (BrambleLookAndFeel::panelColourId).isOpaque()
+            && scale == std::round (scale) && ! covered.isEmpty())
+            g.excludeClipRegion (covered);
+
+        dropShadow.render (g, shape);
+
+        if (tinted)
+        {
+            tintGlow.setColour (0, tint.withAlpha (0.22f));
+            tintGlow.render (g, shape);
+        }
     }
 
-    if (auto* lnf = dynamic_cast<BrambleLookAndFeel*> (&getLookAndFeel()))
+    if (lnf != nullptr)
         lnf->drawPanelBackground (g, inner);
 
     if (tinted)
@@ -135,6 +166,11 @@ void BramblePanel::rebuildChromeIfNeeded (float physicalScale)
             g.fillRect (juce::Rectangle<float> (sheenX, 8.0f, sheenWidth, 3.0f));
         }
     }
+
+    const auto disc = getChromeCutoutDisc();
+
+    if (disc.getWidth() > 0 && disc.getHeight() > 0)
+        punchDisc (chromeImage, disc.toFloat() * scale);
 }
 
 //==============================================================================

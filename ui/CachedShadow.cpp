@@ -2,6 +2,7 @@
 
 #include "ui/ShadowMask.h"
 
+#include <array>
 #include <cmath>
 
 namespace bramble
@@ -26,6 +27,18 @@ std::vector<SharedMask>& sharedMasks()
     return masks;
 }
 
+/** The mask in the shadow's colour, drawn as an ordinary image: drawing a one-channel image as
+    a brush's alpha goes through a per-pixel clip, far slower. One scratch image serves every
+    shadow while any exists, so recolouring costs one pass and no new memory.
+*/
+juce::Image& tintScratch()
+{
+    static juce::Image scratch;
+    return scratch;
+}
+
+int liveShadows = 0;
+
 /** Drops the masks that no shadow holds any more. */
 void releaseUnusedMasks()
 {
@@ -33,6 +46,42 @@ void releaseUnusedMasks()
     masks.erase (std::remove_if (masks.begin(), masks.end(),
                                  [] (const SharedMask& m) { return m.mask.getReferenceCount() <= 1; }),
                  masks.end());
+}
+
+/** The mask in rgb, premultiplied, in the top-left corner of the scratch image. */
+juce::Image tint (const juce::Image& mask, juce::Colour rgb)
+{
+    auto& scratch = tintScratch();
+    const auto width = mask.getWidth();
+    const auto height = mask.getHeight();
+
+    if (! scratch.isValid() || scratch.getWidth() < width || scratch.getHeight() < height)
+        scratch = juce::Image (juce::Image::ARGB, juce::jmax (width, scratch.getWidth()),
+                               juce::jmax (height, scratch.getHeight()), false);
+
+    std::array<juce::PixelARGB, 256> byAlpha;
+
+    for (int alpha = 0; alpha < 256; ++alpha)
+    {
+        byAlpha[(size_t) alpha] = juce::PixelARGB (255, rgb.getRed(), rgb.getGreen(), rgb.getBlue());
+
+        if (alpha < 255)
+            byAlpha[(size_t) alpha].multiplyAlpha (alpha);
+    }
+
+    const juce::Image::BitmapData source (mask, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData destination (scratch, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* in = source.getLinePointer (y);
+        auto* out = reinterpret_cast<juce::PixelARGB*> (destination.getLinePointer (y));
+
+        for (int x = 0; x < width; ++x)
+            out[x] = byAlpha[in[x * source.pixelStride]];
+    }
+
+    return scratch.getClippedImage ({ 0, 0, width, height });
 }
 
 float usableScale (float scale)
@@ -95,14 +144,23 @@ bool makeKeyPath (const juce::Path& path, float scale, juce::Path& key, juce::Po
 //==============================================================================
 CachedShadow::CachedShadow (std::initializer_list<Parameters> parameterSets)
 {
+    ++liveShadows;
+
     for (const auto& parameters : parameterSets)
-        shadows.push_back ({ parameters, {}, {}, {} });
+    {
+        Shadow shadow;
+        shadow.parameters = parameters;
+        shadows.push_back (std::move (shadow));
+    }
 }
 
 CachedShadow::~CachedShadow()
 {
     shadows.clear();
     releaseUnusedMasks();
+
+    if (--liveShadows == 0)
+        tintScratch() = {};
 }
 
 CachedShadow::Parameters CachedShadow::fromDropShadow (const juce::DropShadow& shadow)
@@ -178,10 +236,9 @@ void CachedShadow::render (juce::Graphics& g, const juce::Path& path)
         const auto offset = juce::Point<float> (finiteOrZero (p.offset.x), finiteOrZero (p.offset.y)) * scale;
         const auto position = (keyOrigin + shadow.maskOrigin).toFloat() + offset;
 
-        g.setColour (p.colour);
-        g.drawImageTransformed (shadow.mask,
-                                juce::AffineTransform::translation (position).scaled (1.0f / scale),
-                                true);
+        g.setOpacity (p.colour.getFloatAlpha());
+        g.drawImageTransformed (tint (shadow.mask, p.colour.withAlpha (1.0f)),
+                                juce::AffineTransform::translation (position).scaled (1.0f / scale));
     }
 }
 
@@ -195,8 +252,10 @@ size_t CachedShadow::getCachedBytes() const
     size_t bytes = 0;
 
     for (const auto& shadow : shadows)
+    {
         if (shadow.mask.isValid())
             bytes += (size_t) shadow.mask.getWidth() * (size_t) shadow.mask.getHeight();
+    }
 
     return bytes;
 }

@@ -40,7 +40,8 @@ public:
     /** Recolours the shadow at index; the masks stay cached. */
     void setColour (int index, juce::Colour colour);
 
-    /** Draws every shadow of path into g, below whatever is drawn next. An empty or non-finite
+    /** Draws every shadow of path into g (leaving g's opacity at the last shadow's alpha),
+        below whatever is drawn next. An empty or non-finite
         path, or one whose mask would exceed kMaxMaskSide device pixels a side, draws nothing.
     */
     void render (juce::Graphics& g, const juce::Path& path);
@@ -48,7 +49,9 @@ public:
     /** The cached device-resolution mask of the shadow at index (null before the first render). */
     juce::Image getCachedMask (int index) const;
 
-    /** Bytes of pixel data held by this object's masks (shared masks count in full). */
+    /** Bytes of pixel data held by this object's masks (shared masks count in full; the one
+        scratch image that all shadows draw through is not counted).
+    */
     size_t getCachedBytes() const;
 
     /** Masks built by every shadow of the process since it started. */
@@ -60,7 +63,7 @@ private:
     struct Shadow
     {
         Parameters parameters;
-        juce::Image mask;
+        juce::Image mask; // single channel: the blurred silhouette
         juce::Point<int> maskOrigin; // of the mask's top-left, relative to the key path's origin
         juce::Path keyPath; // the path in device pixels, moved to the origin
         float keyRadius = 0.0f, keySpread = 0.0f; // device pixels

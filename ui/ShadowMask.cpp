@@ -10,7 +10,7 @@ namespace bramble
 namespace
 {
 constexpr int kPasses = 3;
-constexpr int kColumnBlock = 16;
+constexpr int kBlock = 16;
 
 /** Half-widths of three box filters whose sequence approximates a gaussian of radius / 2. */
 std::array<int, kPasses> boxHalfWidths (float radius)
@@ -37,49 +37,28 @@ std::array<int, kPasses> boxHalfWidths (float radius)
     return halves;
 }
 
-/** One box pass along a line of n samples, zero beyond both ends. */
-void boxLine (const float* source, float* destination, int n, int half)
+/** One box pass along kBlock interleaved lines of n samples each, zero beyond both ends. */
+void boxLines (const float* source, float* destination, int n, int half)
 {
     const auto scale = 1.0f / (float) (2 * half + 1);
-    auto sum = 0.0f;
+    float sum[kBlock] = {};
 
     for (int i = 0; i < juce::jmin (half, n); ++i)
-        sum += source[i];
+        for (int c = 0; c < kBlock; ++c)
+            sum[c] += source[i * kBlock + c];
 
     for (int i = 0; i < n; ++i)
     {
         if (i + half < n)
-            sum += source[i + half];
+            for (int c = 0; c < kBlock; ++c)
+                sum[c] += source[(i + half) * kBlock + c];
 
-        destination[i] = sum * scale;
-
-        if (i - half >= 0)
-            sum -= source[i - half];
-    }
-}
-
-/** The same pass down kColumnBlock interleaved columns of n rows. */
-void boxColumns (const float* source, float* destination, int n, int half)
-{
-    const auto scale = 1.0f / (float) (2 * half + 1);
-    float sum[kColumnBlock] = {};
-
-    for (int i = 0; i < juce::jmin (half, n); ++i)
-        for (int c = 0; c < kColumnBlock; ++c)
-            sum[c] += source[i * kColumnBlock + c];
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (i + half < n)
-            for (int c = 0; c < kColumnBlock; ++c)
-                sum[c] += source[(i + half) * kColumnBlock + c];
-
-        for (int c = 0; c < kColumnBlock; ++c)
-            destination[i * kColumnBlock + c] = sum[c] * scale;
+        for (int c = 0; c < kBlock; ++c)
+            destination[i * kBlock + c] = sum[c] * scale;
 
         if (i - half >= 0)
-            for (int c = 0; c < kColumnBlock; ++c)
-                sum[c] -= source[(i - half) * kColumnBlock + c];
+            for (int c = 0; c < kBlock; ++c)
+                sum[c] -= source[(i - half) * kBlock + c];
     }
 }
 
@@ -89,7 +68,7 @@ void boxColumns (const float* source, float* destination, int n, int half)
 juce::uint8 toByte (float value, float& carried)
 {
     const auto wanted = value + carried;
-    const auto byte = juce::jlimit (0, 255, (int) std::floor (wanted + 0.5f));
+    const auto byte = juce::jlimit (0, 255, (int) (wanted + 0.5f)); // below 0.5 is 0 either way
     carried = wanted - (float) byte;
     return (juce::uint8) byte;
 }
@@ -124,55 +103,81 @@ void ShadowMask::blur (juce::Image& mask, float radius)
     const auto width = mask.getWidth();
     const auto height = mask.getHeight();
     const juce::Image::BitmapData data (mask, juce::Image::BitmapData::readWrite);
+    jassert (data.pixelStride == 1);
 
-    std::vector<float> a ((size_t) juce::jmax (width, height * kColumnBlock));
+    std::vector<float> a ((size_t) (juce::jmax (width, height) * kBlock));
     std::vector<float> b (a.size());
+    std::array<const juce::uint8*, kBlock> rows {};
 
-    for (int y = 0; y < height; ++y)
+    // kBlock rows at a time, interleaved so that each pass runs along all of them at once.
+    for (int y0 = 0; y0 < height; y0 += kBlock)
     {
-        auto* row = data.getLinePointer (y);
+        const auto count = juce::jmin (kBlock, height - y0);
+
+        for (int r = 0; r < kBlock; ++r)
+            rows[(size_t) r] = r < count ? data.getLinePointer (y0 + r) : nullptr;
 
         for (int x = 0; x < width; ++x)
-            a[(size_t) x] = row[x * data.pixelStride];
+        {
+            auto* line = a.data() + x * kBlock;
+
+            for (int r = 0; r < kBlock; ++r)
+                line[r] = rows[(size_t) r] != nullptr ? (float) rows[(size_t) r][x] : 0.0f;
+        }
 
         for (auto half : halves)
         {
-            boxLine (a.data(), b.data(), width, half);
+            boxLines (a.data(), b.data(), width, half);
             std::swap (a, b);
         }
 
-        auto carried = 0.0f;
+        float carried[kBlock] = {};
 
         for (int x = 0; x < width; ++x)
-            row[x * data.pixelStride] = toByte (a[(size_t) x], carried);
+        {
+            const auto* line = a.data() + x * kBlock;
+
+            for (int r = 0; r < count; ++r)
+                data.getLinePointer (y0 + r)[x] = toByte (line[r], carried[r]);
+        }
     }
 
-    for (int x0 = 0; x0 < width; x0 += kColumnBlock)
+    for (int x0 = 0; x0 < width; x0 += kBlock)
     {
-        const auto columns = juce::jmin (kColumnBlock, width - x0);
+        const auto columns = juce::jmin (kBlock, width - x0);
 
         for (int y = 0; y < height; ++y)
         {
-            const auto* row = data.getLinePointer (y) + x0 * data.pixelStride;
+            const auto* row = data.getLinePointer (y) + x0;
+            auto* line = a.data() + y * kBlock;
 
-            for (int c = 0; c < kColumnBlock; ++c)
-                a[(size_t) (y * kColumnBlock + c)] = c < columns ? (float) row[c * data.pixelStride] : 0.0f;
+            if (columns == kBlock)
+            {
+                for (int c = 0; c < kBlock; ++c)
+                    line[c] = (float) row[c];
+            }
+            else
+            {
+                for (int c = 0; c < kBlock; ++c)
+                    line[c] = c < columns ? (float) row[c] : 0.0f;
+            }
         }
 
         for (auto half : halves)
         {
-            boxColumns (a.data(), b.data(), height, half);
+            boxLines (a.data(), b.data(), height, half);
             std::swap (a, b);
         }
 
-        float carried[kColumnBlock] = {};
+        float carried[kBlock] = {};
 
         for (int y = 0; y < height; ++y)
         {
-            auto* row = data.getLinePointer (y) + x0 * data.pixelStride;
+            auto* row = data.getLinePointer (y) + x0;
+            const auto* line = a.data() + y * kBlock;
 
             for (int c = 0; c < columns; ++c)
-                row[c * data.pixelStride] = toByte (a[(size_t) (y * kColumnBlock + c)], carried[c]);
+                row[c] = toByte (line[c], carried[c]);
         }
     }
 }
