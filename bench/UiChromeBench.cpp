@@ -58,11 +58,15 @@ void ShadowBlur (benchmark::State& state)
 BENCHMARK (ShadowBlur)->Args ({ 320, 330 })->Args ({ 640, 660 })->Unit (benchmark::kMillisecond);
 
 //==============================================================================
-// A new tile each time: its masks are built too.
+// A new tile each time: its masks are built too. Another panel of another size stays open, as
+// in the program, so that only the masks are cold.
 void ChromeRebuildColdMasks (benchmark::State& state)
 {
     const auto scale = (float) state.range (0);
     BrambleLookAndFeel lnf;
+    TilePanel resident (lnf);
+    resident.setSize (kTileWidth + 40, kTileHeight);
+    resident.rebuildChromeIfNeeded (scale);
 
     for (auto _ : state)
     {
