@@ -38,6 +38,11 @@ bool exists (const std::string& name)
     return bramble::resources::getNamedResource (name.c_str(), size) != nullptr && size > 0;
 }
 
+bool isRecording (const std::string& name)
+{
+    return name.size() > 4 && name.compare (name.size() - 4, 4, "_ogg") == 0;
+}
+
 std::string stemOf (const std::string& name)
 {
     return name.substr (0, name.rfind ("_l"));
@@ -46,17 +51,23 @@ std::string stemOf (const std::string& name)
 TEST (BrambleResources, EveryRecordingDecodesWithinLimits)
 {
     using namespace bramble::resources;
-    ASSERT_EQ (getNumResources(), 548);
 
     std::set<std::string> names;
     std::set<std::string> stems;
     std::set<std::string> stereo, mono;
     juce::OggVorbisAudioFormat ogg;
+    int recordings = 0;
 
     for (int i = 0; i < getNumResources(); ++i)
     {
         const std::string name = getResourceName (i);
         ASSERT_TRUE (names.insert (name).second) << name;
+
+        // The icons beside the recordings are checked with the buttons.
+        if (! isRecording (name))
+            continue;
+
+        ++recordings;
         stems.insert (stemOf (name));
 
         int size = 0;
@@ -82,6 +93,7 @@ TEST (BrambleResources, EveryRecordingDecodesWithinLimits)
         (buffer.getNumChannels() == 2 ? stereo : mono).insert (stemOf (name));
     }
 
+    EXPECT_EQ (recordings, 548);
     EXPECT_EQ (stems.size(), 69u);
 
     // The cymbals and hats are heard through a pair of overheads, the drum machine's wide set
@@ -94,7 +106,8 @@ TEST (BrambleResources, EveryRecordingDecodesWithinLimits)
     for (const auto& stem : stereo)
         EXPECT_EQ (mono.count (stem), 0u) << stem;
     EXPECT_EQ (getResourceName (-1), nullptr);
-    EXPECT_EQ (getResourceName (548), nullptr);
+    EXPECT_NE (getResourceName (getNumResources() - 1), nullptr);
+    EXPECT_EQ (getResourceName (getNumResources()), nullptr);
 }
 
 TEST (BrambleResources, HoldsEverySampleTheKitsAndTheDrumMachineName)
@@ -127,10 +140,16 @@ TEST (BrambleResources, HoldsEverySampleTheKitsAndTheDrumMachineName)
             EXPECT_FALSE (exists (nameOf (stem, layers + 1, 1))) << stem;
         }
 
-    // Nothing is compiled in that neither names.
+    // No recording is compiled in that neither names.
     for (int i = 0; i < bramble::resources::getNumResources(); ++i)
-        EXPECT_EQ (namedStems.count (stemOf (bramble::resources::getResourceName (i))), 1u)
-            << bramble::resources::getResourceName (i);
+    {
+        const std::string name = bramble::resources::getResourceName (i);
+
+        if (isRecording (name))
+        {
+            EXPECT_EQ (namedStems.count (stemOf (name)), 1u) << name;
+        }
+    }
 }
 
 TEST (BrambleResources, AnswersNullForNamesThatDoNotExist)

@@ -1,0 +1,24 @@
+# Window tests on Xvfb. The fixture starts one Xvfb -noreset on a free display and interns the
+# window-manager atoms; the tests that need it run one at a time (RESOURCE_LOCK xvfb).
+
+find_package(X11 REQUIRED)
+
+add_executable(bramble_intern_wm_atoms "${CMAKE_CURRENT_LIST_DIR}/intern-wm-atoms.c")
+target_link_libraries(bramble_intern_wm_atoms PRIVATE X11::X11)
+
+set(BRAMBLE_XVFB_STATE "${CMAKE_BINARY_DIR}/xvfb")
+set(BRAMBLE_XVFB_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}")
+
+add_test(NAME Xvfb.Start COMMAND "${BRAMBLE_XVFB_SCRIPTS}/start-xvfb.sh" "${BRAMBLE_XVFB_STATE}"
+                                 "$<TARGET_FILE:bramble_intern_wm_atoms>")
+add_test(NAME Xvfb.Stop COMMAND "${BRAMBLE_XVFB_SCRIPTS}/stop-xvfb.sh" "${BRAMBLE_XVFB_STATE}")
+set_tests_properties(Xvfb.Start PROPERTIES FIXTURES_SETUP xvfb TIMEOUT 60)
+set_tests_properties(Xvfb.Stop PROPERTIES FIXTURES_CLEANUP xvfb TIMEOUT 60)
+
+foreach(mode opens hold capture)
+    add_test(NAME Gallery.Xvfb.${mode}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/gallery-test.sh" ${mode} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(Gallery.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 300
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Window tests of the widget gallery on the fixture's Xvfb.
+#   gallery-test.sh opens|hold|capture STATE_DIR GALLERY SNAPSHOT_DIR
+#
+# opens:   the gallery opens its window and draws it.
+# hold:    holding the hold button 700 ms fires it once; 200 ms does not fire it.
+# capture: every page captured at scale 1 and 2 (the scale 2 capture twice the size), and the
+#          screen with the popup menu, an alert and the call-out box open.
+set -euo pipefail
+
+mode="$1"
+state_dir="$2"
+gallery="$3"
+snapshot_dir="$4"
+
+DISPLAY=$(cat "$state_dir/display")
+export DISPLAY
+mkdir -p "$snapshot_dir"
+work=$(mktemp -d)
+gallery_pid=""
+
+cleanup() {
+    if [ -n "$gallery_pid" ]; then
+        kill "$gallery_pid" 2> /dev/null || true
+        wait "$gallery_pid" 2> /dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- gallery output" >&2
+    cat "$work/out" >&2 || true
+    exit 1
+}
+
+# Waits up to 30 s for a line matching $1 in the gallery's output.
+wait_for_line() {
+    for _ in $(seq 300); do
+        if grep -q "$1" "$work/out" 2> /dev/null; then
+            return 0
+        fi
+        if ! kill -0 "$gallery_pid" 2> /dev/null; then
+            fail "the gallery ended before printing '$1'"
+        fi
+        sleep 0.1
+    done
+    fail "no '$1' within 30 s"
+}
+
+start_gallery() {
+    "$gallery" "$@" > "$work/out" 2>&1 &
+    gallery_pid=$!
+    wait_for_line "^hold button at "
+    window=$(xdotool search --sync --limit 1 --name "^Brambletune gallery$")
+    # Let the first frames settle.
+    sleep 0.5
+}
+
+stop_gallery() {
+    kill "$gallery_pid" 2> /dev/null || true
+    wait "$gallery_pid" 2> /dev/null || true
+    gallery_pid=""
+}
+
+fires() {
+    grep -c "^hold fired " "$work/out" || true
+}
+
+# Puts the mouse over the hold button.
+point_at_hold_button() {
+    read -r _ _ _ x y < <(grep "^hold button at " "$work/out" | tail -n 1)
+    xdotool mousemove --sync "$x" "$y"
+    sleep 0.2
+}
+
+releases() {
+    grep -c "^hold button released after " "$work/out" || true
+}
+
+# Presses the hold button for $1 seconds and prints how long the gallery saw it held (ms).
+press_hold() {
+    local before
+    before=$(releases)
+    xdotool mousedown 1
+    sleep "$1"
+    xdotool mouseup 1
+
+    for _ in $(seq 100); do
+        [ "$(releases)" -gt "$before" ] && break
+        sleep 0.1
+    done
+    sleep 0.3
+    grep "^hold button released after " "$work/out" | tail -n 1 | awk '{ print $5 }'
+}
+
+# Presses for $1 seconds and expects $2 more fires. A loaded machine can stretch a press past
+# the hold time as the gallery sees it; such presses ($3: the bound in ms it must stay on the
+# right side of) are tried again, up to five times.
+expect_press() {
+    local seconds=$1 more=$2 bound=$3
+    for _ in 1 2 3 4 5; do
+        local before held after
+        before=$(fires)
+        held=$(press_hold "$seconds")
+        after=$(fires)
+        echo "pressed ${seconds} s, the gallery saw ${held} ms, $(( after - before )) fires"
+        [ -n "$held" ] || fail "the gallery saw no release"
+        if { [ "$more" -eq 0 ] && [ "$held" -lt "$bound" ]; } || { [ "$more" -eq 1 ] && [ "$held" -ge "$bound" ]; }; then
+            [ $(( after - before )) -eq "$more" ] || fail "held ${held} ms: $(( after - before )) fires, expected $more"
+            return 0
+        fi
+    done
+    fail "the machine is too busy: no press of ${seconds} s stayed on the right side of ${bound} ms"
+}
+
+case "$mode" in
+    opens)
+        start_gallery --scale 1
+        grep -q "^gallery: window open" "$work/out" || fail "no window"
+        geometry=$(xdotool getwindowgeometry "$window")
+        echo "$geometry"
+        ;;
+
+    hold)
+        start_gallery --scale 1
+        point_at_hold_button
+        # The hold time is 500 ms; the bounds leave room for the timer's 33 ms steps.
+        expect_press 0.7 1 540
+        expect_press 0.2 0 460
+        expect_press 1.5 1 540
+        ;;
+
+    capture)
+        declare -A widths
+        for scale in 1 2; do
+            start_gallery --scale "$scale" --page 0
+            file="$snapshot_dir/gallery-page-0@${scale}x.png"
+            import -window "$window" "$file"
+            widths[$scale]=$(identify -format "%w" "$file")
+            colours=$(convert "$file" -format "%k" info:)
+            echo "$file: ${widths[$scale]} px wide, $colours colours"
+            [ "$colours" -gt 50 ] || fail "the capture at scale $scale is nearly blank"
+            stop_gallery
+
+            for popup in menu warning question callout; do
+                start_gallery --scale "$scale" --open "$popup"
+                wait_for_line "^gallery: opened $popup"
+                sleep 1
+                file="$snapshot_dir/gallery-$popup@${scale}x.png"
+                import -window root "$file"
+                echo "$file: $(convert "$file" -format "%k" info:) colours"
+                stop_gallery
+            done
+        done
+        [ "${widths[2]}" -ge $(( 2 * widths[1] - 4 )) ] && [ "${widths[2]}" -le $(( 2 * widths[1] + 4 )) ] \
+            || fail "scale 2 is ${widths[2]} px wide, scale 1 ${widths[1]} px"
+        ;;
+
+    *)
+        echo "unknown mode $mode" >&2
+        exit 2
+        ;;
+esac
+
+echo "gallery $mode: passed"
