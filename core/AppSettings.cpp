@@ -1,21 +1,48 @@
 #include "core/AppSettings.h"
 
 #include "core/DevLog.h"
+#include "core/SettingsFile.h"
+#include "core/UntrustedXml.h"
 
 namespace
 {
 
-/** Renames an unreadable settings file so that it survives; the store then starts empty. */
-void moveDamagedFileAside (const juce::File& file)
+/** Checks the file as untrusted XML before the framework reads it. */
+juce::Result checkSettingsFile (const juce::File& file)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (const auto read = bramble::UntrustedXml::readFile (file, AppSettings::kMaxFileBytes, xml); read.failed())
+        return read;
+
+    if (! xml->hasTagName ("PROPERTIES"))
+        return juce::Result::fail ("Its element is not PROPERTIES.");
+
+    return juce::Result::ok();
+}
+
+/** The first free name of "<name>.damaged-<time>", then "-2", "-3" and so on. */
+juce::File damagedCopyName (const juce::File& file)
 {
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
-    const auto target = file.getSiblingFile (file.getFileName() + ".damaged-" + stamp)
-                            .getNonexistentSibling (false);
+    const auto base = file.getFileName() + ".damaged-" + stamp;
+    auto target = file.getSiblingFile (base);
+
+    for (int n = 2; target.exists(); ++n)
+        target = file.getSiblingFile (base + "-" + juce::String (n));
+
+    return target;
+}
+
+/** Renames an unreadable settings file so that it survives; the store then starts empty. */
+void moveDamagedFileAside (const juce::File& file, const juce::String& reason)
+{
+    const auto target = damagedCopyName (file);
 
     if (file.moveFileTo (target))
-        DevLog::write ("Settings file could not be read, moved aside to " + target.getFullPathName());
+        DevLog::write ("Settings file could not be read, moved aside to " + target.getFullPathName() + ": " + reason);
     else
-        DevLog::write ("Settings file could not be read and could not be moved aside: " + file.getFullPathName());
+        DevLog::write ("Settings file could not be read and could not be moved aside: " + file.getFullPathName() + ": " + reason);
 }
 
 } // namespace
@@ -40,12 +67,19 @@ juce::PropertiesFile::Options AppSettings::getOptions()
 std::unique_ptr<juce::PropertiesFile> AppSettings::createPropertiesFile()
 {
     const auto options = getOptions();
-    auto store = std::make_unique<juce::PropertiesFile> (options);
+    const auto file = options.getDefaultFile();
 
-    if (! store->isValidFile() && store->getFile().existsAsFile())
+    // A folder in the file's place is left alone: it is nothing to read, and writes report it.
+    if (file.exists() && ! file.isDirectory())
+        if (const auto check = checkSettingsFile (file); check.failed())
+            moveDamagedFileAside (file, check.getErrorMessage());
+
+    auto store = std::make_unique<bramble::SettingsFile> (file, options);
+
+    if (! store->isValidFile() && file.existsAsFile())
     {
-        moveDamagedFileAside (store->getFile());
-        store = std::make_unique<juce::PropertiesFile> (options);
+        moveDamagedFileAside (file, "The framework could not read it.");
+        store = std::make_unique<bramble::SettingsFile> (file, options);
     }
 
     return store;
