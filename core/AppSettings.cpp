@@ -18,6 +18,10 @@ juce::Result checkSettingsFile (const juce::File& file)
     if (! xml->hasTagName ("PROPERTIES"))
         return juce::Result::fail ("Its element is not PROPERTIES.");
 
+    // The framework looks each key up in a list while it loads: thousands take seconds.
+    if (xml->getNumChildElements() > AppSettings::kMaxValues)
+        return juce::Result::fail ("It holds more than " + juce::String (AppSettings::kMaxValues) + " values.");
+
     return juce::Result::ok();
 }
 

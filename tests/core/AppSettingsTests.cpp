@@ -134,6 +134,8 @@ TEST (AppSettings, ADamagedFileIsMovedAsideAndLoggedBeforeANewOneIsWritten)
         { "<PROPERTIES>\xff", "not valid UTF-8" },
         { "<PROPERTIES><!--" + std::string ((size_t) AppSettings::kMaxFileBytes, ' ') + "--></PROPERTIES>", "larger than 256 KiB" },
         { binarySettings(), "zero byte" },
+        { "<PROPERTIES>" + juce::String::repeatedString ("<VALUE name=\"k\" val=\"\"/>", AppSettings::kMaxValues + 1).toStdString() + "</PROPERTIES>",
+          "It holds more than 1024 values." },
     };
 
     for (const auto& [contents, reason] : damagedContents)
