@@ -2,21 +2,59 @@
 
 #include "core/DevLog.h"
 #include "core/SettingsFile.h"
+#include "core/UntrustedText.h"
 #include "core/UntrustedXml.h"
+
+#include <cstring>
 
 namespace
 {
 
+// The framework first looks for the element's name in the file's first 8 KiB alone, and reads
+// past the end of that buffer when it cuts a character in two; 3 bytes spare for a byte-order mark.
+constexpr size_t kFrameworkPeekBytes = 8192 - 3;
+
+/** Where the start tag of a checked document's element ends, in bytes. Only white space, the
+    declaration and comments can come before it.
+*/
+size_t endOfFirstStartTag (const juce::String& text)
+{
+    const auto* start = text.toRawUTF8();
+    const auto* p = start;
+
+    for (;;)
+    {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
+
+        if (std::strncmp (p, "<?", 2) == 0)
+            p = std::strstr (p, "?>") + 2;
+        else if (std::strncmp (p, "<!--", 4) == 0)
+            p = std::strstr (p + 4, "-->") + 3;
+        else
+            break;
+    }
+
+    return (size_t) (std::strchr (p, '>') - start) + 1;
+}
+
 /** Checks the file as untrusted XML before the framework reads it. */
 juce::Result checkSettingsFile (const juce::File& file)
 {
+    juce::String text;
     std::unique_ptr<juce::XmlElement> xml;
 
-    if (const auto read = bramble::UntrustedXml::readFile (file, AppSettings::kMaxFileBytes, xml); read.failed())
+    if (const auto read = bramble::UntrustedText::readFile (file, AppSettings::kMaxFileBytes, text); read.failed())
         return read;
 
-    if (! xml->hasTagName ("PROPERTIES"))
-        return juce::Result::fail ("Its element is not PROPERTIES.");
+    if (const auto parsed = bramble::UntrustedXml::parse (text, xml); parsed.failed())
+        return parsed;
+
+    if (! xml->hasTagName ("PROPERTIES") || xml->getNumAttributes() > 0)
+        return juce::Result::fail ("Its element is not PROPERTIES without attributes.");
+
+    if (endOfFirstStartTag (text) > kFrameworkPeekBytes)
+        return juce::Result::fail ("Its element does not start within the first 8 KiB.");
 
     // The framework looks each key up in a list while it loads: thousands take seconds.
     if (xml->getNumChildElements() > AppSettings::kMaxValues)

@@ -148,28 +148,70 @@ private:
         return true;
     }
 
+    /** The XML declaration in the form the framework writes and checks: double quotes,
+        version, UTF-8 as the only encoding, standalone.
+    */
     bool declaration()
     {
         if (! startsWith ("<?xml") || (end - pos > 5 && ! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) pos[5]) && pos[5] != '?'))
             return true;
 
-        const auto declarationStart = pos;
+        pos += 5;
 
-        if (! skipPast ("?>"))
-            return error.failed() ? false : failSyntax ("the XML declaration is not closed");
+        for (;;)
+        {
+            const bool spaced = skipWhiteSpace();
 
-        const auto text = juce::String::fromUTF8 (declarationStart, (int) (pos - declarationStart));
-        const auto encoding = text.fromFirstOccurrenceOf ("encoding", false, false)
-                                  .fromFirstOccurrenceOf ("=", false, false)
-                                  .trimStart()
-                                  .removeCharacters ("\"'")
-                                  .upToFirstOccurrenceOf ("?", false, false)
-                                  .trim();
+            if (startsWith ("?>"))
+            {
+                pos += 2;
+                return true;
+            }
 
-        if (text.contains ("encoding") && ! encoding.equalsIgnoreCase ("UTF-8"))
-            return fail ("The XML declares an encoding other than UTF-8.");
+            if (pos == end)
+                return failSyntax ("the XML declaration is not closed");
 
-        return true;
+            const char* keyStart = nullptr;
+
+            if (! spaced)
+                return failSyntax ("white space is missing in the XML declaration");
+
+            if (! name (&keyStart))
+                return false;
+
+            const juce::String key (keyStart, (size_t) (pos - keyStart));
+            skipWhiteSpace();
+
+            if (pos == end || *pos != '=')
+                return failSyntax ("'=' is missing in the XML declaration");
+
+            ++pos;
+            skipWhiteSpace();
+
+            if (pos == end || *pos != '"')
+                return failSyntax ("a value of the XML declaration is not in double quotes");
+
+            const auto valueStart = ++pos;
+
+            while (pos != end && *pos != '"')
+                if (! character())
+                    return false;
+
+            if (pos == end)
+                return failSyntax ("the XML declaration is not closed");
+
+            const auto value = juce::String::fromUTF8 (valueStart, (int) (pos - valueStart));
+            ++pos;
+
+            if (key == "encoding" && ! value.equalsIgnoreCase ("UTF-8"))
+                return fail ("The XML declares an encoding other than UTF-8.");
+
+            const bool known = (key == "version" && value.isNotEmpty() && value.containsOnly ("0123456789."))
+                               || key == "encoding" || (key == "standalone" && (value == "yes" || value == "no"));
+
+            if (! known)
+                return failSyntax ("an unknown item in the XML declaration");
+        }
     }
 
     /** White space and comments; processing instructions and declarations are refused. */

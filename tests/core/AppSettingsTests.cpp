@@ -126,7 +126,10 @@ TEST (AppSettings, ADamagedFileIsMovedAsideAndLoggedBeforeANewOneIsWritten)
     const std::pair<std::string, const char*> damagedContents[] = {
         { "<PROPERTIES><VALUE name=\"midiMappings\" val=\"{...}\"", "not closed" }, // cut off mid-write
         { "not xml at all", "text comes before the element" },
-        { "<?xml version=\"1.0\"?><OTHER/>", "Its element is not PROPERTIES." },
+        { "<?xml version=\"1.0\"?><OTHER/>", "Its element is not PROPERTIES without attributes." },
+        { "<PROPERTIES a=\"1\"/>", "Its element is not PROPERTIES without attributes." },
+        // The framework's first look at the file cuts it after 8 KiB, here inside a character.
+        { "<!--" + std::string (8187, 'x') + "\xe2\x82\xac--><PROPERTIES/>", "does not start within the first 8 KiB" },
         { "", "empty" },
         // Each of these hung, crashed or misread inside the framework's reader.
         { "<PROPERTIES><?x?>x</PROPERTIES>", "processing instruction" },

@@ -25,6 +25,8 @@ const char* const kSeeds[] = {
 const char* const kTokens[] = {
     "<?x?>",
     "<?xml version=\"1.0\"?>",
+    " encoding=\"latin1\"",
+    "<?xml version='1' encoding='x' s=\"u\"?>",
     "<!--",
     "-->",
     "<![CDATA[",

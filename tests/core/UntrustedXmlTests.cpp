@@ -52,6 +52,9 @@ TEST (UntrustedXml, RefusesWhatTheFrameworkMishandlesBeforeItParses)
         { juce::String::fromUTF8 ("<\xc3\xa9/>"), "name is missing" },
         { "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", "encoding other than UTF-8" },
         { "<?xml version=\"1.0\"", "declaration is not closed" },
+        { "<?xml version='1.0' encoding='UTF-8' standalone=\"latin1\"?><a/>", "not in double quotes" }, // the framework misreads it
+        { "<?xml version=\"1.0 encoding=&quot;latin1\"?><a/>", "unknown item in the XML declaration" },
+        { "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>", "unknown item in the XML declaration" },
         { "<a><!-- x</a>", "comment is not closed" },
         { "<a><![CDATA[x</a>", "CDATA section is not closed" },
         { "", "empty" },
@@ -86,7 +89,7 @@ TEST (UntrustedXml, AcceptsTheFrameworksOwnOutputAndGivesWhatItParses)
         properties.toString(),
         properties.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
         nested (32),
-        "<?xml version='1.0' encoding='utf-8'?>\n<!-- before --><a b = 'x' c=\"&#65;&#x42;&lt;&gt;&amp;&quot;&apos;\"><!-- in -->t<![CDATA[<x>]]></a >\n<!-- after -->\n",
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n<!-- before --><a b = 'x' c=\"&#65;&#x42;&lt;&gt;&amp;&quot;&apos;\"><!-- in -->t<![CDATA[<x>]]></a >\n<!-- after -->\n",
         "<a>&#x10FFFF;&#9;</a>",
     };
 
