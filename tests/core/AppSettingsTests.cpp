@@ -92,11 +92,11 @@ TEST (AppSettings, KeysAreCaseSensitive)
     EXPECT_FALSE (store->containsKey ("syncrecord"));
 }
 
-juce::MemoryBlock bytesOf (const juce::File& file)
+std::string bytesOf (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
-    return bytes;
+    return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
 }
 
 /** The settings file in the framework's binary format, which begins "PROP". */
@@ -111,8 +111,7 @@ std::string binarySettings()
         binary.setValue ("audioDriver", "ALSA");
     }
 
-    const auto bytes = bytesOf (temp.getFile());
-    return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+    return bytesOf (temp.getFile());
 }
 
 int countLines (const juce::String& prefix)
@@ -151,7 +150,6 @@ TEST (AppSettings, ADamagedFileIsMovedAsideAndLoggedBeforeANewOneIsWritten)
         settingsFile().getParentDirectory().createDirectory();
         settingsFile().deleteFile();
         ASSERT_TRUE (juce::FileOutputStream (settingsFile()).write (contents.data(), contents.size()));
-        const juce::MemoryBlock original (contents.data(), contents.size());
 
         auto store = AppSettings::createPropertiesFile();
         EXPECT_EQ (store->getAllProperties().size(), 0);
@@ -159,13 +157,13 @@ TEST (AppSettings, ADamagedFileIsMovedAsideAndLoggedBeforeANewOneIsWritten)
 
         const auto copies = damagedCopies();
         ASSERT_EQ (copies.size(), 1);
-        EXPECT_EQ (bytesOf (copies[0]), original);
+        EXPECT_EQ (bytesOf (copies[0]), contents);
         EXPECT_TRUE (DevLog::snapshot().contains ("Settings file could not be read, moved aside to " + copies[0].getFullPathName() + ": "));
         EXPECT_TRUE (DevLog::snapshot().contains (reason)) << reason;
 
         store->setValue ("bufferSize", 64);
         EXPECT_EQ (storedValue (settingsFile(), "bufferSize"), "64");
-        EXPECT_EQ (bytesOf (copies[0]), original);
+        EXPECT_EQ (bytesOf (copies[0]), contents);
     }
 }
 
