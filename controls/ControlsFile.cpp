@@ -1,5 +1,8 @@
 #include "controls/ControlsFile.h"
 
+#include "core/AtomicFileWriter.h"
+#include "core/UntrustedText.h"
+
 #include <algorithm>
 
 namespace bramble
@@ -7,8 +10,6 @@ namespace bramble
 
 namespace
 {
-
-constexpr int kWriteBufferBytes = 16384;
 
 const char* const kTriggerMembers[] = { "device", "deviceName", "channel", "kind", "dataByte" };
 
@@ -44,56 +45,17 @@ juce::String ControlsFile::toJson (const MidiMappings& midi, const KeyboardMappi
 
 juce::Result ControlsFile::write (const juce::File& file, const MidiMappings& midi, const KeyboardMappings& keyboard)
 {
-    const auto text = toJson (midi, keyboard);
-
-    juce::FileOutputStream out (file, kWriteBufferBytes);
-
-    if (! out.openedOk())
-        return out.getStatus();
-
-    out.setPosition (0);
-
-    if (const auto truncated = out.truncate(); truncated.failed())
-        return truncated;
-
-    // The stream buffers: only the flush reaches the disk, and only the status tells.
-    const bool written = out.writeText (text, false, false, nullptr);
-    out.flush();
-
-    if (out.getStatus().failed())
-        return out.getStatus();
-
-    // A short write leaves the status clean: compare what reached the file.
-    if (! written || file.getSize() != (juce::int64) text.getNumBytesAsUTF8())
-        return juce::Result::fail ("Only part of the file could be written.");
-
-    return juce::Result::ok();
+    return AtomicFileWriter::replaceWithText (file, toJson (midi, keyboard));
 }
 
 juce::Result ControlsFile::read (const juce::File& file, Contents& contents)
 {
-    if (file.isDirectory())
-        return juce::Result::fail ("It is a folder.");
+    juce::String text;
 
-    juce::FileInputStream in (file);
+    if (const auto read = UntrustedText::readFile (file, kMaxFileBytes, text); read.failed())
+        return read;
 
-    if (! in.openedOk())
-        return juce::Result::fail ("The file cannot be opened.");
-
-    // Read one byte past the limit: a device or pipe reports no size of its own.
-    const auto tooLarge = juce::Result::fail ("The file is larger than 1 MiB.");
-
-    if (in.getTotalLength() > kMaxFileBytes)
-        return tooLarge;
-
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) kMaxFileBytes + 1);
-
-    if ((juce::int64) bytes.getSize() > kMaxFileBytes)
-        return tooLarge;
-
-    juce::MemoryInputStream text (bytes, false);
-    return parse (text.readEntireStreamAsString(), contents);
+    return parse (text, contents);
 }
 
 juce::Result ControlsFile::parse (const juce::String& text, Contents& contents)

@@ -35,11 +35,14 @@ public:
     /** The file's text. */
     static juce::String toJson (const MidiMappings& midi, const KeyboardMappings& keyboard);
 
-    /** Replaces the file's content with toJson. Fails with the reason, a full disk included. */
+    /** Replaces the file's content with toJson through a temporary file renamed into place,
+        so a failure (a full disk included) leaves the old file whole. Fails with the reason.
+    */
     static juce::Result write (const juce::File& file, const MidiMappings& midi, const KeyboardMappings& keyboard);
 
-    /** Reads a file of at most kMaxFileBytes. Fails with a sentence for the user and leaves
-        contents alone for anything but a clean controls file.
+    /** Reads a regular file of at most kMaxFileBytes of UTF-8 (bramble::UntrustedText), a named
+        pipe refused at once. Fails with a sentence for the user and leaves contents alone for
+        anything but a clean controls file.
     */
     static juce::Result read (const juce::File& file, Contents& contents);
 

@@ -12,58 +12,6 @@ namespace
 constexpr int kIntMin = std::numeric_limits<int>::min();
 constexpr int kIntMax = std::numeric_limits<int>::max();
 
-/** Walks the text as the parser will, outside strings, and refuses what would harm it. */
-juce::Result checkBeforeParsing (const juce::String& text)
-{
-    int depth = 0;
-    int digitRun = 0;
-    juce::juce_wchar quote = 0;
-    bool escaped = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (quote != 0)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == quote)
-                quote = 0;
-
-            continue;
-        }
-
-        if (c >= '0' && c <= '9')
-        {
-            if (++digitRun > ControlsJson::kMaxDigitRun)
-                return juce::Result::fail ("A number has more than " + juce::String (ControlsJson::kMaxDigitRun) + " digits.");
-
-            continue;
-        }
-
-        digitRun = 0;
-
-        if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > ControlsJson::kMaxDepth)
-                return juce::Result::fail ("The JSON is nested deeper than " + juce::String (ControlsJson::kMaxDepth) + " levels.");
-        }
-        else if (c == '}' || c == ']')
-        {
-            --depth;
-        }
-    }
-
-    return juce::Result::ok();
-}
-
 juce::String countText (int count, const char* singular, const char* plural)
 {
     return juce::String (count) + " " + (count == 1 ? singular : plural);
@@ -76,6 +24,7 @@ ControlsJson::ReadReport& ControlsJson::ReadReport::operator+= (const ReadReport
 {
     membersNotObjects += other.membersNotObjects;
     numbersOutOfRange += other.numbersOutOfRange;
+    bindingsOfWrongType += other.bindingsOfWrongType;
     return *this;
 }
 
@@ -89,25 +38,39 @@ juce::String ControlsJson::ReadReport::describe() const
     if (numbersOutOfRange > 0)
         parts.add (countText (numbersOutOfRange, "number is out of range or not finite.", "numbers are out of range or not finite."));
 
+    if (bindingsOfWrongType > 0)
+        parts.add (countText (bindingsOfWrongType, "binding has a value of the wrong type.", "bindings have values of the wrong type."));
+
     return parts.joinIntoString (" ");
 }
 
 //==============================================================================
 juce::Result ControlsJson::parse (const juce::String& text, juce::var& result)
 {
-    if (const auto check = checkBeforeParsing (text); check.failed())
-        return check;
+    return UntrustedJson::parse (text, result);
+}
 
-    juce::var parsed;
+bool ControlsJson::hasAnyMember (const juce::DynamicObject& object, std::initializer_list<const char*> names)
+{
+    for (const auto* name : names)
+        if (object.hasProperty (name))
+            return true;
 
-    if (const auto parsing = juce::JSON::parse (text, parsed); parsing.failed())
-        return juce::Result::fail ("The text is not valid JSON (" + parsing.getErrorMessage() + ").");
+    return false;
+}
 
-    if (parsed.isVoid())
-        return juce::Result::fail ("The text is empty.");
+bool ControlsJson::isNumberOrAbsent (const juce::DynamicObject& object, const char* name)
+{
+    if (! object.hasProperty (name))
+        return true;
 
-    result = std::move (parsed);
-    return juce::Result::ok();
+    const auto& value = object.getProperty (name);
+    return value.isInt() || value.isInt64() || value.isDouble();
+}
+
+bool ControlsJson::isStringOrAbsent (const juce::DynamicObject& object, const char* name)
+{
+    return ! object.hasProperty (name) || object.getProperty (name).isString();
 }
 
 int ControlsJson::readInt (const juce::var& value, ReadReport& report)

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "core/UntrustedJson.h"
 
+#include <initializer_list>
 #include <map>
+#include <optional>
 
 namespace bramble
 {
@@ -19,12 +21,6 @@ class ControlsJson
 public:
     ControlsJson() = delete;
 
-    /** Deeper nesting is refused before parsing: the framework's parser recurses per level. */
-    static constexpr int kMaxDepth = 32;
-
-    /** Longer digit runs are refused before parsing: the parser gathers them in a 64-bit integer. */
-    static constexpr int kMaxDigitRun = 18;
-
     /** What reading a map skipped or corrected. */
     struct ReadReport
     {
@@ -34,7 +30,10 @@ public:
         /** Numbers outside the 32-bit range or not finite; they were clamped. */
         int numbersOutOfRange = 0;
 
-        bool isClean() const noexcept { return membersNotObjects == 0 && numbersOutOfRange == 0; }
+        /** Bindings with a member of the wrong type or an unknown kind; they bind nothing. */
+        int bindingsOfWrongType = 0;
+
+        bool isClean() const noexcept { return membersNotObjects == 0 && numbersOutOfRange == 0 && bindingsOfWrongType == 0; }
 
         ReadReport& operator+= (const ReadReport& other) noexcept;
 
@@ -42,12 +41,19 @@ public:
         juce::String describe() const;
     };
 
-    /** Parses text with juce::JSON::parse after checking its depth and digit runs.
-
-        Fails for text the parser cannot take safely, for text that does not parse and for
-        empty text (which the parser itself accepts as a void value).
+    /** Parses text as untrusted JSON (bramble::UntrustedJson): fails for text the framework's
+        parser cannot take safely, for text that does not parse and for empty text.
     */
     static juce::Result parse (const juce::String& text, juce::var& result);
+
+    /** True when the object has at least one of the names. */
+    static bool hasAnyMember (const juce::DynamicObject& object, std::initializer_list<const char*> names);
+
+    /** True when the member is absent or a number (not a string, boolean, null, array or object). */
+    static bool isNumberOrAbsent (const juce::DynamicObject& object, const char* name);
+
+    /** True when the member is absent or a string. */
+    static bool isStringOrAbsent (const juce::DynamicObject& object, const char* name);
 
     /** The value as a 32-bit integer, like the framework's conversion, except that a number that
         is not finite or does not fit is clamped (NaN gives 0) and counted in report.
@@ -67,7 +73,7 @@ public:
     }
 
     /** Replaces bindings with the members of value; a member that is not an object binds
-        nothing and is counted.
+        nothing and is counted, and so does one that Trigger::fromVar does not read.
     */
     template <typename Trigger>
     static ReadReport bindingsFromVar (const juce::var& value, std::map<juce::String, Trigger>& bindings)
@@ -85,7 +91,8 @@ public:
                     continue;
                 }
 
-                bindings[member.name.toString()] = Trigger::fromVar (member.value, report);
+                if (auto trigger = Trigger::fromVar (member.value, report))
+                    bindings[member.name.toString()] = *trigger;
             }
         }
 

@@ -22,6 +22,11 @@ bool DefaultKeyBindings::seedOnce (MidiActionDispatcher& dispatcher, juce::Prope
         keys.set ("pad." + juce::String (i + 1) + ".hit", { (int) padKeys[i], 0 });
 
     dispatcher.persistKeyboardTo (settings, "keyboardMappings");
+
+    // Marked done only once the map is on the disk: a failed write seeds again next time.
+    if (settings.needsToBeSaved())
+        return true;
+
     settings.setValue ("keyboardDefaultsSeeded", true);
     settings.saveIfNeeded();
     return true;

@@ -22,8 +22,9 @@ public:
     static constexpr int kBackspaceKey = 8;
 
     /** Seeds the defaults into the dispatcher's key map while the setting
-        "keyboardDefaultsSeeded" is false, saves the map under "keyboardMappings" and sets the
-        flag; later calls change nothing, so bindings the user cleared stay cleared.
+        "keyboardDefaultsSeeded" is false, saves the map under "keyboardMappings" and, once that
+        reached the disk, sets the flag; later calls change nothing, so bindings the user
+        cleared stay cleared. While the file cannot be written the flag stays unset.
 
         fullscreenKeyCode is the framework's F11 code (juce::KeyPress::F11Key), which only GUI
         code can name. Returns true when it seeded.

@@ -11,14 +11,22 @@ juce::var KeyTrigger::toVar() const
 KeyTrigger KeyTrigger::fromVar (const juce::var& value)
 {
     bramble::ControlsJson::ReadReport ignored;
-    return fromVar (value, ignored);
+    return fromVar (value, ignored).value_or (KeyTrigger {});
 }
 
-KeyTrigger KeyTrigger::fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report)
+std::optional<KeyTrigger> KeyTrigger::fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report)
 {
-    if (value.getDynamicObject() == nullptr)
-        return {};
+    using bramble::ControlsJson;
+    const auto* object = value.getDynamicObject();
 
-    return { bramble::ControlsJson::readInt (value["keyCode"], report),
-             bramble::ControlsJson::readInt (value["modifiers"], report) };
+    if (object == nullptr || ! ControlsJson::hasAnyMember (*object, { "keyCode", "modifiers" }))
+        return std::nullopt;
+
+    if (! ControlsJson::isNumberOrAbsent (*object, "keyCode") || ! ControlsJson::isNumberOrAbsent (*object, "modifiers"))
+    {
+        ++report.bindingsOfWrongType;
+        return std::nullopt;
+    }
+
+    return KeyTrigger { ControlsJson::readInt (value["keyCode"], report), ControlsJson::readInt (value["modifiers"], report) };
 }

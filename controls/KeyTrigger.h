@@ -20,11 +20,14 @@ struct KeyTrigger
     /** The JSON form: "keyCode", then "modifiers". */
     juce::var toVar() const;
 
-    /** Reads the JSON form; a value that is not an object gives {0, 0}. */
+    /** Reads the JSON form; a value that fromVar with a report does not read gives {0, 0}. */
     static KeyTrigger fromVar (const juce::var& value);
 
-    /** As fromVar, counting numbers that had to be clamped into report. */
-    static KeyTrigger fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report);
+    /** Reads the JSON form; an absent member reads as 0. Nothing for a value that is not an
+        object or has neither member; nothing, counted in report as of the wrong type, when a
+        member is not a number. Numbers that had to be clamped are counted.
+    */
+    static std::optional<KeyTrigger> fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report);
 
     bool operator== (const KeyTrigger&) const = default;
 };

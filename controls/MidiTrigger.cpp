@@ -76,20 +76,32 @@ juce::var MidiTrigger::toVar() const
 MidiTrigger MidiTrigger::fromVar (const juce::var& value)
 {
     bramble::ControlsJson::ReadReport ignored;
-    return fromVar (value, ignored);
+    return fromVar (value, ignored).value_or (MidiTrigger {});
 }
 
-MidiTrigger MidiTrigger::fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report)
+std::optional<MidiTrigger> MidiTrigger::fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report)
 {
+    using bramble::ControlsJson;
+    const auto* object = value.getDynamicObject();
+
+    if (object == nullptr || ! ControlsJson::hasAnyMember (*object, { "device", "deviceName", "channel", "kind", "dataByte" }))
+        return std::nullopt;
+
+    const auto kindText = value["kind"].toString();
+    const bool kindKnown = ! object->hasProperty ("kind") || (value["kind"].isString() && (kindText == "note" || kindText == "cc"));
+
+    if (! kindKnown || ! ControlsJson::isStringOrAbsent (*object, "device") || ! ControlsJson::isStringOrAbsent (*object, "deviceName")
+        || ! ControlsJson::isNumberOrAbsent (*object, "channel") || ! ControlsJson::isNumberOrAbsent (*object, "dataByte"))
+    {
+        ++report.bindingsOfWrongType;
+        return std::nullopt;
+    }
+
     MidiTrigger trigger;
-
-    if (value.getDynamicObject() == nullptr)
-        return trigger;
-
     trigger.device = value["device"].toString();
     trigger.deviceName = value["deviceName"].toString();
-    trigger.channel = bramble::ControlsJson::readInt (value["channel"], report);
-    trigger.kind = value["kind"].toString() == "cc" ? kControllerKind : kNoteKind;
-    trigger.dataByte = bramble::ControlsJson::readInt (value["dataByte"], report);
+    trigger.channel = ControlsJson::readInt (value["channel"], report);
+    trigger.kind = kindText == "cc" ? kControllerKind : kNoteKind;
+    trigger.dataByte = ControlsJson::readInt (value["dataByte"], report);
     return trigger;
 }

@@ -39,11 +39,15 @@ struct MidiTrigger
     /** The JSON form: "device", "deviceName" (only when set), "channel", "kind", "dataByte". */
     juce::var toVar() const;
 
-    /** Reads the JSON form; a value that is not an object gives the default trigger. */
+    /** Reads the JSON form; a value that fromVar with a report does not read gives the default trigger. */
     static MidiTrigger fromVar (const juce::var& value);
 
-    /** As fromVar, counting numbers that had to be clamped into report. */
-    static MidiTrigger fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report);
+    /** Reads the JSON form; absent members keep their defaults. Nothing for a value that is not
+        an object or has none of the members; nothing, counted in report as of the wrong type,
+        when a member has the wrong type ("device" and "deviceName" strings, "channel" and
+        "dataByte" numbers, "kind" "note" or "cc"). Numbers that had to be clamped are counted.
+    */
+    static std::optional<MidiTrigger> fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report);
 
     bool operator== (const MidiTrigger&) const = default;
 };

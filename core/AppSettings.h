@@ -15,14 +15,25 @@ class AppSettings
 public:
     AppSettings() = delete;
 
+    /** Larger settings files are refused before they are parsed. */
+    static constexpr juce::int64 kMaxFileBytes = 256 * 1024;
+
+    /** Settings files with more values are refused before the framework loads them. */
+    static constexpr int kMaxValues = 1024;
+
     /** The process-wide store, created and loaded on the first call. */
     static juce::PropertiesFile& get();
 
     /** A new store with the program's options, owned by the caller.
 
-        A settings file that exists but cannot be read is moved aside first (beside it, named
-        with ".damaged-" and the time) and the move is logged, so that the next change does not
-        overwrite what it held.
+        The file is read as untrusted XML (bramble::UntrustedXml, at most kMaxFileBytes, root
+        element PROPERTIES, at most kMaxValues values) before the framework parses it. A file
+        that exists but fails that check or cannot be read is moved aside first (beside it,
+        named with ".damaged-" and the time, then "-2", "-3" for more in the same second) and
+        the move is logged with the reason, so that the next change does not overwrite what it
+        held.
+
+        Changes are written as bramble::SettingsFile writes them: a failed write is logged.
     */
     static std::unique_ptr<juce::PropertiesFile> createPropertiesFile();
 

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/DevLog.h"
+#include "host/LatencyCalibrator.h"
 
 #include <juce_events/juce_events.h>
 
@@ -27,12 +28,16 @@ int loadCalibratedLatencySamples (const juce::PropertySet& settings, const juce:
         return 0;
 
     const double ms = settings.getDoubleValue (key);
+    constexpr double longestMs = LatencyCalibrator::kCaptureSeconds * 1000.0;
 
-    if (! std::isfinite (ms) || ! (ms > 0.0))
+    if (! std::isfinite (ms) || ms < 0.0 || ms > longestMs)
+    {
+        DevLog::write ("Settings: " + key + " = " + settings.getValue (key) + " is ignored: a measurement finds 0 to "
+                       + juce::String ((int) longestMs) + " ms");
         return 0;
+    }
 
-    const double oneSecond = std::floor (std::min (sampleRate, (double) std::numeric_limits<int>::max()));
-    const double samples = std::round (std::min (ms * sampleRate / 1000.0, oneSecond));
+    const double samples = std::round (std::min (ms * sampleRate / 1000.0, (double) std::numeric_limits<int>::max()));
     return samples > 0.0 ? (int) samples : 0;
 }
 

@@ -19,8 +19,9 @@ juce::String calibratedLatencyKey (const juce::String& deviceName);
 
 /** The calibrated latency of a device in samples at sampleRate: the stored milliseconds times
     the rate / 1000 to the nearest sample. 0 for an empty name, a rate not above 0 or no stored
-    value; a stored value that is negative, not a number or huge is bounded to 0 .. one second
-    of samples. Reads AppSettings; any thread, no side effects.
+    value; a stored value that no measurement could give (negative, not finite, or longer than
+    the calibrator's capture) is ignored with a log line and gives 0. Reads AppSettings; any
+    thread, no side effects but that line.
 */
 int loadCalibratedLatencySamples (const juce::String& deviceName, double sampleRate);
 

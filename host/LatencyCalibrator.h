@@ -15,6 +15,9 @@
 */
 struct LatencyCalibrator
 {
+    /** The capture is this long: no measurement can find a longer latency. */
+    static constexpr double kCaptureSeconds = 0.6;
+
     static constexpr int kIdle = 0;
     static constexpr int kMeasuring = 1;
     static constexpr int kCaptured = 2;

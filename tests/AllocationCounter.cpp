@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -44,9 +46,20 @@ size_t ScopedAllocationCounter::count() const noexcept
     return allocations - startCount;
 }
 
-bool ScopedAllocationCounter::isAvailable() noexcept
+bool ScopedAllocationCounter::isAvailable()
 {
-    return BRAMBLE_HOOK_ALLOCATIONS != 0;
+    static const bool counts = [] {
+        const ScopedAllocationCounter probe;
+        void* volatile block = std::malloc (16);
+        std::free (block);
+        return BRAMBLE_HOOK_ALLOCATIONS != 0 && probe.count() > 0;
+    }();
+
+    // Only the sanitizer builds may skip what the counter checks; anywhere else it is a fault.
+    if (! counts && BRAMBLE_SANITIZER_BUILD == 0)
+        ADD_FAILURE() << "The allocation counter does not count in a build without sanitizers: its tests would skip.";
+
+    return counts;
 }
 
 ScopedAllocationFailure::ScopedAllocationFailure (size_t minimumBytes) noexcept

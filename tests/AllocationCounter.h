@@ -20,7 +20,10 @@ public:
     /** Allocations made on this thread since construction. */
     size_t count() const noexcept;
 
-    static bool isAvailable() noexcept;
+    /** True when the counter counts (probed once). False only in a sanitizer build: in any
+        other build it also fails the calling test, so that tests cannot skip silently.
+    */
+    static bool isAvailable();
 
 private:
     size_t startCount;

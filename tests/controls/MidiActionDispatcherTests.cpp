@@ -3,6 +3,8 @@
 #include "controls/DefaultKeyBindings.h"
 #include "controls/MidiActionDispatcher.h"
 #include "core/AppSettings.h"
+#include "core/DevLog.h"
+#include "core/SettingsFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -421,6 +423,30 @@ TEST_F (DispatcherTest, DefaultKeysAreSeededOnce)
     EXPECT_FALSE (bramble::DefaultKeyBindings::seedOnce (nextRun, *reopened, juce::KeyPress::F11Key));
     EXPECT_EQ (nextRun.keyboardMappings.getCount(), 3 + 9 + 12 - 1);
     EXPECT_EQ (nextRun.keyboardMappings.find ("pad.1.hit"), nullptr);
+}
+
+TEST_F (DispatcherTest, DefaultKeysAreMarkedSeededOnlyOnceTheyReachTheDisk)
+{
+    // A file where the settings folder belongs: no write can succeed.
+    const juce::TemporaryFile temp (".blocker");
+    ASSERT_TRUE (temp.getFile().replaceWithText ("not a folder"));
+    const auto path = temp.getFile().getChildFile ("Brambletune.settings");
+    bramble::SettingsFile settings (path, AppSettings::getOptions());
+
+    EXPECT_TRUE (bramble::DefaultKeyBindings::seedOnce (dispatcher, settings, juce::KeyPress::F11Key));
+    EXPECT_EQ (dispatcher.keyboardMappings.getCount(), 3 + 9 + 12);
+    EXPECT_FALSE (settings.getBoolValue ("keyboardDefaultsSeeded"));
+    EXPECT_TRUE (DevLog::snapshot().contains ("Settings: could not write " + path.getFullPathName() + ": "));
+
+    // Once the folder can be made, the next call seeds again and marks it done on the disk.
+    ASSERT_TRUE (temp.getFile().deleteFile());
+    EXPECT_TRUE (bramble::DefaultKeyBindings::seedOnce (dispatcher, settings, juce::KeyPress::F11Key));
+    EXPECT_FALSE (settings.needsToBeSaved());
+
+    auto reopened = openSettings (path);
+    EXPECT_TRUE (reopened->getBoolValue ("keyboardDefaultsSeeded"));
+    EXPECT_TRUE (reopened->getValue ("keyboardMappings").contains ("pad.12.hit"));
+    temp.getFile().deleteRecursively();
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -310,6 +314,11 @@ TEST_F (PanelTest, BadImportsChangeNothingAndSayWhy)
     const auto valid = bramble::ControlsFile::toJson (dispatcher.getMappingsSnapshot(), dispatcher.keyboardMappings);
     const auto oversized = valid + juce::String::repeatedString (" ", (int) bramble::ControlsFile::kMaxFileBytes);
     const auto deep = "{\"midi\": " + juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) + "}";
+    const auto nestedControls = [] (int levels) {
+        // The object, "midi" and the binding are three levels; the rest is an unknown member.
+        return R"({"midi": {"drum.fill": {"dataByte": 7, "x": )" + juce::String::repeatedString ("[", levels - 3)
+               + juce::String::repeatedString ("]", levels - 3) + "}}}";
+    };
 
     struct Case
     {
@@ -335,6 +344,14 @@ TEST_F (PanelTest, BadImportsChangeNothingAndSayWhy)
         { "keyboard is not an object", R"({"keyboard": 3})", "\"keyboard\" is not an object." },
         { "an unrelated object", R"({"name": "My project", "version": 2, "tracks": {"count": 4}})", "neither \"midi\" nor \"keyboard\"" },
         { "an empty object", "{}", "neither \"midi\" nor \"keyboard\"" },
+        { "text after the object", valid + " junk", "text follows the end of the value" },
+        { "two objects", valid + valid, "text follows the end of the value" },
+        { "an exponent that overflows the parser", R"({"midi": {"drum.fill": {"channel": 1e2147483648}}})", "exponent has more than 4 digits" },
+        { "a minus before a letter", R"({"midi": {"drum.fill": {"channel": -x999999999999999999}}})", "a digit is missing" },
+        { "a string for a number", R"({"midi": {"drum.fill": {"channel": "abc", "dataByte": 7}}})", "1 binding has a value of the wrong type." },
+        { "null for a number", R"({"midi": {"drum.fill": {"dataByte": null}}})", "1 binding has a value of the wrong type." },
+        { "an unknown kind", R"({"midi": {"drum.fill": {"kind": "CC", "dataByte": 7}}, "keyboard": {"pad.1.hit": {"keyCode": true}}})", "2 bindings have values of the wrong type." },
+        { "nested 33 levels", nestedControls (33), "nested deeper than 32 levels" },
     };
 
     for (const auto& c : cases)
@@ -351,7 +368,7 @@ TEST_F (PanelTest, BadImportsChangeNothingAndSayWhy)
     const std::pair<juce::File, const char*> files[] = {
         { temp.getFile().getParentDirectory(), "It is a folder." },
         { temp.getFile().getSiblingFile ("no-such-controls.json"), "cannot be opened" },
-        { juce::File ("/dev/zero"), "larger than 1 MiB" },
+        { juce::File ("/dev/zero"), "It is not a regular file." },
     };
 
     for (const auto& [file, reason] : files)
@@ -362,6 +379,55 @@ TEST_F (PanelTest, BadImportsChangeNothingAndSayWhy)
 
     EXPECT_EQ (state(), before);
     EXPECT_EQ (changes, 0);
+
+    // Exactly the deepest nesting the reader takes is read.
+    ASSERT_TRUE (temp.getFile().replaceWithText (nestedControls (32)));
+    const auto deepest = panel->importFromFile (temp.getFile());
+    EXPECT_TRUE (deepest.wasOk()) << deepest.getErrorMessage();
+}
+
+TEST_F (PanelTest, ANamedPipeIsRefusedAtOnce)
+{
+    auto panel = makePanel();
+    const auto before = state();
+    const juce::TemporaryFile temp (".json");
+    const auto fifo = temp.getFile();
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // A writer that would hand a reader blocked in open a valid file. The reader may also
+    // close before the writer writes.
+    std::signal (SIGPIPE, SIG_IGN);
+    std::thread writer ([&] {
+        const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY);
+        const auto valid = bramble::ControlsFile::toJson ({}, {});
+        [[maybe_unused]] const auto written = ::write (fd, valid.toRawUTF8(), valid.getNumBytesAsUTF8());
+        ::close (fd);
+    });
+
+    const auto result = panel->importFromFile (fifo);
+
+    // Release the writer, which waits for a reader.
+    const int reader = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close (reader);
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(), "Could not read " + fifo.getFileName() + "\nIt is not a regular file.");
+    EXPECT_EQ (state(), before);
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (PanelTest, AnEmptyObjectBindsNothing)
+{
+    auto panel = makePanel();
+    const juce::TemporaryFile temp (".json");
+    ASSERT_TRUE (temp.getFile().replaceWithText (R"({"midi": {"drum.fill": {}, "global.playAll": {"dataByte": 9}}, "keyboard": {"pad.1.hit": {}}})"));
+
+    const auto result = panel->importFromFile (temp.getFile());
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (dispatcher.getMappingsSnapshot().find ("drum.fill"), nullptr);
+    EXPECT_NE (dispatcher.getMappingsSnapshot().find ("global.playAll"), nullptr);
+    EXPECT_EQ (dispatcher.keyboardMappings.find ("pad.1.hit"), nullptr);
 }
 
 TEST_F (PanelTest, ExportFailuresAreReported)
@@ -378,7 +444,11 @@ TEST_F (PanelTest, ExportFailuresAreReported)
         EXPECT_TRUE (result.getErrorMessage().startsWith ("Could not write " + file.getFileName())) << result.getErrorMessage();
     }
 
-    // A disk that fills up: nothing fits, or only the first bytes do.
+    // A disk that fills up: nothing fits, or only the first bytes do. The old file stays whole
+    // and no temporary file is left beside it.
+    const auto previous = juce::String::repeatedString ("previous ", 100);
+    ASSERT_TRUE (temp.getFile().replaceWithText (previous));
+
     for (const rlim_t limit : { rlim_t (0), rlim_t (8) })
     {
         const auto run = [&] {
@@ -386,7 +456,9 @@ TEST_F (PanelTest, ExportFailuresAreReported)
             const rlimit size { limit, limit };
             setrlimit (RLIMIT_FSIZE, &size);
             const auto result = panel->exportToFile (temp.getFile());
-            std::exit (result.failed() && result.getErrorMessage().startsWith ("Could not write ") ? 0 : 1);
+            const bool whole = temp.getFile().loadFileAsString() == previous;
+            const bool alone = temp.getFile().getParentDirectory().findChildFiles (juce::File::findFiles, true, "*" + temp.getFile().getFileNameWithoutExtension() + "_temp*").isEmpty();
+            std::exit (result.failed() && result.getErrorMessage().startsWith ("Could not write ") && whole && alone ? 0 : 1);
         };
 
         EXPECT_EXIT (run(), ::testing::ExitedWithCode (0), "") << "limit " << limit;

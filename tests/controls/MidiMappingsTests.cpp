@@ -140,8 +140,6 @@ TEST (MidiTrigger, NumbersThatDoNotFitAreClampedAndCounted)
         { juce::var (-1.0e300), intMin, 1 },
         { juce::var (std::numeric_limits<double>::infinity()), intMax, 1 },
         { juce::var (std::nan ("")), 0, 1 },
-        { juce::var ("12"), 12, 0 },
-        { juce::var(), 0, 0 },
     };
 
     for (const auto& c : cases)
@@ -152,10 +150,55 @@ TEST (MidiTrigger, NumbersThatDoNotFitAreClampedAndCounted)
         const juce::var member (object);
 
         bramble::ControlsJson::ReadReport report;
-        EXPECT_EQ (MidiTrigger::fromVar (member, report).channel, c.expected) << c.value.toString();
-        EXPECT_EQ (KeyTrigger::fromVar (member, report).keyCode, c.expected) << c.value.toString();
+        EXPECT_EQ (MidiTrigger::fromVar (member, report).value_or (MidiTrigger {}).channel, c.expected) << c.value.toString();
+        EXPECT_EQ (KeyTrigger::fromVar (member, report).value_or (KeyTrigger {}).keyCode, c.expected) << c.value.toString();
         EXPECT_EQ (report.numbersOutOfRange, 2 * c.counted) << c.value.toString();
     }
+}
+
+TEST (MidiTrigger, AMemberOfTheWrongTypeSkipsTheBindingAndIsCounted)
+{
+    struct Case
+    {
+        const char* json;
+        bool midiRead;
+        bool keyRead;
+    };
+
+    const Case cases[] = {
+        { R"({"channel": "abc", "keyCode": "abc"})", false, false },
+        { R"({"channel": "12", "keyCode": "12"})", false, false },
+        { R"({"dataByte": null, "modifiers": null})", false, false },
+        { R"({"dataByte": true, "modifiers": false})", false, false },
+        { R"({"dataByte": [1], "modifiers": {}})", false, false },
+        { R"({"kind": "CC", "keyCode": 1})", false, true },
+        { R"({"kind": 1, "keyCode": 1.5})", false, true },
+        { R"({"device": 3, "keyCode": 1})", false, true },
+        { R"({"deviceName": null, "keyCode": 1})", false, true },
+        { R"({"kind": "cc", "channel": 2.0, "keyCode": 9, "modifiers": 1})", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto value = juce::JSON::parse (c.json);
+        bramble::ControlsJson::ReadReport report;
+
+        EXPECT_EQ (MidiTrigger::fromVar (value, report).has_value(), c.midiRead) << c.json;
+        EXPECT_EQ (KeyTrigger::fromVar (value, report).has_value(), c.keyRead) << c.json;
+        EXPECT_EQ (report.bindingsOfWrongType, (c.midiRead ? 0 : 1) + (c.keyRead ? 0 : 1)) << c.json;
+    }
+
+    // An object without any of a trigger's members binds nothing and is no fault.
+    bramble::ControlsJson::ReadReport report;
+    EXPECT_FALSE (MidiTrigger::fromVar (juce::JSON::parse ("{}"), report).has_value());
+    EXPECT_FALSE (KeyTrigger::fromVar (juce::JSON::parse (R"({"other": 1})"), report).has_value());
+    EXPECT_TRUE (report.isClean());
+
+    MidiMappings map;
+    report = map.fromVar (juce::JSON::parse (R"({"a": {"channel": "abc"}, "b": {"kind": "CC"}, "c": {}, "d": {"dataByte": 40}})"));
+    EXPECT_EQ (report.describe(), "2 bindings have values of the wrong type.");
+    EXPECT_EQ (map.getCount(), 1);
+    EXPECT_NE (map.find ("d"), nullptr);
 }
 
 //==============================================================================

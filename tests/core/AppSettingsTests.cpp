@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -87,24 +92,64 @@ TEST (AppSettings, KeysAreCaseSensitive)
     EXPECT_FALSE (store->containsKey ("syncrecord"));
 }
 
+std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+}
+
+/** The settings file in the framework's binary format, which begins "PROP". */
+std::string binarySettings()
+{
+    auto options = AppSettings::getOptions();
+    options.storageFormat = juce::PropertiesFile::storeAsBinary;
+    const juce::TemporaryFile temp (".settings");
+
+    {
+        juce::PropertiesFile binary (temp.getFile(), options);
+        binary.setValue ("audioDriver", "ALSA");
+    }
+
+    return bytesOf (temp.getFile());
+}
+
+int countLines (const juce::String& prefix)
+{
+    const auto lines = juce::StringArray::fromLines (DevLog::snapshot());
+    return (int) std::count_if (lines.begin(), lines.end(), [&] (const auto& line) { return line.contains (prefix); });
+}
+
 TEST (AppSettings, ADamagedFileIsMovedAsideAndLoggedBeforeANewOneIsWritten)
 {
-    const char* damagedContents[] = {
-        "<PROPERTIES><VALUE name=\"midiMappings\" val=\"{...}\"", // cut off mid-write
-        "not xml at all",
-        "<?xml version=\"1.0\"?><OTHER/>",
-        "",
+    const std::pair<std::string, const char*> damagedContents[] = {
+        { "<PROPERTIES><VALUE name=\"midiMappings\" val=\"{...}\"", "not closed" }, // cut off mid-write
+        { "not xml at all", "text comes before the element" },
+        { "<?xml version=\"1.0\"?><OTHER/>", "Its element is not PROPERTIES without attributes." },
+        { "<PROPERTIES a=\"1\"/>", "Its element is not PROPERTIES without attributes." },
+        // The framework's first look at the file cuts it after 8 KiB, here inside a character.
+        { "<!--" + std::string (8187, 'x') + "\xe2\x82\xac--><PROPERTIES/>", "does not start within the first 8 KiB" },
+        { "", "empty" },
+        // Each of these hung, crashed or misread inside the framework's reader.
+        { "<PROPERTIES><?x?>x</PROPERTIES>", "processing instruction" },
+        { "<PROPERTIES>" + juce::String::repeatedString ("<a>", 20000).toStdString(), "nested deeper than 32 levels" },
+        { "<PROPERTIES>\xff", "not valid UTF-8" },
+        { "<PROPERTIES><!--" + std::string ((size_t) AppSettings::kMaxFileBytes, ' ') + "--></PROPERTIES>", "larger than 256 KiB" },
+        { binarySettings(), "zero byte" },
+        { "<PROPERTIES>" + juce::String::repeatedString ("<VALUE name=\"k\" val=\"\"/>", AppSettings::kMaxValues + 1).toStdString() + "</PROPERTIES>",
+          "It holds more than 1024 values." },
     };
 
-    for (const auto* contents : damagedContents)
+    for (const auto& [contents, reason] : damagedContents)
     {
-        SCOPED_TRACE (contents);
+        SCOPED_TRACE (contents.substr (0, 60));
 
         for (auto& f : damagedCopies())
             f.deleteFile();
 
         settingsFile().getParentDirectory().createDirectory();
-        ASSERT_TRUE (settingsFile().replaceWithText (contents));
+        settingsFile().deleteFile();
+        ASSERT_TRUE (juce::FileOutputStream (settingsFile()).write (contents.data(), contents.size()));
 
         auto store = AppSettings::createPropertiesFile();
         EXPECT_EQ (store->getAllProperties().size(), 0);
@@ -112,13 +157,129 @@ TEST (AppSettings, ADamagedFileIsMovedAsideAndLoggedBeforeANewOneIsWritten)
 
         const auto copies = damagedCopies();
         ASSERT_EQ (copies.size(), 1);
-        EXPECT_EQ (copies[0].loadFileAsString(), juce::String (contents));
-        EXPECT_TRUE (DevLog::snapshot().contains ("Settings file could not be read, moved aside to " + copies[0].getFullPathName()));
+        EXPECT_EQ (bytesOf (copies[0]), contents);
+        EXPECT_TRUE (DevLog::snapshot().contains ("Settings file could not be read, moved aside to " + copies[0].getFullPathName() + ": "));
+        EXPECT_TRUE (DevLog::snapshot().contains (reason)) << reason;
 
         store->setValue ("bufferSize", 64);
         EXPECT_EQ (storedValue (settingsFile(), "bufferSize"), "64");
-        EXPECT_EQ (copies[0].loadFileAsString(), juce::String (contents));
+        EXPECT_EQ (bytesOf (copies[0]), contents);
     }
+}
+
+TEST (AppSettings, DamagedFilesInOneSecondEachKeepTheirOwnCopy)
+{
+    settingsFile().getParentDirectory().createDirectory();
+
+    // Copies made this second and the next, as an earlier start would have made them.
+    const auto now = juce::Time::getCurrentTime();
+    juce::StringArray stamps;
+
+    for (const auto& t : { now, now + juce::RelativeTime::seconds (1.0) })
+    {
+        stamps.add (t.formatted ("%Y%m%d-%H%M%S"));
+        ASSERT_TRUE (settingsFile().getSiblingFile ("Brambletune.settings.damaged-" + stamps.getReference (stamps.size() - 1)).replaceWithText ("first"));
+    }
+
+    for (const auto* contents : { "second", "third" })
+    {
+        ASSERT_TRUE (settingsFile().replaceWithText (contents));
+        AppSettings::createPropertiesFile();
+    }
+
+    juce::StringArray names;
+    juce::StringArray texts;
+
+    for (const auto& copy : damagedCopies())
+    {
+        names.add (copy.getFileName());
+        texts.add (copy.loadFileAsString());
+    }
+
+    names.sort (false);
+    texts.sort (false);
+    EXPECT_EQ (texts.joinIntoString (","), "first,first,second,third");
+
+    // The second copy of a second ends in "-2", the third in "-3", beside the first.
+    for (const auto& name : names)
+        EXPECT_TRUE (name.matchesWildcard ("Brambletune.settings.damaged-" + stamps[0] + "*", false)
+                     || name.matchesWildcard ("Brambletune.settings.damaged-" + stamps[1] + "*", false))
+            << name;
+
+    EXPECT_TRUE (names.contains ("Brambletune.settings.damaged-" + stamps[0] + "-2")
+                 || names.contains ("Brambletune.settings.damaged-" + stamps[1] + "-2"))
+        << names.joinIntoString (" ");
+    EXPECT_TRUE (settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Brambletune.settings?*.damaged-*").isEmpty());
+}
+
+TEST (AppSettings, EachFailedWriteIsLoggedAndTheNextChangeWritesEverything)
+{
+    const auto folder = settingsFile().getParentDirectory();
+    const auto prefix = "Settings: could not write " + settingsFile().getFullPathName() + ": ";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> block;
+        std::function<void()> unblock;
+        const char* reason;
+    };
+
+    std::vector<Case> cases = {
+        { "the folder cannot be made", [&] { folder.deleteRecursively(); folder.replaceWithText ("x"); }, [&] { folder.deleteFile(); }, "" },
+        { "a folder in the file's place", [&] { settingsFile().createDirectory(); }, [&] { settingsFile().deleteRecursively(); }, "It is a folder." },
+    };
+
+    // Permissions bind everyone but root.
+    if (geteuid() != 0)
+        cases.push_back ({ "a read-only folder", [&] { folder.createDirectory(); chmod (folder.getFullPathName().toRawUTF8(), 0555); },
+                           [&] { chmod (folder.getFullPathName().toRawUTF8(), 0755); }, "Permission denied" });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        auto store = AppSettings::createPropertiesFile();
+        const int before = countLines (prefix);
+
+        c.block();
+        store->setValue ("bufferSize", 128);
+        store->setValue ("audioDriver", "ALSA");
+        EXPECT_EQ (countLines (prefix), before + 2);
+        EXPECT_TRUE (DevLog::snapshot().contains (prefix + c.reason));
+        EXPECT_TRUE (store->needsToBeSaved());
+
+        c.unblock();
+        store->setValue ("syncRecord", true);
+        EXPECT_EQ (countLines (prefix), before + 2);
+        EXPECT_FALSE (store->needsToBeSaved());
+        EXPECT_EQ (storedValue (settingsFile(), "bufferSize"), "128");
+        EXPECT_EQ (storedValue (settingsFile(), "audioDriver"), "ALSA");
+        EXPECT_EQ (storedValue (settingsFile(), "syncRecord"), "1");
+    }
+
+    // A full disk: nothing more fits, and the file on the disk stays as it was.
+    const auto run = [&] {
+        folder.deleteRecursively();
+        auto store = AppSettings::createPropertiesFile();
+        store->setValue ("bufferSize", 64);
+
+        std::signal (SIGXFSZ, SIG_IGN);
+        rlimit size {};
+        getrlimit (RLIMIT_FSIZE, &size);
+        const auto unlimited = size;
+        size.rlim_cur = 0;
+        setrlimit (RLIMIT_FSIZE, &size);
+        store->setValue ("bufferSize", 128);
+        const bool logged = DevLog::snapshot().contains (prefix + "File too large");
+        const bool kept = storedValue (settingsFile(), "bufferSize") == "64";
+
+        setrlimit (RLIMIT_FSIZE, &unlimited);
+        store->setValue ("audioDriver", "ALSA");
+        std::exit (logged && kept && storedValue (settingsFile(), "bufferSize") == "128" ? 0 : 1);
+    };
+
+    EXPECT_EXIT (run(), ::testing::ExitedWithCode (0), "");
 }
 
 TEST (AppSettings, TwoThreadsAtStartUpGetTheSameStore)

@@ -12,7 +12,7 @@
 namespace
 {
 
-TEST (BackendServices, CalibratedLatencyIsBoundedToOneSecondOfSamples)
+TEST (BackendServices, CalibratedLatencyIsUsedOnlyWhenAMeasurementCouldHaveGivenIt)
 {
     struct Case
     {
@@ -20,24 +20,29 @@ TEST (BackendServices, CalibratedLatencyIsBoundedToOneSecondOfSamples)
         const char* device;
         double rate;
         int expected;
+        bool ignored; // logged as a value no measurement gives
     };
 
     const Case cases[] = {
-        { nullptr, "hw", 48000.0, 0 },
-        { "10", "hw", 48000.0, 480 },
-        { "10.01", "hw", 48000.0, 480 },
-        { "10.02", "hw", 48000.0, 481 },
-        { "10", "", 48000.0, 0 },
-        { "10", "hw", 0.0, 0 },
-        { "10", "hw", -48000.0, 0 },
-        { "-5", "hw", 48000.0, 0 },
-        { "nan", "hw", 48000.0, 0 },
-        { "garbage", "hw", 48000.0, 0 },
-        { "1e30", "hw", 48000.0, 48000 },
-        { "1e400", "hw", 48000.0, 0 },
-        { "-1e400", "hw", 48000.0, 0 },
-        { "2000", "hw", 44100.0, 44100 },
-        { "1000", "hw", 1.0e12, 2147483647 },
+        { nullptr, "hw", 48000.0, 0, false },
+        { "10", "hw", 48000.0, 480, false },
+        { "10.01", "hw", 48000.0, 480, false },
+        { "10.02", "hw", 48000.0, 481, false },
+        { "10", "", 48000.0, 0, false },
+        { "10", "hw", 0.0, 0, false },
+        { "10", "hw", -48000.0, 0, false },
+        { "garbage", "hw", 48000.0, 0, false },
+        { "600", "hw", 48000.0, 28800, false },
+        { "500", "hw", 1.0e12, 2147483647, false },
+        // Longer than the calibrator's 0.6 s capture, negative or not finite: never measured.
+        { "600.01", "hw", 48000.0, 0, true },
+        { "1e308", "hw", 48000.0, 0, true },
+        { "1e30", "hw", 48000.0, 0, true },
+        { "2000", "hw", 44100.0, 0, true },
+        { "-5", "hw", 48000.0, 0, true },
+        { "nan", "hw", 48000.0, 0, true },
+        { "1e400", "hw", 48000.0, 0, true },
+        { "-1e400", "hw", 48000.0, 0, true },
     };
 
     for (const auto& c : cases)
@@ -47,8 +52,13 @@ TEST (BackendServices, CalibratedLatencyIsBoundedToOneSecondOfSamples)
         if (c.stored != nullptr)
             settings.setValue ("latencyCalMs_hw", juce::String (c.stored));
 
+        const auto line = "Settings: latencyCalMs_hw = " + juce::String (c.stored) + " is ignored: a measurement finds 0 to 600 ms";
+        const auto logBefore = DevLog::snapshot();
+
         EXPECT_EQ (bramble::loadCalibratedLatencySamples (settings, c.device, c.rate), c.expected)
             << (c.stored != nullptr ? c.stored : "absent") << " " << c.device << " " << c.rate;
+        EXPECT_EQ (DevLog::snapshot() != logBefore && DevLog::snapshot().endsWith (line), c.ignored)
+            << (c.stored != nullptr ? c.stored : "absent");
     }
 
     AppSettings::get().setValue ("latencyCalMs_system", 12.5);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace bramble
+{
+
+//==============================================================================
+/**
+    Turns bytes from outside the program into text that the framework's parsers can take: a
+    file is read only when it is a regular file of at most a given size, and the bytes must be
+    valid UTF-8 without a zero byte. The readers of untrusted XML and JSON start here.
+
+    Stateless; any thread. Every failure is a sentence for the user.
+*/
+class UntrustedText
+{
+public:
+    UntrustedText() = delete;
+
+    /** Reads a file of at most maxBytes into text. Refuses folders and anything that is not a
+        regular file (a named pipe, a device) at once, without waiting for a writer.
+    */
+    static juce::Result readFile (const juce::File& file, juce::int64 maxBytes, juce::String& text);
+
+    /** Checks that the bytes are valid UTF-8 with no zero byte and makes them text. A leading
+        byte-order mark is dropped.
+    */
+    static juce::Result decode (const void* data, size_t numBytes, juce::String& text);
+
+    /** True for well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. */
+    static bool isValidUtf8 (const void* data, size_t numBytes) noexcept;
+
+    /** "1 MiB", "256 KiB" or "100 bytes", for messages about a size limit. */
+    static juce::String describeSize (juce::int64 bytes);
+};
+
+} // namespace bramble
