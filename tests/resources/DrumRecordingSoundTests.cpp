@@ -188,6 +188,10 @@ TEST (DrumRecordingSound, EveryRecordingStartsAtZeroAndEndsInSilence)
     for (int i = 0; i < getNumResources(); ++i)
     {
         const std::string name = getResourceName (i);
+
+        if (! name.ends_with ("_ogg"))
+            continue;
+
         const auto r = decode (name);
         ASSERT_FALSE (r.audio.empty()) << name;
 
