@@ -41,7 +41,7 @@ LoopEngine::TrackBuffers LoopEngine::allocateTrackBuffers (int channels, int sam
     return buffers;
 }
 
-void LoopEngine::prepareLoopBuffer (bool preserveLoops)
+bool LoopEngine::prepareLoopBuffer (bool preserveLoops)
 {
     const double rate = sampleRate.load() > 0.0 ? sampleRate.load() : kFallbackSampleRate;
     const int channels = getLoopChannelCount();
@@ -72,7 +72,7 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
         catch (const std::bad_alloc&)
         {
             logFailure();
-            return;
+            return false;
         }
 
         {
@@ -94,7 +94,7 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
         }
 
         logPrepared();
-        return; // the old buffers are freed here, outside the lock
+        return true; // the old buffers are freed here, outside the lock
     }
 
     const juce::ScopedLock sl (engineLock);
@@ -112,7 +112,7 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
     catch (const std::bad_alloc&)
     {
         logFailure();
-        return;
+        return false;
     }
 
     maxLoopSamples.exchange (newMax);
@@ -127,6 +127,7 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
     }
 
     logPrepared();
+    return true;
 }
 
 std::vector<LoopEngine::PreparedTrackSnapshot> LoopEngine::snapshotPreparedTracks() const

@@ -92,7 +92,11 @@ juce::String StandaloneAudioHost::openAudioDevice (int numInputChannels)
     selectPreferredDriver();
     const auto setup = loadPreferredSetup();
 
-    const auto error = deviceManager.initialise (numInputChannels, numOutputChannels, nullptr, true, {}, &setup);
+    auto error = deviceManager.initialise (numInputChannels, numOutputChannels, nullptr, true, {}, &setup);
+
+    // Without XML the framework never falls back to the default device by itself.
+    if (error.isNotEmpty())
+        error = openDriverDefaultsInstead (setup, error);
 
     if (error.isNotEmpty())
         return error;
@@ -103,10 +107,40 @@ juce::String StandaloneAudioHost::openAudioDevice (int numInputChannels)
         loopEngine.prepare (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(),
                             device->getActiveOutputChannels().countNumberOfSetBits());
 
-    loopEngine.prepareLoopBuffer (false);
+    if (! loopEngine.prepareLoopBuffer (false))
+        return kLoopBufferError;
 
     // The framework reports success when no driver offers a device at all.
     return device != nullptr ? juce::String() : juce::String (kNoAudioDeviceError);
+}
+
+juce::String StandaloneAudioHost::openDriverDefaultsInstead (const juce::AudioDeviceManager::AudioDeviceSetup& saved,
+                                                             const juce::String& error)
+{
+    auto* type = deviceManager.getAvailableDeviceTypes().isEmpty() ? nullptr : deviceManager.getCurrentDeviceTypeObject();
+
+    if (type == nullptr)
+        return error;
+
+    const auto defaultOutput = type->getDeviceNames (false)[type->getDefaultDeviceIndex (false)];
+    const auto defaultInput = type->getDeviceNames (true)[type->getDefaultDeviceIndex (true)];
+    const auto isDefault = [] (const juce::String& name, const juce::String& fallback) {
+        return name.isEmpty() || name == fallback;
+    };
+
+    if (isDefault (saved.outputDeviceName, defaultOutput) && isDefault (saved.inputDeviceName, defaultInput))
+        return error;
+
+    // The saved choice stays in the settings for the next start.
+    auto defaults = saved;
+    defaults.outputDeviceName = defaultOutput;
+    defaults.inputDeviceName = defaultInput;
+
+    const bool outputFailed = ! isDefault (saved.outputDeviceName, defaultOutput);
+    log ("Audio device " + (outputFailed ? saved.outputDeviceName : saved.inputDeviceName) + " could not be opened (" + error
+         + "); using " + (outputFailed ? defaultOutput : defaultInput));
+
+    return deviceManager.setAudioDeviceSetup (defaults, false);
 }
 
 void StandaloneAudioHost::selectPreferredDriver()

@@ -40,6 +40,11 @@ public:
     /** The error of an opening that succeeded in the framework's eyes but left no device open. */
     static constexpr const char* kNoAudioDeviceError = "no audio device";
 
+    /** The error of an opening whose device runs but whose loop buffers could not be allocated
+        for it: the tracks keep the buffers they had.
+    */
+    static constexpr const char* kLoopBufferError = "out of memory for the loop buffers";
+
     static constexpr double kTonePhaseStepTimesRate = 1382.300767579509;
     static constexpr float kToneLevel = 0.12f;
     static constexpr int kLogFlushIntervalMs = 50;
@@ -117,6 +122,7 @@ private:
     void log (const juce::String& line);
     void selectPreferredDriver();
     juce::AudioDeviceManager::AudioDeviceSetup loadPreferredSetup();
+    juce::String openDriverDefaultsInstead (const juce::AudioDeviceManager::AudioDeviceSetup& saved, const juce::String& error);
     void openDriverDefaultsIfIdle();
     juce::String setDeviceName (const juce::String& name, bool isInput);
     void runInputCheck (const float* const* inputs, int numSamples) noexcept;
