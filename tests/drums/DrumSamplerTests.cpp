@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "TextDigest.h"
+#include "drums/DrumSampleLoader.h"
 #include "drums/DrumSampler.h"
 #include "drums/ImpulsePads.h"
 #include "resources/BrambleResources.h"
@@ -84,6 +85,64 @@ TEST (DrumSampler, KitTablesMatchTheirTranscription)
     {
         EXPECT_TRUE (sampler->labelForPad (outside).isEmpty()) << outside;
         EXPECT_EQ (sampler->gmNoteForPad (outside), 0) << outside;
+    }
+}
+
+TEST (DrumSampler, EveryPadOfEveryKitPlaysItsRecordingsWithItsChokes)
+{
+    if (! haveRealKits())
+        GTEST_SKIP() << "the drum recordings are not compiled into this build";
+
+    struct Row
+    {
+        const char* stem;
+        int layers, roundRobins, chokeGroup;
+        bool selfChoke;
+    };
+
+    // Per kit, pads 0..15: recordings <stem>_l<layer>_r<take>_ogg, choke group, self-choke.
+    const Row kits[DrumSampler::kNumKits][DrumSampler::kNumPads] = {
+        { { "pb_crash", 3, 3, 0, false }, { "pb_ride", 3, 3, 0, false }, { "pb_bell", 3, 3, 0, false }, { "tk_hf", 3, 3, 1, false }, { "tk_th", 4, 3, 0, false }, { "tk_tm", 4, 3, 0, false }, { "tk_tl", 4, 3, 0, false }, { "tk_ho", 4, 3, 1, false }, { "tk_ss", 4, 3, 0, false }, { "tk_se", 4, 3, 0, false }, { "tk_hl", 4, 3, 1, false }, { "tk_hh", 4, 3, 1, false }, { "tk_ks", 4, 3, 0, false }, { "tk_sc", 4, 3, 0, false }, { "tk_hc", 4, 3, 1, false }, { "tk_ht", 4, 3, 1, false } },
+        { { "pb_crash", 3, 3, 0, false }, { "pb_ride", 3, 3, 0, false }, { "pb_bell", 3, 3, 0, false }, { "pb_hp", 3, 3, 1, false }, { "pb_htom", 4, 3, 0, false }, { "pb_ltom", 4, 3, 0, false }, { "pb_ltm", 4, 3, 0, false }, { "pb_ho", 4, 3, 1, false }, { "pb_xst", 4, 3, 0, false }, { "pb_rim", 4, 3, 0, false }, { "pb_snm", 4, 3, 0, false }, { "pb_hh", 4, 3, 1, false }, { "pb_kick", 4, 3, 0, false }, { "pb_sno", 4, 3, 0, false }, { "pb_hc", 4, 3, 1, false }, { "pb_h34", 4, 3, 1, false } },
+        { { "ht_cym", 1, 1, 0, false }, { "ht_cow", 1, 1, 0, false }, { "ht_mar", 1, 1, 0, false }, { "ht_oh", 1, 1, 1, false }, { "ht_tomh", 1, 1, 0, false }, { "ht_toml", 1, 1, 0, false }, { "ht_rim", 1, 1, 0, false }, { "ht_hat", 1, 1, 1, false }, { "ht_clap", 1, 1, 0, false }, { "ht_snv", 1, 1, 0, false }, { "ht_snt", 1, 1, 0, false }, { "ht_kickt", 1, 1, 0, false }, { "ht_kick", 1, 1, 0, false }, { "ht_snare", 1, 1, 0, false }, { "ht_808", 1, 1, 0, true }, { "ht_808p", 1, 1, 0, true } },
+        { { "sw_crash", 3, 3, 0, false }, { "sw_ride", 3, 3, 0, false }, { "sw_splash", 3, 3, 0, false }, { "sw_hf", 3, 3, 1, false }, { "sw_th", 4, 3, 0, false }, { "sw_tm", 4, 3, 0, false }, { "sw_tl", 4, 3, 0, false }, { "sw_ho", 3, 3, 1, false }, { "sw_swirl", 3, 3, 0, false }, { "sw_edge", 4, 3, 0, false }, { "sw_dig", 4, 3, 0, false }, { "sw_hh", 3, 3, 1, false }, { "sw_kick", 4, 3, 0, false }, { "sw_tap", 4, 3, 0, false }, { "sw_hc", 4, 3, 1, false }, { "sw_ht", 4, 3, 1, false } },
+    };
+
+    // At the recordings' own rate, so that a take compares sample for sample with its file.
+    constexpr double rate = 48000.0;
+    auto sampler = std::make_unique<DrumSampler>();
+    sampler->prepare (rate);
+
+    for (int k = 0; k < DrumSampler::kNumKits; ++k)
+    {
+        sampler->setKit (k);
+
+        for (int p = 0; p < DrumSampler::kNumPads; ++p)
+        {
+            const auto& row = kits[k][p];
+            const auto& pad = sampler->getEngine().getPad (p);
+            SCOPED_TRACE (DrumSampler::kitName (k) + " pad " + juce::String (p) + " " + row.stem);
+
+            EXPECT_EQ (pad.chokeGroup, row.chokeGroup);
+            EXPECT_EQ (pad.selfChoke, row.selfChoke);
+            ASSERT_EQ ((int) pad.layers.size(), row.layers);
+
+            for (const auto& layer : pad.layers)
+                EXPECT_EQ ((int) layer.roundRobins.size(), row.roundRobins);
+
+            // The stem: the first take is the stem's first recording.
+            int size = 0;
+            const auto* data = bramble::resources::getNamedResource ((juce::String (row.stem) + "_l1_r1_ogg").toRawUTF8(), size);
+            ASSERT_NE (data, nullptr);
+            const auto expected = bramble::loadDrumSample (data, size, rate);
+            const auto& take = pad.layers.front().roundRobins.front();
+            ASSERT_EQ (take.getNumSamples(), expected.getNumSamples());
+            ASSERT_EQ (take.getNumChannels(), expected.getNumChannels());
+
+            for (int c = 0; c < take.getNumChannels(); ++c)
+                EXPECT_TRUE (std::equal (take.getReadPointer (c), take.getReadPointer (c) + take.getNumSamples(), expected.getReadPointer (c)))
+                    << "channel " << c;
+        }
     }
 }
 
