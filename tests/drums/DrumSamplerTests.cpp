@@ -136,12 +136,12 @@ TEST (DrumSampler, EveryPadOfEveryKitPlaysItsRecordingsWithItsChokes)
             ASSERT_NE (data, nullptr);
             const auto expected = bramble::loadDrumSample (data, size, rate);
             const auto& take = pad.layers.front().roundRobins.front();
-            ASSERT_EQ (take.getNumSamples(), expected.getNumSamples());
-            ASSERT_EQ (take.getNumChannels(), expected.getNumChannels());
+            bool same = take.getNumSamples() == expected.getNumSamples() && take.getNumChannels() == expected.getNumChannels();
 
-            for (int c = 0; c < take.getNumChannels(); ++c)
-                EXPECT_TRUE (std::equal (take.getReadPointer (c), take.getReadPointer (c) + take.getNumSamples(), expected.getReadPointer (c)))
-                    << "channel " << c;
+            for (int c = 0; same && c < take.getNumChannels(); ++c)
+                same = std::equal (take.getReadPointer (c), take.getReadPointer (c) + take.getNumSamples(), expected.getReadPointer (c));
+
+            EXPECT_TRUE (same) << "the first take is not " << row.stem << "_l1_r1";
         }
     }
 }
