@@ -24,15 +24,21 @@ DrumEngine::PadSet impulsePads (int frames = 4096)
 }
 
 //==============================================================================
+/** Fresh impulse pads with every voice free, and one empty block that starts the collector's
+    block clock, as a running device would.
+*/
+void restartWithImpulsePads (DrumSampler& sampler)
+{
+    sampler.swapInPads (impulsePads());
+    juce::AudioBuffer<float> scratch (2, 64);
+    sampler.renderBlock (scratch, 64);
+}
+
 std::unique_ptr<DrumSampler> preparedSampler (double rate = 48000.0)
 {
     auto sampler = std::make_unique<DrumSampler>();
     sampler->prepare (rate);
-    sampler->swapInPads (impulsePads());
-
-    // One empty block starts the collector's block clock, as a running device would.
-    juce::AudioBuffer<float> scratch (2, 64);
-    sampler->renderBlock (scratch, 64);
+    restartWithImpulsePads (*sampler);
     return sampler;
 }
 
@@ -271,9 +277,12 @@ TEST (DrumSampler, TriggerClampsVelocityAndIgnoresPadsOutOfRange)
         { 4, 0.3f, 38 },
     };
 
+    // One sampler for all cases: preparing builds a whole kit.
+    auto sampler = preparedSampler();
+
     for (const auto& c : cases)
     {
-        auto sampler = preparedSampler();
+        restartWithImpulsePads (*sampler);
         juce::AudioBuffer<float> buffer (2, 256);
 
         sampler->trigger (c.pad, c.velocity);
@@ -303,9 +312,11 @@ TEST (DrumSampler, HitsKeepTheirSpacingInTheNextBlock)
 
     const Case cases[] = { { 0.005, 240 }, { 0.0001, 5 }, { 0.02, 960 } };
 
+    auto sampler = preparedSampler();
+
     for (const auto& c : cases)
     {
-        auto sampler = preparedSampler();
+        restartWithImpulsePads (*sampler);
         const double now = nowSeconds();
 
         // Two hits of the last block period, gap apart.
@@ -329,9 +340,11 @@ TEST (DrumSampler, HitsKeepTheirSpacingInTheNextBlock)
 
 TEST (DrumSampler, HitsAtOnePositionPlayInTheOrderTheyCame)
 {
+    auto sampler = preparedSampler();
+
     for (const auto& order : { std::pair { 3, 5 }, std::pair { 5, 3 } })
     {
-        auto sampler = preparedSampler();
+        restartWithImpulsePads (*sampler);
         const double stamp = nowSeconds() - 0.002;
         sampler->trigger (order.first, 1.0f, stamp);
         sampler->trigger (order.second, 1.0f, stamp);
