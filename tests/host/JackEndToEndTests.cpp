@@ -194,6 +194,24 @@ TEST_F (JackEndToEnd, RescanStartsTheDeviceAgainWithTheCallbackStillRegistered)
     EXPECT_EQ (engine.getSampleRate(), 48000.0);
 }
 
+TEST_F (JackEndToEnd, WhenTheServerGoesAwayTheDeviceStopsAndTheHostStillClosesAndGoes)
+{
+    ASSERT_EQ (host->openAudioDevice (2), "");
+    host->registerCallback();
+    ASSERT_TRUE (waitForLine ("First audio callback: "));
+
+    lines.clear();
+    server.reset();
+
+    ASSERT_TRUE (waitForLine ("Audio device stopped", 5000)) << lines.joinIntoString ("\n");
+    EXPECT_EQ (linesStartingWith ("Audio device stopped").size(), 1);
+    EXPECT_EQ (engine.getSampleRate(), 0.0);
+
+    host->unregisterCallback();
+    host->closeDevice();
+    host.reset();
+}
+
 TEST_F (JackEndToEnd, ALatencyMeasurementThroughALoopbackSeesExactlyOnePeriod)
 {
     ASSERT_EQ (host->openAudioDevice (2), "");
