@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "engine/LoopEngine.h"
+#include "host/ServerLossGuardedDeviceType.h"
 #include "host/UsbDirectAudio.h"
 
 #include <charconv>
@@ -45,6 +46,16 @@ juce::String callbackLatency (int bufferSize, double rate, int decimals)
 void StandaloneAudioHost::DeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     juce::AudioDeviceManager::createAudioDeviceTypes (types);
+
+    // A sound server can go away under its device: its driver then closes the device itself.
+    for (int i = 0; i < types.size(); ++i)
+    {
+        if (types[i]->getTypeName() == kServerDriverName)
+        {
+            std::unique_ptr<juce::AudioIODeviceType> server (types.removeAndReturn (i));
+            types.insert (i, new bramble::ServerLossGuardedDeviceType (std::move (server)));
+        }
+    }
 
     if (auto usb = createUsbDirectAudioDeviceType())
         types.add (usb.release());

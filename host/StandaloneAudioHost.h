@@ -30,7 +30,9 @@ public:
     ~StandaloneAudioHost() override;
 
     //==============================================================================
-    /** The framework's device types for the platform, then the direct USB type when there is one. */
+    /** The framework's device types for the platform (the sound server's one guarded against
+        the server going away), then the direct USB type when there is one.
+    */
     class DeviceManager : public juce::AudioDeviceManager
     {
     public:
@@ -39,6 +41,9 @@ public:
 
     /** The error of an opening that succeeded in the framework's eyes but left no device open. */
     static constexpr const char* kNoAudioDeviceError = "no audio device";
+
+    /** The driver of the sound server, whose devices the server going away closes. */
+    static constexpr const char* kServerDriverName = "JACK";
 
     /** The error of an opening whose device runs but whose loop buffers could not be allocated
         for it: the tracks keep the buffers they had.
