@@ -14,7 +14,8 @@ class LoopEngine;
 //==============================================================================
 /**
     The program's AudioBackend on a desktop computer: owns the device manager, restores the
-    saved driver, devices and buffer size, runs the loop engine from the device callback (or
+    saved driver, devices and buffer size (a saved device that will not open gives way to the
+    driver's default for this run), runs the loop engine from the device callback (or
     the latency measurement while one runs), lays the test tone over the output and keeps every
     MIDI input attached to the engine.
 
