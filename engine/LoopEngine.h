@@ -180,9 +180,9 @@ public:
 
     /** (Re)allocates every track's buffers for the current rate, keeping the loops when asked.
         Message thread. The new buffers are allocated before engineLock is taken; an allocation
-        failure is logged and leaves every track as it was.
+        failure is logged and leaves every track as it was; it returns false then.
     */
-    void prepareLoopBuffer (bool preserveLoops);
+    bool prepareLoopBuffer (bool preserveLoops);
     std::vector<PreparedTrackSnapshot> snapshotPreparedTracks() const;
     void restorePreparedTrack (LoopTrack& track, const PreparedTrackSnapshot& snapshot, int numChannels);
 

@@ -52,7 +52,7 @@ LoopEngine::TrackBuffers LoopEngine::allocateTrackBuffers (int channels, int sam
     return buffers;
 }
 
-void LoopEngine::prepareLoopBuffer (bool preserveLoops)
+bool LoopEngine::prepareLoopBuffer (bool preserveLoops)
 {
     const double rate = sampleRate.load() > 0.0 ? sampleRate.load() : kFallbackSampleRate;
     const int channels = getLoopChannelCount();
@@ -83,7 +83,7 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
         catch (const std::bad_alloc&)
         {
             logFailure();
-            return;
+            return false;
         }
 
         {
@@ -105,7 +105,7 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
         }
 
         logPrepared();
-        return; // the old buffers are freed here, outside the lock
+        return true; // the old buffers are freed here, outside the lock
     }
 
     const juce::ScopedLock sl (engineLock);
@@ -127,7 +127,7 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
     catch (const std::bad_alloc&)
     {
         logFailure();
-        return;
+        return false;
     }
 
     maxLoopSamples.exchange (newMax);
@@ -142,6 +142,7 @@ void LoopEngine::prepareLoopBuffer (bool preserveLoops)
     }
 
     logPrepared();
+    return true;
 }
 
 std::vector<LoopEngine::PreparedTrackSnapshot> LoopEngine::snapshotPreparedTracks() const

@@ -362,8 +362,17 @@ void LoopEngine::renderDelayedPadForRecording (int numSamples) noexcept
 {
     const int n = padRecordDelayLine.getNumSamples();
 
-    if (delayedPadMix.getNumChannels() == 0 || n <= 0 || numSamples > delayedPadMix.getNumSamples())
+    if (delayedPadMix.getNumChannels() == 0 || n <= 0)
         return;
+
+    // Such a block renders neither the pads nor the drum machine's bus: the feed must hold
+    // nothing of the last block. The lines wait, as the pad hits do.
+    if (numSamples > delayedPadMix.getNumSamples())
+    {
+        delayedPadMix.clear();
+        delayedDrumMachineBus.clear();
+        return;
+    }
 
     const int p = recordDelayWritePosition;
     const int d = juce::jlimit (0, n - 1, padRecordDelaySamples.load());
@@ -391,6 +400,8 @@ void LoopEngine::renderDelayedPadForRecording (int numSamples) noexcept
 
     if (drumMachineRecordDelayLine.getNumSamples() == n && numSamples <= delayedDrumMachineBus.getNumSamples())
         delay (drumMachineBus, drumMachineRecordDelayLine, delayedDrumMachineBus);
+    else
+        delayedDrumMachineBus.clear();
 
     recordDelayWritePosition = (p + numSamples) % n;
 }

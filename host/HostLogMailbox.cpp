@@ -20,9 +20,14 @@ void HostLogMailbox::postInputCheck (juce::int64 differences, juce::int64 sample
     inputCheckPending.exchange (true);
 }
 
+void HostLogMailbox::postDeviceStopped() noexcept
+{
+    deviceStoppedPending.exchange (true);
+}
+
 bool HostLogMailbox::hasPendingLines() const noexcept
 {
-    return firstCallbackPending.load() || inputCheckPending.load();
+    return firstCallbackPending.load() || inputCheckPending.load() || deviceStoppedPending.load();
 }
 
 juce::StringArray HostLogMailbox::takeLines()
@@ -39,6 +44,9 @@ juce::StringArray HostLogMailbox::takeLines()
                                      checkSamples.load (std::memory_order_relaxed),
                                      checkEnergy1.load (std::memory_order_relaxed),
                                      checkEnergy2.load (std::memory_order_relaxed)));
+
+    if (deviceStoppedPending.exchange (false))
+        lines.add (kDeviceStoppedLine);
 
     return lines;
 }

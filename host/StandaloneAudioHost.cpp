@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "engine/LoopEngine.h"
+#include "host/ServerLossGuardedDeviceType.h"
 #include "host/UsbDirectAudio.h"
 
 #include <charconv>
@@ -45,6 +46,16 @@ juce::String callbackLatency (int bufferSize, double rate, int decimals)
 void StandaloneAudioHost::DeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     juce::AudioDeviceManager::createAudioDeviceTypes (types);
+
+    // A sound server can go away under its device: its driver then closes the device itself.
+    for (int i = 0; i < types.size(); ++i)
+    {
+        if (types[i]->getTypeName() == kServerDriverName)
+        {
+            std::unique_ptr<juce::AudioIODeviceType> server (types.removeAndReturn (i));
+            types.insert (i, new bramble::ServerLossGuardedDeviceType (std::move (server)));
+        }
+    }
 
     if (auto usb = createUsbDirectAudioDeviceType())
         types.add (usb.release());
@@ -92,7 +103,11 @@ juce::String StandaloneAudioHost::openAudioDevice (int numInputChannels)
     selectPreferredDriver();
     const auto setup = loadPreferredSetup();
 
-    const auto error = deviceManager.initialise (numInputChannels, numOutputChannels, nullptr, true, {}, &setup);
+    auto error = deviceManager.initialise (numInputChannels, numOutputChannels, nullptr, true, {}, &setup);
+
+    // Without XML the framework never falls back to the default device by itself.
+    if (error.isNotEmpty())
+        error = openDriverDefaultsInstead (setup, error);
 
     if (error.isNotEmpty())
         return error;
@@ -103,10 +118,40 @@ juce::String StandaloneAudioHost::openAudioDevice (int numInputChannels)
         loopEngine.prepare (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(),
                             device->getActiveOutputChannels().countNumberOfSetBits());
 
-    loopEngine.prepareLoopBuffer (false);
+    if (! loopEngine.prepareLoopBuffer (false))
+        return kLoopBufferError;
 
     // The framework reports success when no driver offers a device at all.
     return device != nullptr ? juce::String() : juce::String (kNoAudioDeviceError);
+}
+
+juce::String StandaloneAudioHost::openDriverDefaultsInstead (const juce::AudioDeviceManager::AudioDeviceSetup& saved,
+                                                             const juce::String& error)
+{
+    auto* type = deviceManager.getAvailableDeviceTypes().isEmpty() ? nullptr : deviceManager.getCurrentDeviceTypeObject();
+
+    if (type == nullptr)
+        return error;
+
+    const auto defaultOutput = type->getDeviceNames (false)[type->getDefaultDeviceIndex (false)];
+    const auto defaultInput = type->getDeviceNames (true)[type->getDefaultDeviceIndex (true)];
+    const auto isDefault = [] (const juce::String& name, const juce::String& fallback) {
+        return name.isEmpty() || name == fallback;
+    };
+
+    if (isDefault (saved.outputDeviceName, defaultOutput) && isDefault (saved.inputDeviceName, defaultInput))
+        return error;
+
+    // The saved choice stays in the settings for the next start.
+    auto defaults = saved;
+    defaults.outputDeviceName = defaultOutput;
+    defaults.inputDeviceName = defaultInput;
+
+    const bool outputFailed = ! isDefault (saved.outputDeviceName, defaultOutput);
+    log ("Audio device " + (outputFailed ? saved.outputDeviceName : saved.inputDeviceName) + " could not be opened (" + error
+         + "); using " + (outputFailed ? defaultOutput : defaultInput));
+
+    return deviceManager.setAudioDeviceSetup (defaults, false);
 }
 
 void StandaloneAudioHost::selectPreferredDriver()

@@ -14,7 +14,8 @@ class LoopEngine;
 //==============================================================================
 /**
     The program's AudioBackend on a desktop computer: owns the device manager, restores the
-    saved driver, devices and buffer size, runs the loop engine from the device callback (or
+    saved driver, devices and buffer size (a saved device that will not open gives way to the
+    driver's default for this run), runs the loop engine from the device callback (or
     the latency measurement while one runs), lays the test tone over the output and keeps every
     MIDI input attached to the engine.
 
@@ -30,7 +31,9 @@ public:
     ~StandaloneAudioHost() override;
 
     //==============================================================================
-    /** The framework's device types for the platform, then the direct USB type when there is one. */
+    /** The framework's device types for the platform (the sound server's one guarded against
+        the server going away), then the direct USB type when there is one.
+    */
     class DeviceManager : public juce::AudioDeviceManager
     {
     public:
@@ -39,6 +42,14 @@ public:
 
     /** The error of an opening that succeeded in the framework's eyes but left no device open. */
     static constexpr const char* kNoAudioDeviceError = "no audio device";
+
+    /** The driver of the sound server, whose devices the server going away closes. */
+    static constexpr const char* kServerDriverName = "JACK";
+
+    /** The error of an opening whose device runs but whose loop buffers could not be allocated
+        for it: the tracks keep the buffers they had.
+    */
+    static constexpr const char* kLoopBufferError = "out of memory for the loop buffers";
 
     static constexpr double kTonePhaseStepTimesRate = 1382.300767579509;
     static constexpr float kToneLevel = 0.12f;
@@ -117,6 +128,7 @@ private:
     void log (const juce::String& line);
     void selectPreferredDriver();
     juce::AudioDeviceManager::AudioDeviceSetup loadPreferredSetup();
+    juce::String openDriverDefaultsInstead (const juce::AudioDeviceManager::AudioDeviceSetup& saved, const juce::String& error);
     void openDriverDefaultsIfIdle();
     juce::String setDeviceName (const juce::String& name, bool isInput);
     void runInputCheck (const float* const* inputs, int numSamples) noexcept;

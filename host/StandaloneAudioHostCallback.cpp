@@ -63,10 +63,15 @@ void StandaloneAudioHost::audioDeviceStopped()
 {
     loopEngine.deviceStopped();
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        flushAudioThreadLog();
+    // A driver that loses its server stops the device on a thread of its own.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        logMailbox.postDeviceStopped();
+        return;
+    }
 
-    log ("Audio device stopped");
+    flushAudioThreadLog();
+    log (HostLogMailbox::kDeviceStoppedLine);
 }
 
 //==============================================================================

@@ -8,16 +8,20 @@
 namespace
 {
 
-/** Turns JUCE assertions into test failures. */
+/** Turns JUCE assertions into test failures, but for the one the JACK device raises when its
+    server goes away, which a test causes on purpose.
+*/
 class FailingAssertionLogger : public juce::Logger
 {
     void logMessage (const juce::String& message) override
     {
         std::cerr << message << std::endl;
 
-        if (message.startsWith ("JUCE Assertion failure"))
+        if (message.startsWith ("JUCE Assertion failure") && message != kServerLostAssertion)
             ADD_FAILURE() << message;
     }
+
+    static constexpr const char* kServerLostAssertion = "JUCE Assertion failure in juce_linux_JackAudio.cpp:549";
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "TextDigest.h"
+#include "drums/DrumSampleLoader.h"
 #include "drums/DrumSampler.h"
 #include "drums/ImpulsePads.h"
 #include "resources/BrambleResources.h"
@@ -23,15 +24,21 @@ DrumEngine::PadSet impulsePads (int frames = 4096)
 }
 
 //==============================================================================
+/** Fresh impulse pads with every voice free, and one empty block that starts the collector's
+    block clock, as a running device would.
+*/
+void restartWithImpulsePads (DrumSampler& sampler)
+{
+    sampler.swapInPads (impulsePads());
+    juce::AudioBuffer<float> scratch (2, 64);
+    sampler.renderBlock (scratch, 64);
+}
+
 std::unique_ptr<DrumSampler> preparedSampler (double rate = 48000.0)
 {
     auto sampler = std::make_unique<DrumSampler>();
     sampler->prepare (rate);
-    sampler->swapInPads (impulsePads());
-
-    // One empty block starts the collector's block clock, as a running device would.
-    juce::AudioBuffer<float> scratch (2, 64);
-    sampler->renderBlock (scratch, 64);
+    restartWithImpulsePads (*sampler);
     return sampler;
 }
 
@@ -84,6 +91,64 @@ TEST (DrumSampler, KitTablesMatchTheirTranscription)
     {
         EXPECT_TRUE (sampler->labelForPad (outside).isEmpty()) << outside;
         EXPECT_EQ (sampler->gmNoteForPad (outside), 0) << outside;
+    }
+}
+
+TEST (DrumSampler, EveryPadOfEveryKitPlaysItsRecordingsWithItsChokes)
+{
+    if (! haveRealKits())
+        GTEST_SKIP() << "the drum recordings are not compiled into this build";
+
+    struct Row
+    {
+        const char* stem;
+        int layers, roundRobins, chokeGroup;
+        bool selfChoke;
+    };
+
+    // Per kit, pads 0..15: recordings <stem>_l<layer>_r<take>_ogg, choke group, self-choke.
+    const Row kits[DrumSampler::kNumKits][DrumSampler::kNumPads] = {
+        { { "pb_crash", 3, 3, 0, false }, { "pb_ride", 3, 3, 0, false }, { "pb_bell", 3, 3, 0, false }, { "tk_hf", 3, 3, 1, false }, { "tk_th", 4, 3, 0, false }, { "tk_tm", 4, 3, 0, false }, { "tk_tl", 4, 3, 0, false }, { "tk_ho", 4, 3, 1, false }, { "tk_ss", 4, 3, 0, false }, { "tk_se", 4, 3, 0, false }, { "tk_hl", 4, 3, 1, false }, { "tk_hh", 4, 3, 1, false }, { "tk_ks", 4, 3, 0, false }, { "tk_sc", 4, 3, 0, false }, { "tk_hc", 4, 3, 1, false }, { "tk_ht", 4, 3, 1, false } },
+        { { "pb_crash", 3, 3, 0, false }, { "pb_ride", 3, 3, 0, false }, { "pb_bell", 3, 3, 0, false }, { "pb_hp", 3, 3, 1, false }, { "pb_htom", 4, 3, 0, false }, { "pb_ltom", 4, 3, 0, false }, { "pb_ltm", 4, 3, 0, false }, { "pb_ho", 4, 3, 1, false }, { "pb_xst", 4, 3, 0, false }, { "pb_rim", 4, 3, 0, false }, { "pb_snm", 4, 3, 0, false }, { "pb_hh", 4, 3, 1, false }, { "pb_kick", 4, 3, 0, false }, { "pb_sno", 4, 3, 0, false }, { "pb_hc", 4, 3, 1, false }, { "pb_h34", 4, 3, 1, false } },
+        { { "ht_cym", 1, 1, 0, false }, { "ht_cow", 1, 1, 0, false }, { "ht_mar", 1, 1, 0, false }, { "ht_oh", 1, 1, 1, false }, { "ht_tomh", 1, 1, 0, false }, { "ht_toml", 1, 1, 0, false }, { "ht_rim", 1, 1, 0, false }, { "ht_hat", 1, 1, 1, false }, { "ht_clap", 1, 1, 0, false }, { "ht_snv", 1, 1, 0, false }, { "ht_snt", 1, 1, 0, false }, { "ht_kickt", 1, 1, 0, false }, { "ht_kick", 1, 1, 0, false }, { "ht_snare", 1, 1, 0, false }, { "ht_808", 1, 1, 0, true }, { "ht_808p", 1, 1, 0, true } },
+        { { "sw_crash", 3, 3, 0, false }, { "sw_ride", 3, 3, 0, false }, { "sw_splash", 3, 3, 0, false }, { "sw_hf", 3, 3, 1, false }, { "sw_th", 4, 3, 0, false }, { "sw_tm", 4, 3, 0, false }, { "sw_tl", 4, 3, 0, false }, { "sw_ho", 3, 3, 1, false }, { "sw_swirl", 3, 3, 0, false }, { "sw_edge", 4, 3, 0, false }, { "sw_dig", 4, 3, 0, false }, { "sw_hh", 3, 3, 1, false }, { "sw_kick", 4, 3, 0, false }, { "sw_tap", 4, 3, 0, false }, { "sw_hc", 4, 3, 1, false }, { "sw_ht", 4, 3, 1, false } },
+    };
+
+    // At the recordings' own rate, so that a take compares sample for sample with its file.
+    constexpr double rate = 48000.0;
+    auto sampler = std::make_unique<DrumSampler>();
+    sampler->prepare (rate);
+
+    for (int k = 0; k < DrumSampler::kNumKits; ++k)
+    {
+        sampler->setKit (k);
+
+        for (int p = 0; p < DrumSampler::kNumPads; ++p)
+        {
+            const auto& row = kits[k][p];
+            const auto& pad = sampler->getEngine().getPad (p);
+            SCOPED_TRACE (DrumSampler::kitName (k) + " pad " + juce::String (p) + " " + row.stem);
+
+            EXPECT_EQ (pad.chokeGroup, row.chokeGroup);
+            EXPECT_EQ (pad.selfChoke, row.selfChoke);
+            ASSERT_EQ ((int) pad.layers.size(), row.layers);
+
+            for (const auto& layer : pad.layers)
+                EXPECT_EQ ((int) layer.roundRobins.size(), row.roundRobins);
+
+            // The stem: the first take is the stem's first recording.
+            int size = 0;
+            const auto* data = bramble::resources::getNamedResource ((juce::String (row.stem) + "_l1_r1_ogg").toRawUTF8(), size);
+            ASSERT_NE (data, nullptr);
+            const auto expected = bramble::loadDrumSample (data, size, rate);
+            const auto& take = pad.layers.front().roundRobins.front();
+            bool same = take.getNumSamples() == expected.getNumSamples() && take.getNumChannels() == expected.getNumChannels();
+
+            for (int c = 0; same && c < take.getNumChannels(); ++c)
+                same = std::equal (take.getReadPointer (c), take.getReadPointer (c) + take.getNumSamples(), expected.getReadPointer (c));
+
+            EXPECT_TRUE (same) << "the first take is not " << row.stem << "_l1_r1";
+        }
     }
 }
 
@@ -212,9 +277,12 @@ TEST (DrumSampler, TriggerClampsVelocityAndIgnoresPadsOutOfRange)
         { 4, 0.3f, 38 },
     };
 
+    // One sampler for all cases: preparing builds a whole kit.
+    auto sampler = preparedSampler();
+
     for (const auto& c : cases)
     {
-        auto sampler = preparedSampler();
+        restartWithImpulsePads (*sampler);
         juce::AudioBuffer<float> buffer (2, 256);
 
         sampler->trigger (c.pad, c.velocity);
@@ -244,9 +312,11 @@ TEST (DrumSampler, HitsKeepTheirSpacingInTheNextBlock)
 
     const Case cases[] = { { 0.005, 240 }, { 0.0001, 5 }, { 0.02, 960 } };
 
+    auto sampler = preparedSampler();
+
     for (const auto& c : cases)
     {
-        auto sampler = preparedSampler();
+        restartWithImpulsePads (*sampler);
         const double now = nowSeconds();
 
         // Two hits of the last block period, gap apart.
@@ -270,9 +340,11 @@ TEST (DrumSampler, HitsKeepTheirSpacingInTheNextBlock)
 
 TEST (DrumSampler, HitsAtOnePositionPlayInTheOrderTheyCame)
 {
+    auto sampler = preparedSampler();
+
     for (const auto& order : { std::pair { 3, 5 }, std::pair { 5, 3 } })
     {
-        auto sampler = preparedSampler();
+        restartWithImpulsePads (*sampler);
         const double stamp = nowSeconds() - 0.002;
         sampler->trigger (order.first, 1.0f, stamp);
         sampler->trigger (order.second, 1.0f, stamp);

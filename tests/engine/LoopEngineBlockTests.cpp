@@ -279,6 +279,34 @@ TEST (LoopEngineBlock, ABlockLongerThanTheWorkSizeStillPlaysTracks)
     EXPECT_FLOAT_EQ (h.output (1, 192), loopCode (1, 192));
 }
 
+TEST (LoopEngineBlock, AnOverdubDecaysItsLayerAlikeWhateverTheBlocks)
+{
+    // Blocks within the work size take the block path; longer ones the sample-by-sample one.
+    for (const auto& pattern : std::vector<std::vector<int>> { { 50 }, { 1, 7, 64, 13, 100 }, { 129 }, { 200, 129, 3 } })
+    {
+        SCOPED_TRACE ("first block " + std::to_string (pattern.front()));
+        EngineHarness h (1000.0, 64, 1);
+        h.fillLoop (
+            0, 200, [] (int, long long) { return 0.0f; }, State::Playing);
+        const auto played = [] (int channel, long long n) { return 0.001f * (float) ((channel + 1) * (n % 200)); };
+        h.input = played;
+
+        // Two passes: the first one's take decays once under the second.
+        h.track (0).pressRequest = true;
+        h.run (400, pattern);
+        ASSERT_EQ (h.track (0).state.load(), State::Overdub);
+
+        h.input = [] (int, long long) { return 0.0f; };
+        h.track (0).pressRequest = true;
+        h.run (200, pattern);
+        ASSERT_EQ (h.track (0).state.load(), State::Playing);
+
+        for (long long n = 400; n < 600; ++n)
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_NEAR (h.output (ch, n), played (ch, n) * (1.0f + LoopEngine::kOverdubFeedback), 1.0e-6f) << n;
+    }
+}
+
 TEST (LoopEngineBlock, NullPointersAreSkipped)
 {
     EngineHarness h (1000.0, 64, 1);

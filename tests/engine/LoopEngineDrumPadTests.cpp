@@ -99,6 +99,37 @@ TEST (LoopEngineDrumPads, ABlockLongerThanTheWorkSizePlaysNoPads)
     EXPECT_EQ (sum, 3.0f);
 }
 
+TEST (LoopEngineDrumPads, ABlockLongerThanTheWorkSizeRecordsNoHitTwice)
+{
+    EngineHarness h (48000.0, 64, 1);
+    h.engine.syncRecord = false;
+    h.engine.getDrumSampler().swapInPads (impulsePads());
+    h.track (0).pressRequest = true;
+    h.process (64);
+    ASSERT_EQ (h.track (0).state.load(), State::Recording);
+
+    // The hit sounds and goes into the recording in this block ...
+    h.engine.getDrumSampler().trigger (2, 1.0f, nowSeconds() - 0.0005);
+    h.process (64);
+
+    // ... and the long block that follows feeds none of it again.
+    h.process (2 * 64 + 1);
+    h.process (64);
+
+    const auto& t = h.track (0);
+    ASSERT_EQ (t.writePosition.load(), 64 + 64 + 129 + 64);
+    std::vector<int> hits;
+
+    for (int k = 0; k < t.writePosition.load(); ++k)
+        if (t.loopBuffer.getSample (0, k) != 0.0f)
+            hits.push_back (k);
+
+    ASSERT_EQ (hits.size(), 1u);
+    EXPECT_EQ (t.loopBuffer.getSample (0, hits[0]), 3.0f);
+    EXPECT_GE (hits[0], 64);
+    EXPECT_LT (hits[0], 128);
+}
+
 //==============================================================================
 TEST (LoopEngineDrumPads, TriggerPadRecordsASeventyMillisecondNoteIntoCapturingTracks)
 {

@@ -453,6 +453,34 @@ TEST (LoopEngineGroove, ARunningDrumMachineAllocatesNothingInTheBlock)
     EXPECT_GT (h.track (0).midiSequence.getNumEvents(), 100);
 }
 
+TEST (LoopEngineGroove, ABlockLongerThanTheWorkSizeFeedsNothingOfTheLastBlockToTheRecording)
+{
+    if (DrumSampler::loadLayeredPad ("tk_ks", 4, 3, 0, kRate).layers.empty())
+        GTEST_SKIP() << "needs the compiled-in drum recordings, which this build does not have yet";
+
+    EngineHarness h (kRate, kBlock, 1);
+    h.engine.setTempoBpm (120.0);
+    h.engine.startGroove (GrooveSection::A);
+
+    const auto feedPeak = [&] {
+        float peak = 0.0f;
+
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < h.engine.getWorkSize(); ++j)
+                peak = std::max (peak, std::abs (h.engine.readTrackSourceAtSample (LoopEngine::kSourceDrumMachine, c, nullptr, 0, j)));
+
+        return peak;
+    };
+
+    while (feedPeak() == 0.0f && h.samplesProcessed() < kBar)
+        h.process (kBlock);
+
+    ASSERT_GT (feedPeak(), 0.0f);
+
+    h.process (2 * kBlock + 1);
+    EXPECT_EQ (feedPeak(), 0.0f);
+}
+
 TEST (LoopEngineGroove, AtLevelZeroItIsSilentButStillRecordedElseHeardThroughTheBus)
 {
     EngineHarness h (kRate, kBlock, 1);

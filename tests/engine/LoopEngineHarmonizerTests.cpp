@@ -238,14 +238,19 @@ TEST (HarmonizerBus, TheVoiceInputIsTheChosenChannelOrPair)
         { LoopEngine::kSourceDrumMachine, 4, 0.0f },
     };
 
+    // One engine for every case (building its kits is the slow part), each case a block of its own.
+    EngineHarness h (48000.0, 64, 0, 4, 2);
+    h.input = [] (int channel, long long) { return (float) (1 << channel) * 0.1f; };
+    h.engine.setHarmonizerEnabled (true);
+
     for (const auto& c : cases)
     {
-        EngineHarness h (48000.0, 64, 0, c.numInputs, 2);
-        h.input = [] (int channel, long long) { return (float) (1 << channel) * 0.1f; };
+        const auto blockStart = h.samplesProcessed();
+        h.numInputs = c.numInputs;
         h.engine.harmonizerInput = c.source;
-        h.engine.setHarmonizerEnabled (true);
         h.process (64);
-        EXPECT_NEAR (h.engine.harmonizer.inputAt (10), c.expected * 0.1f, 1.0e-6f) << "source " << c.source << ", " << c.numInputs << " inputs";
+        EXPECT_NEAR (h.engine.harmonizer.inputAt (blockStart + 10), c.expected * 0.1f, 1.0e-6f)
+            << "source " << c.source << ", " << c.numInputs << " inputs";
     }
 }
 

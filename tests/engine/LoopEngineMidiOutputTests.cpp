@@ -307,34 +307,48 @@ TEST_F (TrackMidiOutput, StopMuteAndClearEndTheNotesLeftOnAndNothingElse)
     struct Case
     {
         const char* name;
-        std::function<void (TrackMidiOutput&)> silence;
+        std::function<void (TrackMidiOutput&, int)> silence;
     };
 
     const std::vector<Case> table {
-        { "stop", [] (TrackMidiOutput& f) { f.track (0).stopRequest = true; } },
-        { "stop all", [] (TrackMidiOutput& f) { f.engine().requestStopAll(); } },
-        { "mute", [] (TrackMidiOutput& f) { f.track (0).muted = true; } },
-        { "clear", [] (TrackMidiOutput& f) { f.track (0).clearRequest = true; } },
-        { "clear under lock", [] (TrackMidiOutput& f) { f.engine().clearAllTracksUnderLock(); } },
+        { "stop", [] (TrackMidiOutput& f, int t) { f.track (t).stopRequest = true; } },
+        { "stop all", [] (TrackMidiOutput& f, int) { f.engine().requestStopAll(); } },
+        { "mute", [] (TrackMidiOutput& f, int t) { f.track (t).muted = true; } },
+        { "clear", [] (TrackMidiOutput& f, int t) { f.track (t).clearRequest = true; } },
+        { "clear under lock", [] (TrackMidiOutput& f, int) { f.engine().clearAllTracksUnderLock(); } },
     };
 
+    // One engine per out channel (building its kits is the slow part): case i plays track i
+    // to an output of its own, after the tracks of the cases before it fell silent.
     for (const int outChannel : { 0, 3 })
     {
-        for (const auto& c : table)
-        {
-            SCOPED_TRACE (juce::String (c.name) + ", out channel " + juce::String (outChannel));
-            start (1);
+        juce::StringArray ids;
 
-            playLoop (0, 1000, { { 10.0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) }, { 20.0, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90) }, { 30.0, juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0) }, { 40.0, juce::MidiMessage::noteOn (2, 70, (juce::uint8) 90) }, { 50.0, juce::MidiMessage::noteOn (2, 71, (juce::uint8) 0) }, { 60.0, juce::MidiMessage::controllerEvent (1, 64, 127) } });
-            track (0).midiOutChannel = outChannel;
+        for (size_t i = 0; i < table.size(); ++i)
+            ids.add ("out-" + juce::String ((int) i));
+
+        start ((int) table.size(), ids);
+
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            const int t = (int) i;
+            playLoop (t, 1000, { { 10.0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) }, { 20.0, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90) }, { 30.0, juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0) }, { 40.0, juce::MidiMessage::noteOn (2, 70, (juce::uint8) 90) }, { 50.0, juce::MidiMessage::noteOn (2, 71, (juce::uint8) 0) }, { 60.0, juce::MidiMessage::controllerEvent (1, 64, 127) } }, ids[t]);
+            track (t).midiOutChannel = outChannel;
+            track (t).playPosition = 0;
 
             harness->process (256);
-            c.silence (*this);
+            table[i].silence (*this, t);
 
-            for (int i = 0; i < 4; ++i)
+            for (int b = 0; b < 4; ++b)
                 harness->process (256);
+        }
 
-            const auto blocks = finish();
+        harness.reset();
+
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            SCOPED_TRACE (juce::String (table[i].name) + ", out channel " + juce::String (outChannel));
+            const auto blocks = outputs.log (ids[(int) i]).blocksCopy();
             ASSERT_EQ (blocks.size(), 2u);
             EXPECT_EQ (blocks[0].events.size(), 6u);
 

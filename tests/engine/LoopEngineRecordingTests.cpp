@@ -77,6 +77,45 @@ TEST (LoopRecording, APressOnATooShortRecordingIsIgnoredAndAStopClearsIt)
     EXPECT_EQ (h.track (0).pendingEvent.load(), (int) Event::Cleared);
 }
 
+TEST (LoopRecording, APressOrAStopAtExactlyTheMinimumLengthClosesTheLoop)
+{
+    struct Case
+    {
+        bool stop;
+        int recorded;
+        State state;
+        Event event;
+        int length;
+    };
+
+    const Case cases[] = {
+        { false, 149, State::Recording, Event::PressIgnoredTooShort, 0 },
+        { false, 150, State::Playing, Event::PlaybackStarted, 150 },
+        { true, 149, State::Empty, Event::Cleared, 0 },
+        { true, 150, State::Stopped, Event::PlaybackStopped, 150 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.stop ? "stop after " : "press after ") + std::to_string (c.recorded));
+        EngineHarness h (1000.0, 50, 1);
+        h.engine.syncRecord = false;
+        h.input = input;
+        ASSERT_EQ (h.engine.getMinimumRecordingSamples(), 150);
+
+        press (h, 0, 50);
+        h.run (c.recorded - 50, { 50 });
+        ASSERT_EQ (h.track (0).getRecordedLength(), c.recorded);
+
+        (c.stop ? h.track (0).stopRequest : h.track (0).pressRequest) = true;
+        h.process (10);
+
+        EXPECT_EQ (h.track (0).state.load(), c.state);
+        EXPECT_EQ (h.track (0).pendingEvent.load(), (int) c.event);
+        EXPECT_EQ (h.track (0).length.load(), c.length);
+    }
+}
+
 //==============================================================================
 // A 2 s master at 48 kHz, then a second take pressed after each recorded length of the grid table.
 struct QuantizedTake
@@ -152,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P (TheGridTable, QuantizedClose,
                           ::testing::Combine (::testing::Values (QuantizedTake { 10000, 24000, false }, QuantizedTake { 30000, 24000, true },
                                                                  QuantizedTake { 40000, 48000, false }, QuantizedTake { 50000, 48000, true },
                                                                  QuantizedTake { 70000, 96000, false }, QuantizedTake { 100000, 96000, true },
-                                                                 QuantizedTake { 120000, 192000, false }, QuantizedTake { 200000, 192000, true }),
+                                                                 QuantizedTake { 120000, 192000, false }, QuantizedTake { 200000, 192000, true },
+                                                                 QuantizedTake { 204000, 192000, true }),
                                               ::testing::Bool()),
                           nameOfTake);
 

@@ -33,6 +33,9 @@ TEST (LoopTiming, QuantizedCloseAgainstATwoSecondMaster)
         { 36001, 48000, false },
         { 288000, 288000, true },
         { 300001, 384000, false },
+        // Exactly the late window after a whole multiple, and one sample more.
+        { 204000, 192000, true },
+        { 204001, 288000, false },
     };
 
     for (const auto& c : cases)

@@ -123,8 +123,11 @@ juce::String JackDummyServer::findJackd()
 
 JackDummyServer::JackDummyServer (int sampleRate, int period)
 {
+    // Process ids repeat across machines and containers sharing /dev/shm: a random part keeps
+    // the name (and so the names of its clients) apart from every other run's.
     static std::atomic<int> counter { 0 };
-    name = "bramble-test-" + juce::String ((int) getpid()) + "-" + juce::String (counter++);
+    name = "bramble-test-" + juce::String ((int) getpid()) + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + "-"
+           + juce::String (counter++);
     outputFile = getTestHome().getChildFile (name + ".log");
 
     // Read by every JACK client this process opens from now on, the framework's included.
@@ -165,19 +168,32 @@ int JackDummyServer::runTool (const juce::StringArray& arguments, int timeoutMs)
 
 bool JackDummyServer::connect (const juce::String& source, const juce::String& destination)
 {
-    return runTool ({ "jack_connect", source, destination }) == 0;
+    for (int attempt = 0;; ++attempt)
+    {
+        if (runTool ({ "jack_connect", "-s", name, source, destination }) == 0)
+            return true;
+
+        // A client of a server that is busy with another server's start or end can fail
+        // although both ports exist: try again; without the ports there is nothing to retry.
+        const auto ports = listPorts();
+
+        if (attempt + 1 >= kConnectAttempts || ! ports.contains (source) || ! ports.contains (destination))
+            return false;
+
+        juce::Thread::sleep (kConnectRetryMs);
+    }
 }
 
 bool JackDummyServer::disconnect (const juce::String& source, const juce::String& destination)
 {
-    return runTool ({ "jack_disconnect", source, destination }) == 0;
+    return runTool ({ "jack_disconnect", "-s", name, source, destination }) == 0;
 }
 
 juce::StringArray JackDummyServer::listPorts() const
 {
     const auto file = getTestHome().getChildFile (name + "-ports.txt");
     file.deleteFile();
-    const auto child = spawn ({ "jack_lsp" }, file.getFullPathName());
+    const auto child = spawn ({ "jack_lsp", "-s", name }, file.getFullPathName());
 
     juce::StringArray ports;
 

@@ -18,6 +18,8 @@ class JackDummyServer
 public:
     static constexpr int kSampleRate = 48000;
     static constexpr int kPeriod = 256;
+    static constexpr int kConnectAttempts = 5;
+    static constexpr int kConnectRetryMs = 200;
 
     /** Where jackd is, or an empty string when it is not installed. */
     static juce::String findJackd();
@@ -33,10 +35,10 @@ public:
     /** What jackd printed, for a failure message. */
     juce::String getOutput() const;
 
-    /** Runs a JACK tool against this server; its exit code, or -1 when it did not run. */
+    /** Runs a program; its exit code, or -1 when it did not run. */
     static int runTool (const juce::StringArray& arguments, int timeoutMs = 5000);
 
-    /** jack_connect source destination. */
+    /** jack_connect source destination on this server, tried again while both ports exist. */
     bool connect (const juce::String& source, const juce::String& destination);
     bool disconnect (const juce::String& source, const juce::String& destination);
 

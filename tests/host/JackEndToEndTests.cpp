@@ -45,6 +45,27 @@ protected:
         return h;
     }
 
+    /** Opens h's device. A client that cannot reach the running server (another run's server
+        starting or ending at that moment) tries again, its lines of the failed try dropped.
+    */
+    juce::String openDevice (StandaloneAudioHost& h, int numInputs, juce::StringArray& sink)
+    {
+        for (int attempt = 1;; ++attempt)
+        {
+            const auto error = h.openAudioDevice (numInputs);
+
+            if (error != kNoClientError || attempt >= kOpenAttempts || ! server->listPorts().contains ("system:playback_1"))
+                return error;
+
+            h.closeDevice();
+            sink.clear();
+            juce::Thread::sleep (200);
+        }
+    }
+
+    static constexpr const char* kNoClientError = "No JACK client running";
+    static constexpr int kOpenAttempts = 5;
+
     /** Runs the message loop until line (a prefix) has been logged. */
     bool waitForLine (const juce::String& prefix, int timeoutMs = 3000, int count = 1)
     {
@@ -77,7 +98,7 @@ protected:
 //==============================================================================
 TEST_F (JackEndToEnd, WithoutSettingsTheServersDeviceOpensAndTheSetupIsLogged)
 {
-    ASSERT_EQ (host->openAudioDevice (32), "");
+    ASSERT_EQ (openDevice (*host, 32, lines), "");
 
     EXPECT_EQ (host->getCurrentDriverName(), "JACK");
     EXPECT_EQ (host->getCurrentDeviceName(), "system");
@@ -163,7 +184,7 @@ TEST_F (JackEndToEnd, TheSavedDriverDevicesAndBufferSizeAreRestored)
         juce::StringArray otherLines;
         auto other = makeHost (otherEngine, otherLines);
 
-        EXPECT_EQ (other->openAudioDevice (2), "") << c.driver;
+        EXPECT_EQ (openDevice (*other, 2, otherLines), "") << c.driver;
         EXPECT_EQ (otherLines, juce::StringArray (c.driverLine));
         EXPECT_EQ (other->getCurrentDriverName(), "JACK") << c.driver;
         EXPECT_EQ (other->getCurrentOutputDeviceName(), "system") << c.output;
@@ -175,7 +196,7 @@ TEST_F (JackEndToEnd, TheSavedDriverDevicesAndBufferSizeAreRestored)
 
 TEST_F (JackEndToEnd, RescanStartsTheDeviceAgainWithTheCallbackStillRegistered)
 {
-    ASSERT_EQ (host->openAudioDevice (2), "");
+    ASSERT_EQ (openDevice (*host, 2, lines), "");
     host->registerCallback();
     ASSERT_TRUE (waitForLine ("First audio callback: "));
 
@@ -194,9 +215,27 @@ TEST_F (JackEndToEnd, RescanStartsTheDeviceAgainWithTheCallbackStillRegistered)
     EXPECT_EQ (engine.getSampleRate(), 48000.0);
 }
 
+TEST_F (JackEndToEnd, WhenTheServerGoesAwayTheDeviceStopsAndTheHostStillClosesAndGoes)
+{
+    ASSERT_EQ (openDevice (*host, 2, lines), "");
+    host->registerCallback();
+    ASSERT_TRUE (waitForLine ("First audio callback: "));
+
+    lines.clear();
+    server.reset();
+
+    ASSERT_TRUE (waitForLine ("Audio device stopped", 5000)) << lines.joinIntoString ("\n");
+    EXPECT_EQ (linesStartingWith ("Audio device stopped").size(), 1);
+    EXPECT_EQ (engine.getSampleRate(), 0.0);
+
+    host->unregisterCallback();
+    host->closeDevice();
+    host.reset();
+}
+
 TEST_F (JackEndToEnd, ALatencyMeasurementThroughALoopbackSeesExactlyOnePeriod)
 {
-    ASSERT_EQ (host->openAudioDevice (2), "");
+    ASSERT_EQ (openDevice (*host, 2, lines), "");
     host->registerCallback();
     ASSERT_TRUE (waitForLine ("First audio callback: "));
     ASSERT_TRUE (server->connect ("JUCEJack:out_1", "JUCEJack:in_1")) << server->listPorts().joinIntoString (" ");
@@ -230,7 +269,7 @@ TEST_F (JackEndToEnd, ALatencyMeasurementThroughALoopbackSeesExactlyOnePeriod)
 
 TEST_F (JackEndToEnd, TheEngineRecordsALoopFromTheDeviceInputAndPlaysItBack)
 {
-    ASSERT_EQ (host->openAudioDevice (2), "");
+    ASSERT_EQ (openDevice (*host, 2, lines), "");
     engine.syncRecord = false;
     engine.addTrack();
     host->registerCallback();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -59,6 +60,22 @@ TEST (StandaloneAudioHostCallback, AStartingDeviceFlushesTheLinesOfTheLastOneFir
 
     EXPECT_TRUE (d.lines[3].startsWith ("First audio callback: "));
     EXPECT_EQ (d.lines[4], "Audio device stopped");
+}
+
+TEST (StandaloneAudioHostCallback, ADeviceStoppedOnADriverThreadIsLoggedFromTheMessageThread)
+{
+    HostCallbackDriver d (1000.0, 100);
+    d.start();
+    d.process (100);
+    d.lines.clear();
+
+    // As a driver whose server went away stops its device.
+    std::thread driver ([&] { d.device.stop(); });
+    driver.join();
+
+    EXPECT_EQ (d.engine.getSampleRate(), 0.0);
+    EXPECT_TRUE (d.lines.isEmpty()) << d.lines.joinIntoString ("|");
+    EXPECT_EQ (d.flushedLines(), juce::StringArray ({ "First audio callback: 2 input ch, 2 output ch, 100 samples/block", "Audio device stopped" }));
 }
 
 TEST (StandaloneAudioHostCallback, InputCheckVerdicts)

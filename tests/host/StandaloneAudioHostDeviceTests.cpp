@@ -1,3 +1,5 @@
+#include "AllocationCounter.h"
+#include "FakeAudioDevice.h"
 #include "TestEnvironment.h"
 
 #include "core/AppSettings.h"
@@ -105,6 +107,139 @@ TEST_F (NoDeviceHost, WithoutALogSinkEveryOperationStillWorks)
     host.teardownMidiInputs();
     host.rescanDevices();
     EXPECT_FALSE (host.retryBusyMidiInputs());
+}
+
+//==============================================================================
+/** A device of the scripted driver: a busy one refuses to open. */
+class ScriptedDevice : public bramble::test::FakeAudioDevice
+{
+public:
+    ScriptedDevice (const juce::String& deviceName, bool isBusy, double rate, int block)
+        : FakeAudioDevice (rate, block), busy (isBusy)
+    {
+        name = deviceName;
+    }
+
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int block) override
+    {
+        return busy ? juce::String ("Device or resource busy") : FakeAudioDevice::open (ins, outs, rate, block);
+    }
+
+private:
+    bool busy;
+};
+
+/** A driver with three devices, the first its default; the names in busy will not open. */
+class ScriptedDeviceType : public juce::AudioIODeviceType
+{
+public:
+    ScriptedDeviceType (juce::StringArray busyNames, double rate = 1000.0, int block = 16)
+        : juce::AudioIODeviceType ("Scripted"), busy (std::move (busyNames)), sampleRate (rate), blockSize (block)
+    {
+    }
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return names; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
+    {
+        return device != nullptr ? names.indexOf (device->getName()) : -1;
+    }
+
+    juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
+    {
+        const bool isBusy = busy.contains (output) || busy.contains (input);
+        return new ScriptedDevice (output.isNotEmpty() ? output : input, isBusy, sampleRate, blockSize);
+    }
+
+    const juce::StringArray names { "Default Card", "Busy Card", "Other Card" };
+
+private:
+    juce::StringArray busy;
+    double sampleRate;
+    int blockSize;
+};
+
+TEST_F (NoDeviceHost, ASavedDeviceThatWillNotOpenFallsBackToTheDefaultAndStaysSaved)
+{
+    struct Case
+    {
+        const char* output;
+        const char* input;
+        juce::StringArray busy;
+        const char* error;
+        const char* opened;
+        const char* fallbackLine;
+    };
+
+    const char* const busyLine = "Audio device Busy Card could not be opened (Device or resource busy); using Default Card";
+
+    const Case cases[] = {
+        { "Busy Card", "", { "Busy Card" }, "", "Default Card", busyLine },
+        { "", "Busy Card", { "Busy Card" }, "", "Default Card", busyLine },
+        { "Other Card", "Other Card", { "Busy Card" }, "", "Other Card", nullptr },
+        { "Busy Card", "Busy Card", { "Busy Card", "Default Card" }, "Device or resource busy", "", busyLine },
+        { "", "", { "Default Card" }, "Device or resource busy", "", nullptr },
+    };
+
+    auto& settings = AppSettings::get();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.output) + "/" + c.input + " busy " + c.busy.joinIntoString (","));
+        settings.setValue ("audioDriver", "Scripted");
+        settings.setValue ("outputDevice", juce::String (c.output));
+        settings.setValue ("inputDevice", juce::String (c.input));
+
+        LoopEngine otherEngine;
+        StandaloneAudioHost other (otherEngine, calibrator);
+        juce::StringArray otherLines;
+        other.onLog = [&] (const juce::String& line) { otherLines.add (line); };
+        other.getDeviceManager().addAudioDeviceType (std::make_unique<ScriptedDeviceType> (c.busy));
+
+        EXPECT_EQ (other.openAudioDevice (2), c.error);
+        EXPECT_EQ (other.getCurrentDeviceName(), c.opened);
+
+        juce::StringArray expected ("Restoring audio driver: Scripted");
+
+        if (c.fallbackLine != nullptr)
+            expected.add (c.fallbackLine);
+
+        EXPECT_EQ (otherLines, expected);
+
+        // The saved choice is tried again at the next start.
+        EXPECT_EQ (settings.getValue ("outputDevice"), c.output);
+        EXPECT_EQ (settings.getValue ("inputDevice"), c.input);
+        other.closeDevice();
+    }
+}
+
+TEST_F (NoDeviceHost, LoopBuffersThatCannotBeAllocatedFailTheOpening)
+{
+    if (! bramble::test::ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation hooks are not available under the sanitizers";
+
+    AppSettings::get().setValue ("audioDriver", "Scripted");
+    AppSettings::get().setValue ("outputDevice", "Other Card");
+    host.getDeviceManager().addAudioDeviceType (std::make_unique<ScriptedDeviceType> (juce::StringArray()));
+
+    // Buffers sized for another rate, and the kits already built at the device's rate.
+    engine.addTrack();
+    engine.prepare (2000.0, 16, 2);
+    ASSERT_TRUE (engine.prepareLoopBuffer (false));
+    engine.prepare (1000.0, 16, 2);
+
+    {
+        const bramble::test::ScopedAllocationFailure failure (200000);
+        EXPECT_EQ (host.openAudioDevice (2), "out of memory for the loop buffers");
+    }
+
+    EXPECT_EQ (engine.getTrack (0)->getCapacity(), 60000);
+    EXPECT_EQ (host.openAudioDevice (2), "");
+    EXPECT_EQ (engine.getTrack (0)->getCapacity(), 30000);
+    host.closeDevice();
 }
 
 //==============================================================================
