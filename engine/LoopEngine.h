@@ -287,7 +287,10 @@ public:
     /** Queues one note for the UI tick; a full FIFO drops it. Audio thread. */
     void pushCapturedMidi (const GrooveMidiNote& note) noexcept;
 
-    /** Writes the queued notes into their tracks. Message thread (UI tick). */
+    /** Writes the queued notes into their tracks, then ends the notes that a closed first take
+        left held: at the loop's end, or wrapped round its start where their recorded end lies
+        past it. Message thread (UI tick).
+    */
     void serviceDrumMachineMidi();
 
     //==============================================================================
@@ -478,6 +481,7 @@ private:
     void collectTrackMidiWindow (const LoopTrack& t, int start, int numSamples, int loopLength, int offsetBase, bool late) noexcept;
     void releaseHangingNotes (LoopTrack& t) noexcept;
     bool sendTrackMidi (const juce::String& deviceId, const juce::MidiBuffer& buffer) noexcept;
+    bool sendTrackMidiToKey (juce::int64 outputKey, const juce::MidiBuffer& buffer) noexcept;
     LoopTrack* findTrackBySerial (juce::uint32 serial) const noexcept;
 
     void processLoop (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
