@@ -380,6 +380,7 @@ public:
     Harmonizer harmonizer;
     std::atomic<bool> harmonizerEnabled { false };
     std::atomic<bool> harmonizerResetRequested { false };
+    static constexpr float kMaxHarmonizerLevel = 2.0f;
     std::atomic<float> harmonizerLevel { 1.0f };
     std::atomic<float> harmonizerAttackMs { 200.0f };
     std::atomic<float> harmonizerReleaseMs { 200.0f };
@@ -440,6 +441,11 @@ public:
 
     int getMinimumRecordingSamples() const noexcept { return (int) (getSampleRate() * 0.15); }
     int getLateWindowSamples() const noexcept { return (int) (getSampleRate() * 0.25); }
+
+    /** A gain as the audio thread uses it: within 0..maximum, 0 for a value that is not a number. */
+    static float boundedGain (float value, float maximum) noexcept { return value > 0.0f ? std::min (value, maximum) : 0.0f; }
+
+    static constexpr float kMaxTrackGain = 2.0f;
 
     //==============================================================================
     juce::CriticalSection engineLock;
