@@ -484,8 +484,10 @@ void LoopEngine::serviceDrumMachineMidi()
     {
         auto& t = *track;
         const auto clears = t.clearCount.load();
+        const auto state = t.state.load();
 
-        if (t.length.load() <= 0 || t.heldNotesEndedForClear == clears)
+        // An overdub still records the notes it holds: its loop is looked at once it plays.
+        if (t.length.load() <= 0 || t.heldNotesEndedForClear == clears || (state != State::Playing && state != State::Stopped))
             continue;
 
         const juce::ScopedLock sl (t.midiSequenceLock);
