@@ -40,9 +40,9 @@ int firstEventAtOrAfter (const juce::MidiMessageSequence& sequence, double time)
     return low;
 }
 
-/** Where a note that starts at onTime and was recorded to end at offTime ends in a loop of
-    length samples: as recorded inside the loop, else wrapped round the loop's start when that
-    is before the note first starts, else on the loop's last sample.
+/** Where a note recorded to end at offTime ends in a loop of length samples, its key first
+    starting at firstOnTime: as recorded inside the loop, else wrapped round the loop's start
+    when that is before the key first starts, else on the loop's last sample.
 */
 double noteEndInLoop (double offTime, double firstOnTime, int length) noexcept
 {
