@@ -186,7 +186,9 @@ void GrooveMachine::render (float* const* outputs, int numOutputs, int numSample
     if (outputs == nullptr || workBuffer.hasBeenCleared())
         return;
 
-    const float gain = level.load();
+    // Within the panel's range; a level that is not a number is silence.
+    const float stored = level.load();
+    const float gain = stored > 0.0f ? std::min (stored, kMaxLevel) : 0.0f;
     const float* mix = workBuffer.getReadPointer (0);
 
     for (int c = 0; c < numOutputs; ++c)

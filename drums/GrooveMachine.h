@@ -94,7 +94,8 @@ public:
     //==============================================================================
     bramble::GrooveSequencer sequencer;
 
-    /** Gain of the mix into the bus, read once per block. */
+    /** Gain of the mix into the bus (bounded to 0..kMaxLevel), read once per block. */
+    static constexpr float kMaxLevel = 1.5f;
     std::atomic<float> level { 0.8f };
 
     /** Tempo of the own clock (clamped to 30..300), read once per block. */

@@ -297,7 +297,10 @@ public:
     /** Queues one note for the UI tick; a full FIFO drops it. Audio thread. */
     void pushCapturedMidi (const GrooveMidiNote& note) noexcept;
 
-    /** Writes the queued notes into their tracks. Message thread (UI tick). */
+    /** Writes the queued notes into their tracks, then ends the notes that a closed first take
+        left held: at the loop's end, or wrapped round its start where their recorded end lies
+        past it. Message thread (UI tick).
+    */
     void serviceDrumMachineMidi();
 
     //==============================================================================
@@ -387,6 +390,7 @@ public:
     Harmonizer harmonizer;
     std::atomic<bool> harmonizerEnabled { false };
     std::atomic<bool> harmonizerResetRequested { false };
+    static constexpr float kMaxHarmonizerLevel = 2.0f;
     std::atomic<float> harmonizerLevel { 1.0f };
     std::atomic<float> harmonizerAttackMs { 200.0f };
     std::atomic<float> harmonizerReleaseMs { 200.0f };
@@ -448,6 +452,11 @@ public:
     int getMinimumRecordingSamples() const noexcept { return (int) (getSampleRate() * 0.15); }
     int getLateWindowSamples() const noexcept { return (int) (getSampleRate() * 0.25); }
 
+    /** A gain as the audio thread uses it: within 0..maximum, 0 for a value that is not a number. */
+    static float boundedGain (float value, float maximum) noexcept { return value > 0.0f ? std::min (value, maximum) : 0.0f; }
+
+    static constexpr float kMaxTrackGain = 2.0f;
+
     //==============================================================================
     juce::CriticalSection engineLock;
     juce::CriticalSection trackListLock;
@@ -488,6 +497,7 @@ private:
     void collectTrackMidiWindow (const LoopTrack& t, int start, int numSamples, int loopLength, int offsetBase, bool late) noexcept;
     void releaseHangingNotes (LoopTrack& t) noexcept;
     bool sendTrackMidi (const juce::String& deviceId, const juce::MidiBuffer& buffer) noexcept;
+    bool sendTrackMidiToKey (juce::int64 outputKey, const juce::MidiBuffer& buffer) noexcept;
     LoopTrack* findTrackBySerial (juce::uint32 serial) const noexcept;
 
     void processLoop (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);

@@ -276,7 +276,7 @@ void LoopEngine::runTrackEffects (LoopTrack& t, const float* const* inputs, int 
 
     const int source = t.inputSource.load();
     const bool alreadyHeard = source == kSourceHarmonies ? harmonizerBusLength.load() > 0 : inputMonitoring.load();
-    const float scale = alreadyHeard ? 1.0f : t.gain.load();
+    const float scale = alreadyHeard ? 1.0f : boundedGain (t.gain.load(), kMaxTrackGain);
     const int rightChannel = std::min (1, t.loopBuffer.getNumChannels() - 1);
 
     for (int i = 0; i < numSamples; ++i)
@@ -315,7 +315,7 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
     if (n <= 0 || loopChannels == 0 || startSample >= numSamples)
         return;
 
-    const float g = t.muted.load() ? 0.0f : t.gain.load();
+    const float g = t.muted.load() ? 0.0f : boundedGain (t.gain.load(), kMaxTrackGain);
 
     if (t.undoRequest.exchange (false))
         t.undone.exchange (! t.undone.load());

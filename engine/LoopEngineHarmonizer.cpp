@@ -169,9 +169,9 @@ void LoopEngine::renderHarmonizer (const float* const* inputs, int numInputs, fl
     }
     else
     {
-        const int first = source == -1 ? 0 : -source - 2;
-        const int a = juce::jlimit (0, numInputs - 1, first);
-        const int b = (int) juce::jlimit (0LL, (long long) numInputs - 1, (long long) first + 1);
+        const long long first = source == -1 ? 0 : -(long long) source - 2;
+        const int a = (int) juce::jlimit (0LL, (long long) numInputs - 1, first);
+        const int b = (int) juce::jlimit (0LL, (long long) numInputs - 1, first + 1);
         const auto* left = inputs[a];
         const auto* right = inputs[b];
 
@@ -184,7 +184,7 @@ void LoopEngine::renderHarmonizer (const float* const* inputs, int numInputs, fl
     }
 
     harmonizer.process (voice, harmonizerBus.data(), numSamples);
-    juce::FloatVectorOperations::multiply (harmonizerBus.data(), harmonizerLevel.load(), numSamples);
+    juce::FloatVectorOperations::multiply (harmonizerBus.data(), boundedGain (harmonizerLevel.load(), kMaxHarmonizerLevel), numSamples);
     harmonizerBusLength.exchange (numSamples);
 
     if (outputs != nullptr)

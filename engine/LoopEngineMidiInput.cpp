@@ -68,7 +68,8 @@ void LoopEngine::consumeMidiInputMessage (const juce::MidiMessage& message, cons
 
 void LoopEngine::offerSyncRecordTrigger (const juce::MidiMessage& message, const juce::String& deviceIdentifier)
 {
-    if (! message.isNoteOn (false))
+    // On the tempo clock an armed track starts on the bar line, never on a note.
+    if (! message.isNoteOn (false) || followingTempoClock())
         return;
 
     const juce::ScopedLock sl (trackListLock);

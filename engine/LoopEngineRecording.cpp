@@ -217,7 +217,9 @@ void LoopEngine::recordArmedTrackFromMasterBoundary (LoopTrack& t, const float* 
 
         t.state.exchange (State::Recording);
         t.writePosition.exchange (0);
-        t.recordStartOffset.exchange (recordLatencySamples.load());
+        // The latency is stored as set: no more than a loop either way is used.
+        const int maximum = maxLoopSamples.load();
+        t.recordStartOffset.exchange (juce::jlimit (-maximum, maximum, recordLatencySamples.load()));
         t.pendingEvent.exchange ((int) Event::RecordingStarted);
         t.recordingTake.fetch_add (1);
 

@@ -32,7 +32,7 @@ void LoopEngine::setTrackTimeSignature (int index, double bars, int beatsPerBar)
     if (track == nullptr || tempoBpm.load() > 0.0)
         return;
 
-    if (bars <= 0.0 || beatsPerBar < 1)
+    if (! (bars > 0.0) || beatsPerBar < 1)
     {
         clearTrackTimeSignature (index);
         return;
@@ -43,7 +43,9 @@ void LoopEngine::setTrackTimeSignature (int index, double bars, int beatsPerBar)
     if (length <= 0)
         return;
 
-    const int beats = (int) std::max (1L, std::lround (bars * beatsPerBar));
+    // At most one beat a sample; a NaN or infinite product is that many too.
+    const double product = bars * beatsPerBar;
+    const int beats = product < (double) length ? (int) std::max (1L, std::lround (product)) : length;
     const double samplesPerBeat = LoopTiming::inferSamplesPerBeat (length, beats);
 
     if (samplesPerBeat <= 0.0)
@@ -154,14 +156,13 @@ void LoopEngine::renderClick (float* const* outputs, int numOutputs, int numSamp
     if (barLength <= 0 || beats <= 0 || beatsPerBar <= 0 || rate <= 0.0 || numOutputs <= 0 || outputs == nullptr)
         return;
 
-    int first = 2 * clickOutputPair.load();
-
-    if (first + 1 >= numOutputs)
-        first = 0;
+    // A pair the device does not have, negative ones included, falls back to the first.
+    const long long pair = clickOutputPair.load();
+    const int first = pair >= 0 && 2 * pair + 1 < numOutputs ? (int) (2 * pair) : 0;
 
     const int last = std::min (first + 2, numOutputs);
     const auto decay = (float) std::exp (-1.0 / (0.012 * rate));
-    const float volume = clickVolume.load();
+    const float volume = boundedGain (clickVolume.load(), 1.0f);
 
     for (int i = 0; i < numSamples; ++i)
     {

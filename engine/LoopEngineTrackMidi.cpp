@@ -1,5 +1,7 @@
 #include "engine/LoopEngine.h"
 
+#include <vector>
+
 using State = LoopStateMachine::State;
 
 namespace
@@ -36,6 +38,81 @@ int firstEventAtOrAfter (const juce::MidiMessageSequence& sequence, double time)
     }
 
     return low;
+}
+
+/** Where a note recorded to end at offTime ends in a loop of length samples, its key first
+    starting at firstOnTime: as recorded inside the loop, else wrapped round the loop's start
+    when that is before the key first starts, else on the loop's last sample.
+*/
+double noteEndInLoop (double offTime, double firstOnTime, int length) noexcept
+{
+    if (offTime < length)
+        return offTime;
+
+    const double wrapped = offTime - length;
+    return wrapped < firstOnTime ? wrapped : (double) (length - 1);
+}
+
+/** Ends every note of the sequence that would sound on past the end of a loop of length
+    samples. Events at or past the end never play: a note-off there is moved into the loop, and
+    a note that has none gets one on the loop's last sample. Running it again changes nothing.
+*/
+void endNotesHeldPastTheLoopEnd (juce::MidiMessageSequence& sequence, int length)
+{
+    constexpr int kKeys = 16 * 128;
+    std::vector<double> firstOn ((size_t) kKeys, -1.0);
+    std::vector<bool> sounding ((size_t) kKeys, false), endedBeforeFirstOn ((size_t) kKeys, false);
+    bool moved = false;
+
+    for (auto* event : sequence)
+    {
+        auto& m = event->message;
+
+        if (! m.isNoteOnOrOff() || m.getChannel() < 1)
+            continue;
+
+        const auto key = (size_t) ((m.getChannel() - 1) * 128 + m.getNoteNumber());
+        const double time = m.getTimeStamp();
+
+        if (time >= length)
+        {
+            if (m.isNoteOff() && sounding[key])
+            {
+                const double end = noteEndInLoop (time, firstOn[key], length);
+                m.setTimeStamp (end);
+                moved = true;
+                sounding[key] = false;
+                endedBeforeFirstOn[key] = endedBeforeFirstOn[key] || end < firstOn[key];
+            }
+
+            continue;
+        }
+
+        if (m.isNoteOn())
+        {
+            if (firstOn[key] < 0.0)
+                firstOn[key] = time;
+
+            sounding[key] = true;
+        }
+        else
+        {
+            sounding[key] = false;
+
+            if (firstOn[key] < 0.0)
+                endedBeforeFirstOn[key] = true;
+        }
+    }
+
+    if (moved)
+        sequence.sort();
+
+    for (int key = 0; key < kKeys; ++key)
+    {
+        // A note-off before the key's first note-on ends it on every later pass.
+        if (sounding[(size_t) key] && ! endedBeforeFirstOn[(size_t) key])
+            sequence.addEvent (juce::MidiMessage::noteOff (key / 128 + 1, key % 128, (juce::uint8) 0).withTimeStamp ((double) (length - 1)));
+    }
 }
 } // namespace
 
@@ -74,7 +151,12 @@ void LoopEngine::recordMidiIntoCapturingTracks (const juce::MidiMessage& message
                 continue;
         }
 
-        const long long at = position + sampleOffset;
+        long long at = position + sampleOffset;
+        const int length = t.length.load();
+
+        // An overdub is in loop time already: what falls past the end wraps round it.
+        if (t.state.load() == State::Overdub && length > 0)
+            at %= length;
 
         if (at >= 0)
             addTrackMidiEvent (t, message, (double) at);
@@ -126,7 +208,10 @@ void LoopEngine::collectRetiredTrackMidi()
 void LoopEngine::collectTrackMidiWindow (const LoopTrack& t, int start, int numSamples, int loopLength, int offsetBase, bool late) noexcept
 {
     const auto& sequence = t.midiSequence;
-    const int outChannel = t.midiOutChannel.load();
+
+    // Only 1..16 name a channel: any other stored value keeps the recorded one.
+    const int storedChannel = t.midiOutChannel.load();
+    const int outChannel = storedChannel >= 1 && storedChannel <= 16 ? storedChannel : 0;
     const long long end = (long long) start + numSamples;
 
     const auto add = [&] (const juce::MidiMessage& m, int offset) {
@@ -174,6 +259,22 @@ void LoopEngine::processMidiForBlock (LoopTrack& track, int numSamples, int loop
         return;
 
     const auto deviceId = track.getMidiOutDeviceId();
+    const auto outputKey = deviceId.hashCode64();
+
+    // The output changed: what sounds at the old one ends there first.
+    if (track.outputNotesKey != outputKey)
+    {
+        for (auto word : track.outputNotesOn)
+        {
+            if (word != 0)
+            {
+                releaseHangingNotes (track);
+                break;
+            }
+        }
+
+        track.outputNotesKey = outputKey;
+    }
 
     if (deviceId.isEmpty())
         return;
@@ -246,7 +347,6 @@ void LoopEngine::releaseHangingNotes (LoopTrack& t) noexcept
     if (! any)
         return;
 
-    const auto deviceId = t.getMidiOutDeviceId();
     trackMidiBuffer.clear();
 
     for (size_t w = 0; w < t.outputNotesOn.size(); ++w)
@@ -264,8 +364,9 @@ void LoopEngine::releaseHangingNotes (LoopTrack& t) noexcept
         t.outputNotesOn[w] = 0;
     }
 
-    if (deviceId.isNotEmpty() && getSampleRate() > 0.0)
-        sendTrackMidi (deviceId, trackMidiBuffer);
+    // To the output the notes went to, whatever the track's output is now.
+    if (getSampleRate() > 0.0)
+        sendTrackMidiToKey (t.outputNotesKey, trackMidiBuffer);
 }
 
 bool LoopEngine::sendTrackMidi (const juce::String& deviceId, const juce::MidiBuffer& buffer) noexcept
@@ -283,6 +384,34 @@ bool LoopEngine::sendTrackMidi (const juce::String& deviceId, const juce::MidiBu
 
         if (entry != midiOutputs.end() && entry->second != nullptr)
             pushed = entry->second->fifo.pushBlock (buffer, juce::Time::getMillisecondCounterHiRes(), rate);
+    }
+
+    if (pushed)
+        midiSendSignal.signal();
+
+    return pushed;
+}
+
+bool LoopEngine::sendTrackMidiToKey (juce::int64 outputKey, const juce::MidiBuffer& buffer) noexcept
+{
+    const double rate = getSampleRate();
+
+    if (! (rate > 0.0))
+        return false;
+
+    bool pushed = false;
+
+    {
+        const juce::ScopedLock sl (midiOutputsLock);
+
+        for (const auto& entry : midiOutputs)
+        {
+            if (entry.second != nullptr && entry.first.hashCode64() == outputKey)
+            {
+                pushed = entry.second->fifo.pushBlock (buffer, juce::Time::getMillisecondCounterHiRes(), rate);
+                break;
+            }
+        }
     }
 
     if (pushed)
@@ -313,38 +442,66 @@ LoopTrack* LoopEngine::findTrackBySerial (juce::uint32 serial) const noexcept
 
 void LoopEngine::serviceDrumMachineMidi()
 {
-    if (capturedMidiFifo.getNumReady() == 0)
-        return;
+    if (capturedMidiFifo.getNumReady() > 0)
+    {
+        const juce::ScopedLock sl (trackListLock);
+        const auto scope = capturedMidiFifo.read (capturedMidiFifo.getNumReady());
 
-    const juce::ScopedLock sl (trackListLock);
-    const auto scope = capturedMidiFifo.read (capturedMidiFifo.getNumReady());
+        const auto write = [this] (const GrooveMidiNote& r) {
+            // The track the note was made for, in the take it was made in.
+            auto* t = findTrackBySerial (r.trackSerial);
 
-    const auto write = [this] (const GrooveMidiNote& r) {
-        // The track the note was made for, in the take it was made in.
-        auto* t = findTrackBySerial (r.trackSerial);
+            if (t == nullptr || t->clearCount.load() != r.trackClearCount || t->state.load() == State::Empty)
+                return;
 
-        if (t == nullptr || t->clearCount.load() != r.trackClearCount || t->state.load() == State::Empty)
-            return;
+            if (r.velocity > 0)
+                addTrackMidiEvent (*t, juce::MidiMessage::noteOn (r.channel, r.note, (juce::uint8) r.velocity), r.samplePosition);
 
-        if (r.velocity > 0)
-            addTrackMidiEvent (*t, juce::MidiMessage::noteOn (r.channel, r.note, (juce::uint8) r.velocity), r.samplePosition);
+            if (r.velocity == 0 || r.durationSamples > 0)
+            {
+                long long off = (long long) r.samplePosition + r.durationSamples;
 
-        if (r.velocity == 0 || r.durationSamples > 0)
+                if (r.loopLength > 0)
+                    off %= r.loopLength;
+
+                addTrackMidiEvent (*t, juce::MidiMessage::noteOff (r.channel, r.note, (juce::uint8) 0), (double) off);
+            }
+
+            // Made during a first take that has closed since: its end is placed below.
+            if (r.loopLength == 0 && t->length.load() > 0)
+                t->heldNotesEndedForClear.reset();
+        };
+
+        for (int i = 0; i < scope.blockSize1; ++i)
+            write (capturedMidi[(size_t) (scope.startIndex1 + i)]);
+
+        for (int i = 0; i < scope.blockSize2; ++i)
+            write (capturedMidi[(size_t) (scope.startIndex2 + i)]);
+    }
+
+    // Only this thread changes the list, so it is walked without the list lock.
+    for (auto& track : tracks)
+    {
+        auto& t = *track;
+        const auto clears = t.clearCount.load();
+        const auto state = t.state.load();
+
+        // An overdub still records the notes it holds: its loop is looked at once it plays.
+        if (t.length.load() <= 0 || t.heldNotesEndedForClear == clears || (state != State::Playing && state != State::Stopped))
+            continue;
+
+        const juce::ScopedLock sl (t.midiSequenceLock);
+        applyPendingRetire (t);
+
+        // A clear since the count was read leaves the new take to a later tick.
+        const int length = t.length.load();
+
+        if (length > 0 && t.clearCount.load() == clears)
         {
-            long long off = (long long) r.samplePosition + r.durationSamples;
-
-            if (r.loopLength > 0)
-                off %= r.loopLength;
-
-            addTrackMidiEvent (*t, juce::MidiMessage::noteOff (r.channel, r.note, (juce::uint8) 0), (double) off);
+            endNotesHeldPastTheLoopEnd (t.midiSequence, length);
+            t.heldNotesEndedForClear = clears;
         }
-    };
-
-    for (int i = 0; i < scope.blockSize1; ++i)
-        write (capturedMidi[(size_t) (scope.startIndex1 + i)]);
-
-    for (int i = 0; i < scope.blockSize2; ++i)
-        write (capturedMidi[(size_t) (scope.startIndex2 + i)]);
+    }
 }
 
 //==============================================================================

@@ -58,6 +58,8 @@ bool LoopEngine::removeTrack (int index)
             if (other->harmoniesLeader.load() == track)
                 other->harmoniesLeader.exchange (nullptr);
 
+        // No block runs now: the notes a clear left on end here, not with a later block.
+        releaseHangingNotes (*track);
         removed = std::move (tracks[(size_t) index]);
         tracks.erase (tracks.begin() + index);
     }
@@ -84,6 +86,7 @@ void LoopEngine::removeLastTrack()
             if (other->harmoniesLeader.load() == last)
                 other->harmoniesLeader.exchange (nullptr);
 
+        releaseHangingNotes (*last);
         removed = std::move (tracks.back());
         tracks.pop_back();
     }

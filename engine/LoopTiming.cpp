@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 LoopTiming::QuantizedClose LoopTiming::calculateQuantizedClose (int length, int masterLength, int minLength, int lateWindow) noexcept
 {
@@ -54,7 +55,13 @@ int LoopTiming::hostBarLengthSamples (double sampleRate, double bpm, int numerat
     if (! (sampleRate > 0.0) || ! (bpm > 0.0) || numerator <= 0 || denominator <= 0)
         return 0;
 
-    return (int) std::lround (((sampleRate * 60.0 / bpm) * numerator) * (4.0 / denominator));
+    // A bar too long for an int (or not a number) is no bar.
+    const double bar = ((sampleRate * 60.0 / bpm) * numerator) * (4.0 / denominator);
+
+    if (! (bar < (double) std::numeric_limits<int>::max()))
+        return 0;
+
+    return (int) std::lround (bar);
 }
 
 int LoopTiming::clockBarPhase (long long position, int barLength) noexcept

@@ -135,6 +135,12 @@ public:
     int midiMissedFrom = 0;
     int midiMissedSamples = 0;
 
+    /** The hash of the output identifier that outputNotesOn were sent to. Audio thread only. */
+    juce::int64 outputNotesKey = 0;
+
+    /** The clear count of the take whose notes held past its close were ended. Message thread. */
+    std::optional<juce::uint32> heldNotesEndedForClear;
+
     std::atomic<int> beats { 0 };
     std::atomic<LoopTrack*> harmoniesLeader { nullptr };
 

@@ -10,7 +10,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -349,15 +351,21 @@ TEST_F (DispatcherTest, MidiIsNotHeldUpBySavingTheMaps)
 
 TEST_F (DispatcherTest, MidiInputRacesMessageThreadWork)
 {
-    std::atomic<int> hits { 0 };
+    // Note i carries 1 + i % 127 as its velocity. Each note that no learn took fires once, in
+    // the order sent; a learn takes the one message that makes its binding.
+    std::vector<int> velocities;
+    int learntNotes = 0;
+    std::atomic<int> sent { 0 };
     std::atomic<bool> stop { false };
-    dispatcher.registerVelocityTrigger ("pad.1.hit", [&] (float) { ++hits; });
+    dispatcher.registerVelocityTrigger ("pad.1.hit", [&] (float v) { velocities.push_back ((int) std::lround (v * 127.0f)); });
+    dispatcher.setOnBind ([&] (juce::String, MidiTrigger trigger) { learntNotes += trigger.kind == 0 ? 1 : 0; });
     dispatcher.setMappingsFromVar (juce::JSON::parse (R"({"pad.1.hit": {"device": "", "channel": 0, "kind": "note", "dataByte": 60}})"));
 
     std::thread midi ([&] {
-        while (! stop)
+        for (int i = 0; ! stop; ++i)
         {
-            dispatcher.handleIncomingMidiMessage (noteOn (1, 60, 100), "id-1", "Pads");
+            dispatcher.handleIncomingMidiMessage (noteOn (1, 60, 1 + i % 127), "id-1", "Pads");
+            sent = i + 1;
             dispatcher.handleIncomingMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 1), "id-1", "Pads");
             juce::Thread::yield();
         }
@@ -379,7 +387,26 @@ TEST_F (DispatcherTest, MidiInputRacesMessageThreadWork)
     stop = true;
     midi.join();
     drainMessages();
-    EXPECT_GT (hits.load(), 0);
+
+    ASSERT_GT (velocities.size(), 0u);
+    ASSERT_EQ ((int) velocities.size() + learntNotes, sent.load());
+
+    // Matched in order against what was sent, the only notes missing are the learnt ones.
+    int next = 0, missing = 0;
+
+    for (const int v : velocities)
+    {
+        while (next < sent.load() && 1 + next % 127 != v)
+        {
+            ++next;
+            ++missing;
+        }
+
+        ASSERT_LT (next, sent.load()) << "a note arrived out of order";
+        ++next;
+    }
+
+    EXPECT_EQ (missing + sent.load() - next, learntNotes);
 }
 
 TEST_F (DispatcherTest, DefaultKeysAreSeededOnce)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace
 {
 
@@ -155,17 +157,20 @@ TEST (LoopEngineDrumPads, TriggerPadRecordsASeventyMillisecondNoteIntoCapturingT
         h.engine.getDrumSampler().setKit (2);
         h.engine.triggerPad (14, c.velocity); // "808": note 35
 
-        for (const auto& [index, position] : { std::pair { 0, 500.0 }, std::pair { 1, 47000.0 } })
+        // The overdub's note-off falls past its loop's end and wraps round it.
+        for (const auto& [index, position, end] : { std::tuple { 0, 500.0, 3860.0 }, std::tuple { 1, 47000.0, 2360.0 } })
         {
             const auto events = eventsOf (h.track (index));
             ASSERT_EQ (events.size(), 2u) << c.velocity;
-            EXPECT_EQ (events[0].first, position);
-            EXPECT_TRUE (events[0].second.isNoteOn());
-            EXPECT_EQ (events[0].second.getChannel(), 10);
-            EXPECT_EQ (events[0].second.getNoteNumber(), 35);
-            EXPECT_EQ (events[0].second.getVelocity(), c.midiVelocity) << c.velocity;
-            EXPECT_TRUE (events[1].second.isNoteOff());
-            EXPECT_EQ (events[1].first, position + 3360.0);
+            const auto& on = events[end > position ? 0 : 1];
+            const auto& off = events[end > position ? 1 : 0];
+            EXPECT_EQ (on.first, position);
+            EXPECT_TRUE (on.second.isNoteOn());
+            EXPECT_EQ (on.second.getChannel(), 10);
+            EXPECT_EQ (on.second.getNoteNumber(), 35);
+            EXPECT_EQ (on.second.getVelocity(), c.midiVelocity) << c.velocity;
+            EXPECT_TRUE (off.second.isNoteOff());
+            EXPECT_EQ (off.first, end);
         }
 
         EXPECT_TRUE (eventsOf (h.track (2)).empty());

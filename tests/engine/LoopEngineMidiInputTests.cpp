@@ -147,6 +147,34 @@ TEST_F (MidiInput, ANoteOnStartsTheArmedTracksOfItsDeviceAndChannel)
     EXPECT_EQ (h.track (1).state.load(), State::Armed);
 }
 
+TEST_F (MidiInput, ANoteDuringACountInStartsNothingAndTheTrackRecordsFromTheBarLine)
+{
+    auto& t = h.track (0);
+    h.engine.syncRecord = true;
+    h.engine.setTempoBpm (120.0); // a 2000-sample bar
+    h.engine.clickCountIn = true;
+    t.setMidiInDeviceId ("dev-a");
+
+    t.pressRequest = true;
+    h.process (64);
+    ASSERT_EQ (t.state.load(), State::Armed);
+    ASSERT_LT (h.engine.tempoClockPosition.load(), 0);
+
+    send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    EXPECT_FALSE (t.midiSyncTriggered.load());
+
+    while (h.engine.tempoClockPosition.load() <= -64)
+    {
+        h.process (64);
+        ASSERT_EQ (t.state.load(), State::Armed) << h.engine.tempoClockPosition.load();
+    }
+
+    h.process (64);
+    EXPECT_EQ (t.state.load(), State::Recording);
+    EXPECT_EQ (t.writePosition.load(), h.engine.tempoClockPosition.load());
+    EXPECT_EQ (t.midiSequence.getNumEvents(), 0);
+}
+
 TEST_F (MidiInput, EveryMessageReachesTheDispatcherFirst)
 {
     MidiActionDispatcher dispatcher;

@@ -223,9 +223,11 @@ TEST_F (TrackMidiOutput, TheOutChannelRewritesChannelMessagesOnly)
 
     const std::vector<juce::MidiMessage> unchanged { sysexMessage (6), juce::MidiMessage::midiClock(), juce::MidiMessage::midiStart() };
 
-    for (const int outChannel : { 0, 2, 16 })
+    // Only 1..16 name a channel; any other stored value keeps the recorded one.
+    for (const int outChannel : { 0, 2, 16, 17, 32, -1, -16, 1000 })
     {
         SCOPED_TRACE (outChannel);
+        const bool rewrites = outChannel >= 1 && outChannel <= 16;
         start (1);
 
         std::vector<std::pair<double, juce::MidiMessage>> events;
@@ -246,9 +248,9 @@ TEST_F (TrackMidiOutput, TheOutChannelRewritesChannelMessagesOnly)
 
         for (size_t k = 0; k < table.size(); ++k)
         {
-            auto want = outChannel == 0 ? bytesOf (table[k].first) : table[k].second;
+            auto want = rewrites ? table[k].second : bytesOf (table[k].first);
 
-            if (outChannel > 0)
+            if (rewrites)
                 want[0] = (juce::uint8) (want[0] | (outChannel - 1));
 
             EXPECT_EQ (blocks[0].events[k].second, want) << k;
@@ -361,6 +363,58 @@ TEST_F (TrackMidiOutput, StopMuteAndClearEndTheNotesLeftOnAndNothingElse)
                 offs = { { 0, { status, 64, 0 } }, { 0, { status, 70, 0 } } };
 
             EXPECT_EQ (blocks[1].events, offs);
+        }
+    }
+}
+
+TEST_F (TrackMidiOutput, NotesLeftOnEndAtTheirOutputWhenTheTrackGoesOrItsOutputChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (TrackMidiOutput&)> change;
+        bool playsOnToOther;
+    };
+
+    const std::vector<Case> table {
+        { "output changes", [] (TrackMidiOutput& f) { f.track (1).setMidiOutDeviceId ("other"); }, true },
+        { "output removed", [] (TrackMidiOutput& f) { f.track (1).setMidiOutDeviceId ({}); }, false },
+        { "last track removed", [] (TrackMidiOutput& f) { f.engine().removeLastTrack(); }, false },
+        { "cleared, then removed before a block",
+          [] (TrackMidiOutput& f) {
+              f.engine().clearAllTracksUnderLock();
+              ASSERT_TRUE (f.engine().removeTrack (1));
+          },
+          false },
+    };
+
+    const auto on = [] (int n) { return juce::MidiMessage::noteOn (1, n, (juce::uint8) 90); };
+
+    for (const auto& c : table)
+    {
+        SCOPED_TRACE (c.name);
+        start (2, { "out", "other" });
+        playLoop (1, 1000, { { 10.0, on (60) }, { 20.0, on (64) } });
+        track (1).midiOutChannel = 3;
+
+        harness->process (256);
+        c.change (*this);
+
+        for (int i = 0; i < 4; ++i)
+            harness->process (256);
+
+        const auto blocks = finish();
+        ASSERT_EQ (blocks.size(), 2u);
+        EXPECT_EQ (blocks[0].events.size(), 2u);
+        EXPECT_EQ (blocks[1].events, (std::vector<std::pair<int, Bytes>> { { 0, { 0x82, 60, 0 } }, { 0, { 0x82, 64, 0 } } }));
+
+        // The next pass goes to the new output, which gets no note-off of the old one's notes.
+        const auto other = outputs.log ("other").blocksCopy();
+        ASSERT_EQ (other.size(), c.playsOnToOther ? 1u : 0u);
+
+        if (c.playsOnToOther)
+        {
+            EXPECT_EQ (other[0].events, (std::vector<std::pair<int, Bytes>> { { 242, { 0x92, 60, 90 } }, { 252, { 0x92, 64, 90 } } }));
         }
     }
 }

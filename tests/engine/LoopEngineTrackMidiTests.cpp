@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -111,6 +113,81 @@ TEST (TrackMidiRecording, AClearThatFindsTheSequenceBusyLeavesItToTheNextHolder)
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0].second.getNoteNumber(), 62);
     EXPECT_EQ (t.retiredMidiSequence.getNumEvents(), 1);
+}
+
+TEST (TrackMidiRecording, NotesLeftSoundingAtTheCloseOfAFirstTakeEndInsideTheLoop)
+{
+    // A take closed at 600 samples (1000 Hz): pads last 70 samples.
+    constexpr int kLength = 600;
+    const auto key = [] (int note, bool on) { return on ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 90) : juce::MidiMessage::noteOff (1, note); };
+    const int pad = 49; // pad 0 of the first kit, the crash
+
+    using Event = std::tuple<double, bool, int>; // time, note-on, note
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (EngineHarness&)> play;
+        std::vector<Event> expected;
+        std::function<void (EngineHarness&)> afterFirstTick = [] (EngineHarness&) {};
+    };
+
+    const auto at = [] (EngineHarness& h, int position) { h.track (0).writePosition = position; };
+    const auto send = [] (EngineHarness& h, const juce::MidiMessage& m) { h.engine.consumeMidiInputMessage (m, "keys", "Keys"); };
+    const auto pushDrumNote = [pad] (EngineHarness& h, int position) {
+        auto& t = h.track (0);
+        h.engine.pushCapturedMidi ({ 0, 10, pad, 100, position, 0, 70, t.serial, t.clearCount.load() }); // made while recording
+    };
+
+    const std::vector<Case> table {
+        { "held key", [&] (EngineHarness& h) { at (h, 100); send (h, key (60, true)); }, { { 100.0, true, 60 }, { 599.0, false, 60 } } },
+        { "released key", [&] (EngineHarness& h) { at (h, 100); send (h, key (60, true)); at (h, 300); send (h, key (60, false)); }, { { 100.0, true, 60 }, { 300.0, false, 60 } } },
+        { "key struck twice", [&] (EngineHarness& h) { at (h, 100); send (h, key (60, true)); at (h, 200); send (h, key (60, true)); }, { { 100.0, true, 60 }, { 200.0, true, 60 }, { 599.0, false, 60 } } },
+        { "pad past the end", [&] (EngineHarness& h) { at (h, 560); h.engine.triggerPad (0, 1.0f); }, { { 30.0, false, pad }, { 560.0, true, pad } } },
+        { "pad past the end and hit before its wrap", [&] (EngineHarness& h) { at (h, 10); h.engine.triggerPad (0, 1.0f); at (h, 560); h.engine.triggerPad (0, 1.0f); }, { { 10.0, true, pad }, { 80.0, false, pad }, { 560.0, true, pad }, { 599.0, false, pad } } },
+        { "drum machine note queued before the close", [&] (EngineHarness& h) { pushDrumNote (h, 580); }, { { 50.0, false, pad }, { 580.0, true, pad } } },
+        { "drum machine note that arrives after the first tick",
+          [] (EngineHarness&) {},
+          { { 50.0, false, pad }, { 580.0, true, pad } },
+          [&] (EngineHarness& h) { pushDrumNote (h, 580); } },
+    };
+
+    for (const auto& c : table)
+    {
+        SCOPED_TRACE (c.name);
+        EngineHarness h (1000.0, 50, 1);
+        auto& t = h.track (0);
+        t.setMidiInDeviceId ("keys");
+        t.state = State::Recording;
+        c.play (h);
+
+        at (h, kLength);
+        t.pressRequest = true;
+        h.process (1);
+        ASSERT_EQ (t.state.load(), State::Playing);
+        ASSERT_EQ (t.length.load(), kLength);
+
+        // Released after the close: not recorded.
+        send (h, key (60, false));
+
+        const auto recorded = [&] {
+            std::vector<Event> got;
+
+            for (const auto& [time, m] : eventsOf (t))
+                got.emplace_back (time, m.isNoteOn(), m.getNoteNumber());
+
+            return got;
+        };
+
+        h.engine.serviceDrumMachineMidi();
+        c.afterFirstTick (h);
+        h.engine.serviceDrumMachineMidi();
+        EXPECT_EQ (recorded(), c.expected);
+
+        // A later tick changes nothing.
+        h.engine.serviceDrumMachineMidi();
+        EXPECT_EQ (recorded(), c.expected);
+    }
 }
 
 //==============================================================================

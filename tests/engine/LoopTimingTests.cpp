@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -91,6 +93,14 @@ TEST (LoopTiming, BarLengthOfATimeSignature)
     EXPECT_EQ (LoopTiming::hostBarLengthSamples (48000, 120, 0, 4), 0);
     EXPECT_EQ (LoopTiming::hostBarLengthSamples (48000, 120, 4, 0), 0);
     EXPECT_EQ (LoopTiming::hostBarLengthSamples (48000, -120, 4, 4), 0);
+
+    // A bar longer than an int holds, or of a tempo that is not a number, is none.
+    EXPECT_EQ (LoopTiming::hostBarLengthSamples (48000, 1e-6, 4, 4), 0);
+    EXPECT_EQ (LoopTiming::hostBarLengthSamples (48000, 120, std::numeric_limits<int>::max(), 4), 0);
+    EXPECT_EQ (LoopTiming::hostBarLengthSamples (48000, std::numeric_limits<double>::quiet_NaN(), 4, 4), 0);
+    EXPECT_EQ (LoopTiming::hostBarLengthSamples (48000, std::numeric_limits<double>::infinity(), 4, 4), 0);
+    EXPECT_EQ (LoopTiming::hostBarLengthSamples (48000, 1.0, 745, 4), 2145600000);
+    EXPECT_EQ (LoopTiming::hostBarLengthSamples (48000, 1.0, 746, 4), 0);
 }
 
 TEST (LoopTiming, BarPhaseWrapsNegativePositions)
