@@ -62,7 +62,7 @@ juce::String twoDigits (int number)
     return juce::String (number).paddedLeft ('0', 2);
 }
 
-[[maybe_unused]] juce::Colour meterRampColour (float position)
+juce::Colour meterRampColour (float position)
 {
     static const juce::ColourGradient ramp = [] {
         juce::ColourGradient gradient (juce::Colour (0xff43d97a), 0.0f, 0.0f, juce::Colour (0xffe5503f), 1.0f, 0.0f,
@@ -466,23 +466,337 @@ void TrackControlComponent::resized()
 }
 
 //==============================================================================
-void TrackControlComponent::paintPanelContents (juce::Graphics&) {}
+void TrackControlComponent::paintPanelContents (juce::Graphics& g)
+{
+    const auto inner = getPanelInnerBounds();
+    const auto clip = g.getClipBounds();
+    const auto visible = [&clip] (juce::Rectangle<int> area) { return ! area.isEmpty() && clip.intersects (area); };
 
-void TrackControlComponent::paintOverChildren (juce::Graphics&) {}
+    if (glowIntensity > 0.0f)
+    {
+        const auto bounds = inner.toFloat();
+        const auto glow = juce::Colour (kGlowColour);
 
-void TrackControlComponent::playAddedGlow() {}
+        for (int i = 3; i >= 1; --i)
+        {
+            const auto spread = 1.5f * (float) i;
+            const auto ring = juce::Rectangle<float> (bounds.getX() - spread, bounds.getY() - spread,
+                                                      juce::jmax (0.0f, bounds.getWidth() + 2.0f * spread),
+                                                      juce::jmax (0.0f, bounds.getHeight() + 2.0f * spread));
+            g.setColour (glow.withAlpha (0.1f * glowIntensity / (float) i));
+            g.drawRoundedRectangle (ring, spread + 18.0f, 2.0f);
+        }
 
-void TrackControlComponent::stepGlow() {}
+        g.setColour (glow.withAlpha (0.14f * glowIntensity));
+        g.fillRoundedRectangle (bounds, 18.0f);
 
-void TrackControlComponent::drawRing (juce::Graphics&, juce::Rectangle<float>) const {}
+        g.setColour (glow.withAlpha (0.8f * glowIntensity));
+        g.drawRoundedRectangle ({ bounds.getX() + 1.0f, bounds.getY() + 1.0f, juce::jmax (0.0f, bounds.getWidth() - 2.0f),
+                                  juce::jmax (0.0f, bounds.getHeight() - 2.0f) },
+                                18.0f, 2.0f);
+    }
 
-void TrackControlComponent::drawLevelMeter (juce::Graphics&, juce::Rectangle<float>, float) const {}
+    const auto W = inner.getWidth() - 48;
+    const auto H = inner.getHeight() - 36;
 
-void TrackControlComponent::rebuildMeterImagesIfNeeded (juce::Rectangle<int>, float) const {}
+    if (inner.getWidth() > 48 && inner.getHeight() > 36)
+    {
+        auto header = juce::Rectangle<int> (inner.getX() + 24, inner.getY() + 18, W, juce::jmin (28, H));
+        const auto dotColumn = header.removeFromLeft (juce::jmin (10, W));
 
-void TrackControlComponent::drawSourceIcon (juce::Graphics&, juce::Rectangle<float>) const {}
+        if (visible (header.getUnion (dotColumn)))
+        {
+            g.setColour (stateColour);
+            g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (dotColumn.toFloat().getCentre()));
 
-void TrackControlComponent::drawDrawableIcon (juce::Graphics&, juce::Rectangle<float>, juce::Drawable*) {}
+            g.setColour (juce::Colour (kHeaderText));
+            g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 13.0f, juce::Font::bold));
+            g.drawText (numberText.paddedLeft ('0', 2), header.removeFromRight (juce::jmin (48, header.getWidth())),
+                        juce::Justification::centredRight, true);
+        }
+    }
+
+    if (visible (outputMeterArea))
+        drawLevelMeter (g, outputMeterArea.toFloat(), outputLevel);
+
+    if (visible (inputMeterArea))
+        drawLevelMeter (g, inputMeterArea.toFloat(), inputLevel);
+
+    if (visible (ringArea))
+        drawRing (g, ringArea.toFloat());
+
+    if (harmonyRole != HarmonyRole::none && visible (harmonyCaptionArea))
+    {
+        const auto area = harmonyCaptionArea;
+        const auto follower = harmonyRole == HarmonyRole::follower;
+        const auto glyphColumn = juce::jmin (26, area.getWidth());
+        const auto linkX = (float) area.getX() + (float) (glyphColumn - 22) / 2.0f;
+        const auto linkY = (float) area.getY() + (float) (area.getHeight() - 10) / 2.0f;
+
+        g.setColour (juce::Colour (kLinkGlyph).withAlpha (follower ? 0.95f : 0.7f));
+        g.drawRoundedRectangle ({ linkX, linkY, 13.0f, 10.0f }, 5.0f, 1.6f);
+        g.drawRoundedRectangle ({ linkX + 9.0f, linkY, 13.0f, 10.0f }, 5.0f, 1.6f);
+
+        auto text = area.withTrimmedLeft (glyphColumn);
+        text.removeFromLeft (juce::jmin (6, text.getWidth()));
+        const auto linked = twoDigits (linkedTrackNumber);
+
+        if (follower)
+        {
+            auto upper = text.removeFromTop (area.getHeight() / 2);
+            g.setColour (juce::Colour (kHeaderText));
+            g.setFont (juce::Font (15.0f, juce::Font::bold));
+            g.drawText ("Harmonies", upper, juce::Justification::bottomLeft, true);
+
+            g.setColour (juce::Colour (kCaptionText));
+            g.setFont (juce::Font (12.0f));
+            g.drawText ("follows track " + linked, text, juce::Justification::topLeft, true);
+        }
+        else
+        {
+            g.setColour (juce::Colour (kCaptionText));
+            g.setFont (juce::Font (12.0f));
+            g.drawText ("Harmonies on track " + linked, text, juce::Justification::centredLeft, true);
+        }
+    }
+}
+
+void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return;
+
+    const auto iw = area.getWidth() - 16.0f;
+    const auto ih = area.getHeight() - 16.0f;
+    const auto r = iw > 0.0f ? iw / 2.0f : 0.0f;
+    const auto t = iw > 0.0f ? juce::jmax (0.06f * iw, 5.0f) : 5.0f;
+    const auto centre = juce::Point<float> (area.getX() + 8.0f + r, area.getY() + 8.0f + (ih > 0.0f ? ih / 2.0f : 0.0f));
+    const auto stroke = juce::PathStrokeType (t, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    juce::Path track;
+    track.addCentredArc (centre.x, centre.y, r, r, 0.0f, 0.0f, juce::MathConstants<float>::twoPi, true);
+    g.setColour (juce::Colour (kRingTrack));
+    g.strokePath (track, stroke);
+
+    if (progress > 0.0f)
+    {
+        const auto angle = juce::MathConstants<float>::twoPi * progress;
+        const auto head = juce::Point<float> (centre.x + r * std::sin (angle), centre.y - r * std::cos (angle));
+        const auto glowRadius = 2.2f * t;
+
+        juce::ColourGradient glow (stateColour.withAlpha (0.34f), head, stateColour.withAlpha (0.0f),
+                                   head.translated (glowRadius, 0.0f), true);
+        glow.addColour (0.45, stateColour.withAlpha (0.14f));
+        g.setGradientFill (glow);
+        g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (head));
+
+        juce::Path arc;
+        arc.addCentredArc (centre.x, centre.y, r, r, 0.0f, 0.0f, angle, true);
+        g.setColour (stateColour.withAlpha (0.95f));
+        g.strokePath (arc, stroke);
+        g.fillEllipse (juce::Rectangle<float> (0.96f * t, 0.96f * t).withCentre (head));
+    }
+
+    const auto d = 1.8f * t;
+    const auto tx = area.getX() + 8.0f + d;
+    const auto ty = area.getY() + 8.0f + d;
+    const auto tw = juce::jmax (iw - 2.0f * d, 0.0f);
+    const auto th = juce::jmax (ih - 2.0f * d, 0.0f);
+
+    g.setColour (stateColour);
+    g.setFont (juce::Font (tw > 0.0f ? juce::jlimit (11.0f, 16.0f, 0.135f * tw) : 11.0f, juce::Font::bold));
+    g.drawText (stateText, juce::Rectangle<float> (tx, ty + 0.08f * th, tw, 0.4f * th), juce::Justification::centred,
+                true);
+
+    auto line = timeText;
+
+    if (line.isEmpty() && harmonyRole != HarmonyRole::follower)
+        line = state == State::Stopped ? (pending ? "Tap to cancel" : "Tap to Play") : "Tap to Record";
+
+    if (line.isNotEmpty())
+    {
+        g.setColour (juce::Colour (kTimeText));
+        g.setFont (juce::Font (juce::jlimit (10.0f, 14.0f, 0.105f * tw)));
+        g.drawFittedText (line,
+                          juce::Rectangle<int> (juce::roundToInt (tx), juce::roundToInt (ty + 0.42f * th),
+                                                juce::roundToInt (tw), juce::roundToInt (0.3f * th)),
+                          juce::Justification::centred, 1, 0.75f);
+    }
+
+    const auto gainLine = gainText (gain, muted);
+
+    if (gainLine.isNotEmpty())
+    {
+        g.setColour (muted ? stateColour : juce::Colour (kGainText));
+        g.setFont (juce::Font (juce::jlimit (8.0f, 11.0f, 0.085f * tw), juce::Font::bold));
+        g.drawText (gainLine, juce::Rectangle<float> (tx, ty + 0.74f * th, tw, 0.22f * th), juce::Justification::centred,
+                    true);
+    }
+}
+
+void TrackControlComponent::drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, float level) const
+{
+    if (area.isEmpty())
+        return;
+
+    const auto strip = area.toNearestInt();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    rebuildMeterImagesIfNeeded (strip, scale);
+
+    if (! meterDimImage.isValid() || ! meterLitImage.isValid())
+        return;
+
+    const auto n = meterSegmentCount (strip.getHeight());
+    const auto m = BrambleLookAndFeel::linearToMeterLevel (juce::jlimit (0.0f, 1.0f, finiteOr (level, 0.0f)));
+    const auto lit = juce::jlimit (0, n, (int) std::lround (m * (float) n));
+
+    const auto drawImage = [&g, &strip] (const juce::Image& image) {
+        g.drawImage (image, strip.getX(), strip.getY(), strip.getWidth(), strip.getHeight(), 0, 0, image.getWidth(),
+                     image.getHeight());
+    };
+
+    drawImage (meterDimImage);
+
+    if (lit >= 1)
+    {
+        const auto top = strip.getY() + meterBlockTop (strip.getHeight()) + kSegmentPitch * (n - lit);
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (strip.getX(), top, strip.getWidth(), strip.getBottom() - top);
+        drawImage (meterLitImage);
+    }
+}
+
+void TrackControlComponent::rebuildMeterImagesIfNeeded (juce::Rectangle<int> area, float scale) const
+{
+    if (area.isEmpty())
+    {
+        meterDimImage = {};
+        meterLitImage = {};
+        return;
+    }
+
+    const auto width = juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale));
+    const auto height = juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale));
+
+    if (meterDimImage.isValid() && meterLitImage.isValid() && meterImageScale == scale && meterDimImage.getWidth() == width
+        && meterDimImage.getHeight() == height)
+        return;
+
+    const auto n = meterSegmentCount (area.getHeight());
+    const auto top0 = meterBlockTop (area.getHeight());
+
+    const auto build = [&] (float alpha) {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics ig (image);
+        ig.addTransform (juce::AffineTransform::scale ((float) width / (float) area.getWidth(),
+                                                       (float) height / (float) area.getHeight()));
+
+        for (int i = 0; i < n; ++i)
+        {
+            ig.setColour (meterRampColour ((float) (n - 1 - i) / (float) (n - 1)).withMultipliedAlpha (alpha));
+            ig.fillRoundedRectangle (0.0f, (float) (top0 + kSegmentPitch * i), (float) area.getWidth(),
+                                     (float) kSegmentHeight, 1.0f);
+        }
+
+        return image;
+    };
+
+    meterDimImage = build (0.1f);
+    meterLitImage = build (0.92f);
+    meterImageScale = scale;
+}
+
+//==============================================================================
+void TrackControlComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (! sourceIconArea.isEmpty() && sourceBox.isVisible())
+        drawSourceIcon (g, sourceIconArea.toFloat());
+
+    const auto drawMidi = [&g] (juce::Rectangle<int> area, bool visible, bool active, juce::Drawable* icon) {
+        if (area.isEmpty() || ! visible)
+            return;
+
+        const auto box = area.toFloat();
+
+        if (active)
+        {
+            const auto size = juce::jmin (box.getWidth(), box.getHeight());
+            g.setColour (juce::Colour (kActivityDisc).withAlpha (0.75f));
+            g.fillEllipse (juce::Rectangle<float> (size, size).withCentre (box.getCentre()));
+        }
+
+        drawDrawableIcon (g, box, icon);
+    };
+
+    drawMidi (midiInDotArea, midiInBox.isVisible(), midiInActive, midiInIcon.get());
+    drawMidi (midiOutDotArea, midiOutBox.isVisible(), midiOutActive, midiOutIcon.get());
+}
+
+void TrackControlComponent::drawSourceIcon (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    const auto x = area.getX();
+    const auto y = area.getY();
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    const auto capsule = juce::Rectangle<float> (x + w / 2.0f - 0.275f * w, y + 1.0f, 0.55f * w, 0.55f * h);
+    const auto c = capsule.getBottom() - 0.4f * 0.275f * w;
+    const auto d = 0.22f * h;
+    const auto stroke = juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    g.setColour (juce::Colour (kIconColour));
+    g.fillRoundedRectangle (capsule, 0.275f * w);
+
+    juce::Path cradle;
+    cradle.startNewSubPath (capsule.getX() - 2.0f, c);
+    cradle.lineTo (capsule.getX() - 2.0f, c + 0.4f * d);
+    cradle.quadraticTo (x + w / 2.0f, c + d, capsule.getRight() + 2.0f, c + 0.4f * d);
+    cradle.lineTo (capsule.getRight() + 2.0f, c);
+    g.strokePath (cradle, stroke);
+
+    juce::Path stem;
+    stem.startNewSubPath (x + w / 2.0f, c + d + 1.0f);
+    stem.lineTo (x + w / 2.0f, y + h - 1.0f);
+    g.strokePath (stem, stroke);
+
+    g.fillRoundedRectangle (x + w / 4.0f, y + h - 2.0f, w / 2.0f, 1.6f, 0.8f);
+}
+
+void TrackControlComponent::drawDrawableIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Drawable* drawable)
+{
+    if (drawable == nullptr || area.isEmpty())
+        return;
+
+    constexpr float kViewWidth = 228.0f, kViewHeight = 192.0f;
+    const auto scale = juce::jmin (area.getWidth() / kViewWidth, area.getHeight() / kViewHeight);
+    const auto transform = juce::AffineTransform::scale (scale).translated (
+        area.getX() + (area.getWidth() - kViewWidth * scale) / 2.0f,
+        area.getY() + (area.getHeight() - kViewHeight * scale) / 2.0f);
+    drawable->draw (g, 1.0f, transform);
+}
+
+//==============================================================================
+void TrackControlComponent::playAddedGlow()
+{
+    glowIntensity = 1.0f;
+    glowStartMs = clock->nowMs();
+    glowAttachment = std::make_unique<juce::VBlankAttachment> (this, [this] { stepGlow(); });
+    repaint();
+}
+
+void TrackControlComponent::stepGlow()
+{
+    const auto t = (clock->nowMs() - glowStartMs) / kGlowMs;
+    glowIntensity = t < 1.0 ? (float) ((1.0 - t) * (1.0 - t)) : 0.0f;
+    repaint();
+
+    if (glowIntensity <= 0.0f && glowAttachment != nullptr)
+    {
+        juce::MessageManager::callAsync ([weak = juce::WeakReference<TrackControlComponent> (this)] {
+            if (auto* tile = weak.get(); tile != nullptr && tile->glowIntensity <= 0.0f)
+                tile->glowAttachment.reset();
+        });
+    }
+}
 
 int TrackControlComponent::meterSegmentCount (int height) noexcept
 {
