@@ -199,6 +199,17 @@ juce::String TrackControlComponent::barsBadgeText (int loopBeats, int beatsPerBa
            + "] " + juce::String::charToString ((juce::juce_wchar) 0xd7) + " " + barsText;
 }
 
+juce::String TrackControlComponent::timeLineText (const juce::String& time, State s, bool isPending, HarmonyRole role)
+{
+    if (time.isNotEmpty() || role == HarmonyRole::follower)
+        return time;
+
+    if (s == State::Stopped)
+        return isPending ? "Tap to cancel" : "Tap to Play";
+
+    return "Tap to Record";
+}
+
 juce::String TrackControlComponent::gainText (float g, bool isMuted)
 {
     if (isMuted)
@@ -608,10 +619,7 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
     g.drawText (stateText, juce::Rectangle<float> (tx, ty + 0.08f * th, tw, 0.4f * th), juce::Justification::centred,
                 true);
 
-    auto line = timeText;
-
-    if (line.isEmpty() && harmonyRole != HarmonyRole::follower)
-        line = state == State::Stopped ? (pending ? "Tap to cancel" : "Tap to Play") : "Tap to Record";
+    const auto line = timeLineText (timeText, state, pending, harmonyRole);
 
     if (line.isNotEmpty())
     {

@@ -110,6 +110,9 @@ public:
     static juce::String barsBadgeText (int loopBeats, int beatsPerBar);
     /** m:ss of seconds (clamped to 0 .. 24 h; non-finite reads 0). */
     static juce::String formatTime (float seconds);
+    /** The ring's middle line: the time text, or else the hint for a tap (none for a follower). */
+    static juce::String timeLineText (const juce::String& time, LoopStateMachine::State state, bool pending,
+                                      HarmonyRole role);
     /** The gain line under the time: "MUTED", "OFF", "+6 dB" or empty. */
     static juce::String gainText (float gain, bool muted);
 

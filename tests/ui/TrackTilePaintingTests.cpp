@@ -156,6 +156,7 @@ TEST (TrackTilePainting, MeterImagesAreBuiltAtThePhysicalScale)
 
 TEST (TrackTilePainting, ProgressArcAndHead)
 {
+    bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
     auto tile = makeTile();
     const auto ring = tile->getRingArea().toFloat();
     const auto iw = ring.getWidth() - 16.0f;
@@ -194,6 +195,7 @@ TEST (TrackTilePainting, ProgressArcAndHead)
 
 TEST (TrackTilePainting, CutoutIsClearInsideTheRing)
 {
+    bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
     auto tile = makeTile();
     tile->setShaderCutout (true);
     tile->update (record (State::Playing, 0.0f, 0.0f));
@@ -235,6 +237,29 @@ TEST (TrackTilePainting, GainLine)
         EXPECT_EQ (TrackControlComponent::gainText (c.gain, c.muted), c.text) << c.gain;
 }
 
+TEST (TrackTilePainting, TimeLineHints)
+{
+    const struct
+    {
+        const char* time;
+        State state;
+        bool pending;
+        Role role;
+        const char* text;
+    } cases[] = {
+        { "1:15", State::Playing, false, Role::none, "1:15" },
+        { "", State::Stopped, false, Role::none, "Tap to Play" },
+        { "", State::Stopped, true, Role::none, "Tap to cancel" },
+        { "", State::Empty, false, Role::none, "Tap to Record" },
+        { "", State::Recording, true, Role::leader, "Tap to Record" },
+        { "", State::Stopped, false, Role::follower, "" },
+        { "0:06", State::Playing, false, Role::follower, "0:06" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (TrackControlComponent::timeLineText (c.time, c.state, c.pending, c.role), c.text);
+}
+
 TEST (TrackTilePainting, RingRepaintDrawsOnlyTheRing)
 {
     auto tile = makeTile();
@@ -259,6 +284,7 @@ TEST (TrackTilePainting, SmallOrEmptyRingsDrawSafely)
 
 TEST (TrackTilePainting, AddedGlowFadesByTheClock)
 {
+    bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
     bramble::test::ManualUiClock clock;
     auto tile = makeTile();
     tile->setClock (clock);
