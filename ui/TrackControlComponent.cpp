@@ -1,0 +1,817 @@
+#include "ui/TrackControlComponent.h"
+
+#include "resources/BrambleResources.h"
+#include "ui/BrambleLookAndFeel.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr juce::uint32 kButtonTint = 0xffd7d8e2;
+constexpr float kDimAlpha = 0.3f;
+constexpr juce::uint32 kRedoTint = 0xffffa040;
+constexpr juce::uint32 kUnmutedTint = 0xff737d91;
+constexpr juce::uint32 kWarningText = 0xffff6b6b;
+constexpr juce::uint32 kFxOnText = 0xffffb86b;
+constexpr juce::uint32 kFxOffText = 0xff9aa4b8;
+constexpr juce::uint32 kIconColour = 0xffc4cad6;
+
+constexpr juce::uint32 kRingTrack = 0xff2a303c;
+constexpr juce::uint32 kHeaderText = 0xffe2e7f0;
+constexpr juce::uint32 kTimeText = 0xfff2f6f8;
+constexpr juce::uint32 kGainText = 0xff98a3b4;
+constexpr juce::uint32 kCaptionText = 0xff9aa4b8;
+constexpr juce::uint32 kLinkGlyph = 0xffffb86b;
+constexpr juce::uint32 kActivityDisc = 0xff5ad19a;
+constexpr juce::uint32 kGlowColour = 0xff4a8cff;
+
+constexpr int kMaxBadgeDots = 16;
+constexpr float kMaxTimeSeconds = 24.0f * 60.0f * 60.0f;
+constexpr double kGlowMs = 1200.0;
+constexpr int kSegmentHeight = 5;
+constexpr int kSegmentPitch = 9;
+constexpr int kMinSegments = 6;
+constexpr int kComboTextColourId = 0x1000a00;
+constexpr int kTextButtonOffColourId = 0x1000102;
+
+using State = LoopStateMachine::State;
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+std::unique_ptr<juce::Drawable> loadTintedIcon (const char* name)
+{
+    int size = 0;
+    const auto* data = bramble::resources::getNamedResource (name, size);
+
+    if (data == nullptr || size <= 0)
+        return {};
+
+    auto drawable = juce::Drawable::createFromImageData (data, (size_t) size);
+
+    if (drawable != nullptr)
+        drawable->replaceColour (juce::Colours::black, juce::Colour (kIconColour));
+
+    return drawable;
+}
+
+juce::String twoDigits (int number)
+{
+    return juce::String (number).paddedLeft ('0', 2);
+}
+
+juce::Colour meterRampColour (float position)
+{
+    static const juce::ColourGradient ramp = [] {
+        juce::ColourGradient gradient (juce::Colour (0xff43d97a), 0.0f, 0.0f, juce::Colour (0xffe5503f), 1.0f, 0.0f,
+                                       false);
+        gradient.addColour (0.55, juce::Colour (0xff43d97a));
+        gradient.addColour (0.74, juce::Colour (0xffe6cf4a));
+        gradient.addColour (0.88, juce::Colour (0xffe89a3c));
+        return gradient;
+    }();
+
+    return ramp.getColourAtPosition ((double) position);
+}
+} // namespace
+
+//==============================================================================
+TrackControlComponent::TrackControlComponent (int, std::function<void()> ringTap, std::function<void()> onStop,
+                                              std::function<void()> onClear, std::function<void()> onSourceChanged,
+                                              std::function<void (float)> gainChanged,
+                                              std::function<void()> onMuteToggle, std::function<void()> onUndo)
+    : onRingTap (std::move (ringTap)),
+      onGainChanged (std::move (gainChanged))
+{
+    const auto setUpIconButton = [this] (IconButton& button, const char* icon, juce::uint32 tint,
+                                         const char* tooltip, float iconScale) {
+        button.setIconResource (icon, juce::Colour (tint));
+        button.setTooltip (tooltip);
+        button.flat = true;
+        button.fitToDrawnBounds = true;
+        button.iconScale = iconScale;
+        addAndMakeVisible (button);
+    };
+
+    setUpIconButton (muteButton, "speaker_svg", kUnmutedTint, "Mute this track", 0.6f);
+    muteButton.setTriggeredOnMouseDown (true);
+    muteButton.onClick = std::move (onMuteToggle);
+
+    setUpIconButton (stopButton, "stop_svg", kButtonTint, "Stop this track", 0.46f);
+    stopButton.setTriggeredOnMouseDown (true);
+    stopButton.onClick = std::move (onStop);
+
+    setUpIconButton (undoButton, "undo_svg", kButtonTint, "Undo overdub", 0.6f);
+    undoButton.setEnabled (false);
+    undoButton.setTriggeredOnMouseDown (true);
+    undoButton.onClick = std::move (onUndo);
+
+    setUpIconButton (clearButton, "clear_svg", kButtonTint, "Clear this track (hold)", 0.6f);
+    clearButton.holdMs = 500;
+    clearButton.onHold = std::move (onClear);
+
+    barsBadge.setButtonText ("tag");
+    barsBadge.setTriggeredOnMouseDown (true);
+    addChildComponent (barsBadge);
+
+    fxButton.setButtonText ("FX");
+    fxButton.setTooltip ("Track effects: drive, filter, delay, reverb");
+    fxButton.setColour (kTextButtonOffColourId, juce::Colour (kFxOffText));
+    addAndMakeVisible (fxButton);
+
+    sourceBox.setTextWhenNothingSelected ("Source");
+    sourceBox.setTextWhenNoChoicesAvailable ("No inputs");
+    sourceBox.onChange = std::move (onSourceChanged);
+    addAndMakeVisible (sourceBox);
+
+    midiInBox.setTextWhenNothingSelected ("MIDI In");
+    midiInBox.setTextWhenNoChoicesAvailable ("No MIDI in");
+    addAndMakeVisible (midiInBox);
+
+    midiOutBox.setTextWhenNothingSelected ("MIDI Out");
+    midiOutBox.setTextWhenNoChoicesAvailable ("No MIDI out");
+    addAndMakeVisible (midiOutBox);
+
+    midiInIcon = loadTintedIcon ("midi_in_svg");
+    midiOutIcon = loadTintedIcon ("midi_out_svg");
+}
+
+TrackControlComponent::~TrackControlComponent() = default;
+
+//==============================================================================
+juce::String TrackControlComponent::stateName (State s)
+{
+    switch (s)
+    {
+        case State::Empty: return "Empty";
+        case State::Armed: return "Armed";
+        case State::Recording: return "Recording";
+        case State::Overdub: return "Overdub";
+        case State::Playing: return "Playing";
+        case State::Stopped: return "Stopped";
+    }
+
+    return "Unknown";
+}
+
+juce::Colour TrackControlComponent::colourForState (State s)
+{
+    switch (s)
+    {
+        case State::Empty: return juce::Colour (0xff566070);
+        case State::Armed: return juce::Colour (0xffb28cff);
+        case State::Recording: return juce::Colour (0xffff7b9b);
+        case State::Overdub: return juce::Colour (0xffffb36b);
+        case State::Playing: return juce::Colour (0xff8de6b1);
+        case State::Stopped: return juce::Colour (0xff9fb7ff);
+    }
+
+    return juce::Colour (0xff566070);
+}
+
+juce::Colour TrackControlComponent::getPanelTintColour() const
+{
+    const auto alpha = state == State::Empty ? 0.012f : state == State::Stopped ? 0.03f
+                                                                                : 0.055f;
+    return stateColour.withAlpha (alpha);
+}
+
+juce::String TrackControlComponent::formatTime (float seconds)
+{
+    const auto clamped = juce::jlimit (0.0f, kMaxTimeSeconds, finiteOr (seconds, 0.0f));
+    const auto s = (int) std::floor (clamped + 0.5f);
+    return juce::String (s / 60) + ":" + twoDigits (s % 60);
+}
+
+juce::String TrackControlComponent::barsBadgeText (int loopBeats, int beatsPerBar)
+{
+    if (loopBeats < 1 || beatsPerBar < 1)
+        return "bars / beats";
+
+    const auto bars = (double) loopBeats / (double) beatsPerBar;
+    const auto nearest = std::round (bars);
+    const auto barsText = std::abs (bars - nearest) < 0.001 ? juce::String ((juce::int64) nearest)
+                                                            : juce::String (bars, 1);
+
+    return "[" + juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x25cf), juce::jmin (beatsPerBar, kMaxBadgeDots))
+           + "] " + juce::String::charToString ((juce::juce_wchar) 0xd7) + " " + barsText;
+}
+
+juce::String TrackControlComponent::timeLineText (const juce::String& time, State s, bool isPending, HarmonyRole role)
+{
+    if (time.isNotEmpty() || role == HarmonyRole::follower)
+        return time;
+
+    if (s == State::Stopped)
+        return isPending ? "Tap to cancel" : "Tap to Play";
+
+    return "Tap to Record";
+}
+
+juce::String TrackControlComponent::gainText (float g, bool isMuted)
+{
+    if (isMuted)
+        return "MUTED";
+
+    if (std::abs (g - 1.0f) <= 0.05f)
+        return {};
+
+    if (g <= 0.0099f)
+        return "OFF";
+
+    const auto db = juce::jlimit (-40, 10, (int) std::lround (20.0 * std::log10 ((double) g)));
+    return (db > 0 ? "+" : "") + juce::String (db) + " dB";
+}
+
+//==============================================================================
+void TrackControlComponent::update (const TrackViewState& view)
+{
+    const auto newNumber = juce::String (view.trackIndex + 1);
+
+    const auto newProgress = juce::jlimit (0.0f, 1.0f, finiteOr (view.progress, 0.0f));
+    const auto newOutput = juce::jlimit (0.0f, 1.0f, finiteOr (view.outputLevel, 0.0f));
+    const auto newInput = juce::jlimit (0.0f, 1.0f, finiteOr (view.inputLevel, 0.0f));
+    const auto seconds = finiteOr (view.timeSeconds, 0.0f);
+
+    juce::String newTime;
+
+    if (view.countdownText.isNotEmpty())
+        newTime = view.countdownText;
+    else if (seconds > 0.0f || newProgress > 0.0f)
+        newTime = formatTime (seconds);
+
+    auto newStateText = stateName (view.state).toUpperCase();
+
+    if (view.pending && view.state == State::Recording)
+        newStateText = "FINISHING";
+    else if (view.pending && view.state == State::Stopped)
+        newStateText = "QUEUED";
+
+    const auto newGain = juce::jlimit (0.0f, 2.0f, finiteOr (view.gain, 1.0f));
+
+    const auto numberChanged = newNumber != numberText;
+    const auto stateChanged = view.state != state;
+    const auto ringChanged = newProgress != progress || newTime != timeText || newStateText != stateText
+                             || newGain != gain;
+    const auto outputChanged = newOutput != outputLevel;
+    const auto inputChanged = newInput != inputLevel;
+    const auto mutedChanged = view.muted != muted;
+
+    numberText = newNumber;
+    state = view.state;
+    stateColour = colourForState (state);
+    stateText = newStateText;
+    pending = view.pending;
+    progress = newProgress;
+    outputLevel = newOutput;
+    inputLevel = newInput;
+    timeText = newTime;
+    muted = view.muted;
+    gain = newGain;
+
+    applyIcon (undoButton, nullptr, juce::Colour (view.undoIsRedo ? kRedoTint : kButtonTint), false);
+    const auto undoTooltip = view.undoIsRedo ? "Redo overdub" : "Undo overdub";
+
+    if (undoButton.getTooltip() != undoTooltip)
+        undoButton.setTooltip (undoTooltip);
+
+    undoButton.setEnabled (view.canUndo && state != State::Overdub);
+
+    const auto running = state == State::Recording || state == State::Overdub || state == State::Playing;
+    applyIcon (stopButton, nullptr, juce::Colour (kButtonTint).withAlpha (running ? 1.0f : kDimAlpha), false);
+    applyIcon (clearButton, nullptr, juce::Colour (kButtonTint).withAlpha (state != State::Empty ? 1.0f : kDimAlpha),
+               false);
+    applyIcon (muteButton, muted ? "speaker_muted_svg" : "speaker_svg",
+               muted ? stateColour : juce::Colour (kUnmutedTint), mutedChanged);
+
+    updateBadgeVisibility();
+    const auto badgeText = barsBadgeText (view.loopBeats, view.beatsPerBar);
+
+    if (barsBadge.getButtonText() != badgeText)
+        barsBadge.setButtonText (badgeText);
+
+    if (numberChanged || stateChanged)
+    {
+        if (stateChanged)
+            invalidatePanelChrome();
+
+        repaint();
+    }
+    else if (mutedChanged)
+    {
+        repaint();
+    }
+    else
+    {
+        juce::Rectangle<int> area;
+
+        const auto add = [&area] (bool changed, juce::Rectangle<int> part) {
+            if (changed && ! part.isEmpty())
+                area = area.isEmpty() ? part : area.getUnion (part);
+        };
+
+        add (ringChanged, ringArea);
+        add (outputChanged, outputMeterArea);
+        add (inputChanged, inputMeterArea);
+
+        if (! area.isEmpty())
+            repaint (area);
+    }
+}
+
+void TrackControlComponent::applyIcon (IconButton& button, const char* resourceName, juce::Colour tint,
+                                       bool iconChanged)
+{
+    if (iconChanged && resourceName != nullptr)
+    {
+        button.setIconResource (resourceName, tint);
+        return;
+    }
+
+    if (button.tint == tint)
+        return;
+
+    button.tint = tint;
+    button.rebuildIcon();
+    button.repaint();
+}
+
+void TrackControlComponent::updateBadgeVisibility()
+{
+    barsBadge.setVisible (harmonyRole != HarmonyRole::follower && state != State::Empty);
+}
+
+//==============================================================================
+void TrackControlComponent::setNoInputWarning (bool warn)
+{
+    if (warn)
+        sourceBox.setColour (kComboTextColourId, juce::Colour (kWarningText));
+    else
+        sourceBox.removeColour (kComboTextColourId);
+}
+
+void TrackControlComponent::setHarmonyRole (HarmonyRole role, int linkedNumber)
+{
+    if (role == harmonyRole && linkedNumber == linkedTrackNumber)
+        return;
+
+    harmonyRole = role;
+    linkedTrackNumber = linkedNumber;
+
+    const auto follower = role == HarmonyRole::follower;
+    sourceBox.setVisible (! follower);
+    midiInBox.setVisible (role == HarmonyRole::none);
+    midiOutBox.setVisible (role == HarmonyRole::none);
+    undoButton.setVisible (! follower);
+    stopButton.setVisible (! follower);
+    clearButton.setVisible (! follower);
+    updateBadgeVisibility();
+
+    resized();
+    repaint();
+}
+
+void TrackControlComponent::setMidiActivity (bool in, bool out)
+{
+    if (in != midiInActive)
+    {
+        midiInActive = in;
+        repaint (midiInDotArea);
+    }
+
+    if (out != midiOutActive)
+    {
+        midiOutActive = out;
+        repaint (midiOutDotArea);
+    }
+}
+
+void TrackControlComponent::setFxActive (bool active)
+{
+    if (active == fxActive)
+        return;
+
+    fxActive = active;
+    fxButton.setColour (kTextButtonOffColourId, juce::Colour (active ? kFxOnText : kFxOffText));
+    fxButton.repaint();
+}
+
+void TrackControlComponent::setShaderCutout (bool on)
+{
+    if (on == shaderCutout)
+        return;
+
+    shaderCutout = on;
+    invalidatePanelChrome();
+}
+
+juce::Rectangle<int> TrackControlComponent::getChromeCutoutDisc() const
+{
+    return shaderCutout && state != State::Empty ? ringArea : juce::Rectangle<int>();
+}
+
+//==============================================================================
+void TrackControlComponent::resized()
+{
+    const auto inner = getPanelInnerBounds();
+    const auto X = inner.getX() + 24;
+    const auto Y = inner.getY() + 18;
+    const auto W = juce::jmax (0, inner.getWidth() - 48);
+    const auto H = juce::jmax (0, inner.getHeight() - 36);
+
+    const auto tH = juce::jmin (30, H);
+    const auto bw = juce::jmax (60, W - 100);
+    barsBadge.setBounds (X + (W - bw) / 2, Y, bw, tH);
+    fxButton.setBounds (X + 13, Y + 1, 33, tH - 2);
+
+    const auto bH = juce::jmin (72, H - tH);
+    const auto bY = Y + H - bH;
+    const auto mH = H - tH - bH;
+
+    if (harmonyRole == HarmonyRole::follower)
+        harmonyCaptionArea = { X, bY, W, bH };
+    else if (harmonyRole == HarmonyRole::leader)
+        harmonyCaptionArea = { X, bY + 36, W, juce::jmax (0, bH - 36) };
+    else
+        harmonyCaptionArea = {};
+
+    const auto sH = juce::jmin (28, bH);
+    sourceBox.setBounds (X, bY, W, sH);
+    sourceIconArea = { X + (juce::jmin (22, W) - 13) / 2, bY + (sH - 17) / 2, 13, 17 };
+
+    const auto gap = juce::jmin (8, bH - sH);
+    const auto rY = bY + sH + gap;
+    const auto rH = juce::jmin (28, bH - sH - gap);
+    const auto iW = juce::jmin ((W - 8) / 2, W);
+    const auto oGap = juce::jmin (8, W - iW);
+    const auto oX = X + iW + oGap;
+    const auto oW = W - iW - oGap;
+    midiInBox.setBounds (X, rY, iW, rH);
+    midiOutBox.setBounds (oX, rY, oW, rH);
+    midiInDotArea = { X + (juce::jmin (22, iW) - 13) / 2, rY + (rH - 13) / 2, 13, 13 };
+    midiOutDotArea = { oX + (juce::jmin (22, oW) - 13) / 2, rY + (rH - 13) / 2, 13, 13 };
+
+    const auto topCut = juce::jmin (10, mH);
+    const auto cY = Y + tH + topCut;
+    const auto cH = mH - topCut - juce::jmin (8, mH - topCut);
+
+    auto middle = juce::Rectangle<int> (X, cY, W, cH);
+    outputMeterArea = middle.removeFromLeft (8);
+    middle.removeFromLeft (8);
+    inputMeterArea = middle.removeFromRight (8);
+    middle.removeFromRight (8);
+    const auto cX = middle.getX();
+    const auto cW = middle.getWidth();
+
+    undoButton.setBounds (cX, cY, 46, 46);
+    stopButton.setBounds (cX, cY + cH - 46, 46, 46);
+    muteButton.setBounds (cX + cW - 46, cY, 46, 46);
+    clearButton.setBounds (cX + cW - 46, cY + cH - 46, 46, 46);
+
+    const auto s = juce::jmin (cH - 20, cW);
+    ringArea = { cX + (cW - s) / 2, cY + (cH - s) / 2, s, s };
+
+    invalidatePanelChrome();
+}
+
+//==============================================================================
+void TrackControlComponent::paintPanelContents (juce::Graphics& g)
+{
+    const auto inner = getPanelInnerBounds();
+    const auto clip = g.getClipBounds();
+    const auto visible = [&clip] (juce::Rectangle<int> area) { return ! area.isEmpty() && clip.intersects (area); };
+
+    if (glowIntensity > 0.0f)
+    {
+        const auto bounds = inner.toFloat();
+        const auto glow = juce::Colour (kGlowColour);
+
+        for (int i = 3; i >= 1; --i)
+        {
+            const auto spread = 1.5f * (float) i;
+            const auto ring = juce::Rectangle<float> (bounds.getX() - spread, bounds.getY() - spread,
+                                                      juce::jmax (0.0f, bounds.getWidth() + 2.0f * spread),
+                                                      juce::jmax (0.0f, bounds.getHeight() + 2.0f * spread));
+            g.setColour (glow.withAlpha (0.1f * glowIntensity / (float) i));
+            g.drawRoundedRectangle (ring, spread + 18.0f, 2.0f);
+        }
+
+        g.setColour (glow.withAlpha (0.14f * glowIntensity));
+        g.fillRoundedRectangle (bounds, 18.0f);
+
+        g.setColour (glow.withAlpha (0.8f * glowIntensity));
+        g.drawRoundedRectangle ({ bounds.getX() + 1.0f, bounds.getY() + 1.0f, juce::jmax (0.0f, bounds.getWidth() - 2.0f),
+                                  juce::jmax (0.0f, bounds.getHeight() - 2.0f) },
+                                18.0f, 2.0f);
+    }
+
+    const auto W = inner.getWidth() - 48;
+    const auto H = inner.getHeight() - 36;
+
+    if (inner.getWidth() > 48 && inner.getHeight() > 36)
+    {
+        auto header = juce::Rectangle<int> (inner.getX() + 24, inner.getY() + 18, W, juce::jmin (28, H));
+        const auto dotColumn = header.removeFromLeft (juce::jmin (10, W));
+
+        if (visible (header.getUnion (dotColumn)))
+        {
+            g.setColour (stateColour);
+            g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (dotColumn.toFloat().getCentre()));
+
+            g.setColour (juce::Colour (kHeaderText));
+            g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 13.0f, juce::Font::bold));
+            g.drawText (numberText.paddedLeft ('0', 2), header.removeFromRight (juce::jmin (48, header.getWidth())),
+                        juce::Justification::centredRight, true);
+        }
+    }
+
+    if (visible (outputMeterArea))
+        drawLevelMeter (g, outputMeterArea.toFloat(), outputLevel);
+
+    if (visible (inputMeterArea))
+        drawLevelMeter (g, inputMeterArea.toFloat(), inputLevel);
+
+    if (visible (ringArea))
+        drawRing (g, ringArea.toFloat());
+
+    if (harmonyRole != HarmonyRole::none && visible (harmonyCaptionArea))
+    {
+        const auto area = harmonyCaptionArea;
+        const auto follower = harmonyRole == HarmonyRole::follower;
+        const auto glyphColumn = juce::jmin (26, area.getWidth());
+        const auto linkX = (float) area.getX() + (float) (glyphColumn - 22) / 2.0f;
+        const auto linkY = (float) area.getY() + (float) (area.getHeight() - 10) / 2.0f;
+
+        g.setColour (juce::Colour (kLinkGlyph).withAlpha (follower ? 0.95f : 0.7f));
+        g.drawRoundedRectangle ({ linkX, linkY, 13.0f, 10.0f }, 5.0f, 1.6f);
+        g.drawRoundedRectangle ({ linkX + 9.0f, linkY, 13.0f, 10.0f }, 5.0f, 1.6f);
+
+        auto text = area.withTrimmedLeft (glyphColumn);
+        text.removeFromLeft (juce::jmin (6, text.getWidth()));
+        const auto linked = twoDigits (linkedTrackNumber);
+
+        if (follower)
+        {
+            auto upper = text.removeFromTop (area.getHeight() / 2);
+            g.setColour (juce::Colour (kHeaderText));
+            g.setFont (juce::Font (15.0f, juce::Font::bold));
+            g.drawText ("Harmonies", upper, juce::Justification::bottomLeft, true);
+
+            g.setColour (juce::Colour (kCaptionText));
+            g.setFont (juce::Font (12.0f));
+            g.drawText ("follows track " + linked, text, juce::Justification::topLeft, true);
+        }
+        else
+        {
+            g.setColour (juce::Colour (kCaptionText));
+            g.setFont (juce::Font (12.0f));
+            g.drawText ("Harmonies on track " + linked, text, juce::Justification::centredLeft, true);
+        }
+    }
+}
+
+void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return;
+
+    const auto iw = area.getWidth() - 16.0f;
+    const auto ih = area.getHeight() - 16.0f;
+    const auto r = iw > 0.0f ? iw / 2.0f : 0.0f;
+    const auto t = iw > 0.0f ? juce::jmax (0.06f * iw, 5.0f) : 5.0f;
+    const auto centre = juce::Point<float> (area.getX() + 8.0f + r, area.getY() + 8.0f + (ih > 0.0f ? ih / 2.0f : 0.0f));
+    const auto stroke = juce::PathStrokeType (t, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    juce::Path track;
+    track.addCentredArc (centre.x, centre.y, r, r, 0.0f, 0.0f, juce::MathConstants<float>::twoPi, true);
+    g.setColour (juce::Colour (kRingTrack));
+    g.strokePath (track, stroke);
+
+    if (progress > 0.0f)
+    {
+        const auto angle = juce::MathConstants<float>::twoPi * progress;
+        const auto head = juce::Point<float> (centre.x + r * std::sin (angle), centre.y - r * std::cos (angle));
+        const auto glowRadius = 2.2f * t;
+
+        juce::ColourGradient glow (stateColour.withAlpha (0.34f), head, stateColour.withAlpha (0.0f),
+                                   head.translated (glowRadius, 0.0f), true);
+        glow.addColour (0.45, stateColour.withAlpha (0.14f));
+        g.setGradientFill (glow);
+        g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (head));
+
+        juce::Path arc;
+        arc.addCentredArc (centre.x, centre.y, r, r, 0.0f, 0.0f, angle, true);
+        g.setColour (stateColour.withAlpha (0.95f));
+        g.strokePath (arc, stroke);
+        g.fillEllipse (juce::Rectangle<float> (0.96f * t, 0.96f * t).withCentre (head));
+    }
+
+    const auto d = 1.8f * t;
+    const auto tx = area.getX() + 8.0f + d;
+    const auto ty = area.getY() + 8.0f + d;
+    const auto tw = juce::jmax (iw - 2.0f * d, 0.0f);
+    const auto th = juce::jmax (ih - 2.0f * d, 0.0f);
+
+    g.setColour (stateColour);
+    g.setFont (juce::Font (tw > 0.0f ? juce::jlimit (11.0f, 16.0f, 0.135f * tw) : 11.0f, juce::Font::bold));
+    g.drawText (stateText, juce::Rectangle<float> (tx, ty + 0.08f * th, tw, 0.4f * th), juce::Justification::centred,
+                true);
+
+    const auto line = timeLineText (timeText, state, pending, harmonyRole);
+
+    if (line.isNotEmpty())
+    {
+        g.setColour (juce::Colour (kTimeText));
+        g.setFont (juce::Font (juce::jlimit (10.0f, 14.0f, 0.105f * tw)));
+        g.drawFittedText (line,
+                          juce::Rectangle<int> (juce::roundToInt (tx), juce::roundToInt (ty + 0.42f * th),
+                                                juce::roundToInt (tw), juce::roundToInt (0.3f * th)),
+                          juce::Justification::centred, 1, 0.75f);
+    }
+
+    const auto gainLine = gainText (gain, muted);
+
+    if (gainLine.isNotEmpty())
+    {
+        g.setColour (muted ? stateColour : juce::Colour (kGainText));
+        g.setFont (juce::Font (juce::jlimit (8.0f, 11.0f, 0.085f * tw), juce::Font::bold));
+        g.drawText (gainLine, juce::Rectangle<float> (tx, ty + 0.74f * th, tw, 0.22f * th), juce::Justification::centred,
+                    true);
+    }
+}
+
+void TrackControlComponent::drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, float level) const
+{
+    if (area.isEmpty())
+        return;
+
+    const auto strip = area.toNearestInt();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    rebuildMeterImagesIfNeeded (strip, scale);
+
+    if (! meterDimImage.isValid() || ! meterLitImage.isValid())
+        return;
+
+    const auto n = meterSegmentCount (strip.getHeight());
+    const auto m = BrambleLookAndFeel::linearToMeterLevel (juce::jlimit (0.0f, 1.0f, finiteOr (level, 0.0f)));
+    const auto lit = juce::jlimit (0, n, (int) std::lround (m * (float) n));
+
+    const auto drawImage = [&g, &strip] (const juce::Image& image) {
+        g.drawImage (image, strip.getX(), strip.getY(), strip.getWidth(), strip.getHeight(), 0, 0, image.getWidth(),
+                     image.getHeight());
+    };
+
+    drawImage (meterDimImage);
+
+    if (lit >= 1)
+    {
+        const auto top = strip.getY() + meterBlockTop (strip.getHeight()) + kSegmentPitch * (n - lit);
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (strip.getX(), top, strip.getWidth(), strip.getBottom() - top);
+        drawImage (meterLitImage);
+    }
+}
+
+void TrackControlComponent::rebuildMeterImagesIfNeeded (juce::Rectangle<int> area, float scale) const
+{
+    if (area.isEmpty())
+    {
+        meterDimImage = {};
+        meterLitImage = {};
+        return;
+    }
+
+    const auto width = juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale));
+    const auto height = juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale));
+
+    if (meterDimImage.isValid() && meterLitImage.isValid() && meterImageScale == scale && meterDimImage.getWidth() == width
+        && meterDimImage.getHeight() == height)
+        return;
+
+    const auto n = meterSegmentCount (area.getHeight());
+    const auto top0 = meterBlockTop (area.getHeight());
+
+    const auto build = [&] (float alpha) {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics ig (image);
+        ig.addTransform (juce::AffineTransform::scale ((float) width / (float) area.getWidth(),
+                                                       (float) height / (float) area.getHeight()));
+
+        for (int i = 0; i < n; ++i)
+        {
+            ig.setColour (meterRampColour ((float) (n - 1 - i) / (float) (n - 1)).withMultipliedAlpha (alpha));
+            ig.fillRoundedRectangle (0.0f, (float) (top0 + kSegmentPitch * i), (float) area.getWidth(),
+                                     (float) kSegmentHeight, 1.0f);
+        }
+
+        return image;
+    };
+
+    meterDimImage = build (0.1f);
+    meterLitImage = build (0.92f);
+    meterImageScale = scale;
+}
+
+//==============================================================================
+void TrackControlComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (! sourceIconArea.isEmpty() && sourceBox.isVisible())
+        drawSourceIcon (g, sourceIconArea.toFloat());
+
+    const auto drawMidi = [&g] (juce::Rectangle<int> area, bool visible, bool active, juce::Drawable* icon) {
+        if (area.isEmpty() || ! visible)
+            return;
+
+        const auto box = area.toFloat();
+
+        if (active)
+        {
+            const auto size = juce::jmin (box.getWidth(), box.getHeight());
+            g.setColour (juce::Colour (kActivityDisc).withAlpha (0.75f));
+            g.fillEllipse (juce::Rectangle<float> (size, size).withCentre (box.getCentre()));
+        }
+
+        drawDrawableIcon (g, box, icon);
+    };
+
+    drawMidi (midiInDotArea, midiInBox.isVisible(), midiInActive, midiInIcon.get());
+    drawMidi (midiOutDotArea, midiOutBox.isVisible(), midiOutActive, midiOutIcon.get());
+}
+
+void TrackControlComponent::drawSourceIcon (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    const auto x = area.getX();
+    const auto y = area.getY();
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    const auto capsule = juce::Rectangle<float> (x + w / 2.0f - 0.275f * w, y + 1.0f, 0.55f * w, 0.55f * h);
+    const auto c = capsule.getBottom() - 0.4f * 0.275f * w;
+    const auto d = 0.22f * h;
+    const auto stroke = juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    g.setColour (juce::Colour (kIconColour));
+    g.fillRoundedRectangle (capsule, 0.275f * w);
+
+    juce::Path cradle;
+    cradle.startNewSubPath (capsule.getX() - 2.0f, c);
+    cradle.lineTo (capsule.getX() - 2.0f, c + 0.4f * d);
+    cradle.quadraticTo (x + w / 2.0f, c + d, capsule.getRight() + 2.0f, c + 0.4f * d);
+    cradle.lineTo (capsule.getRight() + 2.0f, c);
+    g.strokePath (cradle, stroke);
+
+    juce::Path stem;
+    stem.startNewSubPath (x + w / 2.0f, c + d + 1.0f);
+    stem.lineTo (x + w / 2.0f, y + h - 1.0f);
+    g.strokePath (stem, stroke);
+
+    g.fillRoundedRectangle (x + w / 4.0f, y + h - 2.0f, w / 2.0f, 1.6f, 0.8f);
+}
+
+void TrackControlComponent::drawDrawableIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Drawable* drawable)
+{
+    if (drawable == nullptr || area.isEmpty())
+        return;
+
+    constexpr float kViewWidth = 228.0f, kViewHeight = 192.0f;
+    const auto scale = juce::jmin (area.getWidth() / kViewWidth, area.getHeight() / kViewHeight);
+    const auto transform = juce::AffineTransform::scale (scale).translated (
+        area.getX() + (area.getWidth() - kViewWidth * scale) / 2.0f,
+        area.getY() + (area.getHeight() - kViewHeight * scale) / 2.0f);
+    drawable->draw (g, 1.0f, transform);
+}
+
+//==============================================================================
+void TrackControlComponent::playAddedGlow()
+{
+    glowIntensity = 1.0f;
+    glowStartMs = clock->nowMs();
+    glowAttachment = std::make_unique<juce::VBlankAttachment> (this, [this] { stepGlow(); });
+    repaint();
+}
+
+void TrackControlComponent::stepGlow()
+{
+    const auto t = (clock->nowMs() - glowStartMs) / kGlowMs;
+    glowIntensity = t < 1.0 ? (float) ((1.0 - t) * (1.0 - t)) : 0.0f;
+    repaint();
+
+    if (glowIntensity <= 0.0f && glowAttachment != nullptr)
+    {
+        juce::MessageManager::callAsync ([weak = juce::WeakReference<TrackControlComponent> (this)] {
+            if (auto* tile = weak.get(); tile != nullptr && tile->glowIntensity <= 0.0f)
+                tile->glowAttachment.reset();
+        });
+    }
+}
+
+int TrackControlComponent::meterSegmentCount (int height) noexcept
+{
+    return juce::jmax (kMinSegments, height / kSegmentPitch);
+}
+
+int TrackControlComponent::meterBlockTop (int height) noexcept
+{
+    return (height - (kSegmentPitch * meterSegmentCount (height) - (kSegmentPitch - kSegmentHeight))) / 2;
+}

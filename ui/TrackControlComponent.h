@@ -1,0 +1,167 @@
+#pragma once
+
+#include "ui/BramblePanel.h"
+#include "ui/HoldButton.h"
+#include "ui/IconButton.h"
+#include "ui/TrackViewState.h"
+#include "ui/UiClock.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+//==============================================================================
+/**
+    The tile of one loop track: a rounded panel with the state ring, two level meters, the
+    track's buttons, the bars badge, the FX button and the source and MIDI boxes. It never
+    reaches the engine: the UI loop hands it a TrackViewState on every tick and it repaints
+    only what changed. Message thread only.
+*/
+class TrackControlComponent : public BramblePanel
+{
+public:
+    enum class HarmonyRole : int
+    {
+        none = 0,
+        leader = 1,
+        follower = 2
+    };
+
+    TrackControlComponent (int trackIndex, std::function<void()> onRingTap, std::function<void()> onStop,
+                           std::function<void()> onClear, std::function<void()> onSourceChanged,
+                           std::function<void (float)> onGainChanged, std::function<void()> onMuteToggle,
+                           std::function<void()> onUndo);
+    ~TrackControlComponent() override;
+
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    void paintPanelContents (juce::Graphics&) override;
+    juce::Rectangle<int> getChromeCutoutDisc() const override;
+    juce::Colour getPanelTintColour() const override;
+
+    //==============================================================================
+    /** Applies one record; called by the UI loop on every tick, changed or not. */
+    void update (const TrackViewState& view);
+
+    static juce::String stateName (LoopStateMachine::State state);
+    static juce::Colour colourForState (LoopStateMachine::State state);
+
+    /** True while the track's source is "no audio input": the source box's text turns red. */
+    void setNoInputWarning (bool warn);
+    /** The tile's place in a harmonies link and the number (from 1) of the other track. */
+    void setHarmonyRole (HarmonyRole role, int linkedTrackNumber);
+    /** Lights the MIDI activity discs; each repaints only its own disc. */
+    void setMidiActivity (bool in, bool out);
+    /** Lights the FX button's text while one of the track's effects is audible. */
+    void setFxActive (bool active);
+    /** Punches the ring disc out of the panel chrome so the background shows through. */
+    void setShaderCutout (bool on);
+
+    /** Starts the 1.2 s blue glow of a tile just added for a new track. */
+    void playAddedGlow();
+    /** One display-refresh step of the glow; public so that a test steps it on its clock. */
+    void stepGlow();
+    /** The clock the glow reads; the framework's by default. It must outlive the tile. */
+    void setClock (bramble::UiClock& newClock) noexcept { clock = &newClock; }
+
+    //==============================================================================
+    // What the tile shows, for its owner's checks and tests.
+    const juce::String& getNumberText() const noexcept { return numberText; }
+    LoopStateMachine::State getState() const noexcept { return state; }
+    juce::Colour getStateColour() const noexcept { return stateColour; }
+    const juce::String& getStateText() const noexcept { return stateText; }
+    const juce::String& getTimeText() const noexcept { return timeText; }
+    float getProgress() const noexcept { return progress; }
+    float getOutputLevel() const noexcept { return outputLevel; }
+    float getInputLevel() const noexcept { return inputLevel; }
+    float getGain() const noexcept { return gain; }
+    bool isMuted() const noexcept { return muted; }
+    bool isPending() const noexcept { return pending; }
+    HarmonyRole getHarmonyRole() const noexcept { return harmonyRole; }
+    float getGlowIntensity() const noexcept { return glowIntensity; }
+    bool isGlowAttached() const noexcept { return glowAttachment != nullptr; }
+
+    juce::Rectangle<int> getRingArea() const noexcept { return ringArea; }
+    juce::Rectangle<int> getOutputMeterArea() const noexcept { return outputMeterArea; }
+    juce::Rectangle<int> getInputMeterArea() const noexcept { return inputMeterArea; }
+    juce::Rectangle<int> getMidiInDotArea() const noexcept { return midiInDotArea; }
+    juce::Rectangle<int> getMidiOutDotArea() const noexcept { return midiOutDotArea; }
+
+    IconButton& getMuteButton() noexcept { return muteButton; }
+    IconButton& getStopButton() noexcept { return stopButton; }
+    IconButton& getUndoButton() noexcept { return undoButton; }
+    HoldButton& getClearButton() noexcept { return clearButton; }
+    juce::TextButton& getBarsBadge() noexcept { return barsBadge; }
+    juce::TextButton& getFxButton() noexcept { return fxButton; }
+    juce::ComboBox& getSourceBox() noexcept { return sourceBox; }
+    juce::ComboBox& getMidiInBox() noexcept { return midiInBox; }
+    juce::ComboBox& getMidiOutBox() noexcept { return midiOutBox; }
+
+    /** The cached meter images (shared by both meters) and the scale they were built at. */
+    const juce::Image& getMeterLitImage() const noexcept { return meterLitImage; }
+    float getMeterImageScale() const noexcept { return meterImageScale; }
+
+    /** Segments of a meter strip h px tall, and the offset of the first one from its top. */
+    static int meterSegmentCount (int height) noexcept;
+    static int meterBlockTop (int height) noexcept;
+
+    /** The text of the bars badge for a loop of loopBeats beats at beatsPerBar. */
+    static juce::String barsBadgeText (int loopBeats, int beatsPerBar);
+    /** m:ss of seconds (clamped to 0 .. 24 h; non-finite reads 0). */
+    static juce::String formatTime (float seconds);
+    /** The ring's middle line: the time text, or else the hint for a tap (none for a follower). */
+    static juce::String timeLineText (const juce::String& time, LoopStateMachine::State state, bool pending,
+                                      HarmonyRole role);
+    /** The gain line under the time: "MUTED", "OFF", "+6 dB" or empty. */
+    static juce::String gainText (float gain, bool muted);
+
+private:
+    std::function<void()> onRingTap;
+    std::function<void (float)> onGainChanged;
+
+    IconButton muteButton, stopButton, undoButton;
+    HoldButton clearButton;
+    juce::TextButton barsBadge, fxButton;
+    juce::ComboBox sourceBox, midiInBox, midiOutBox;
+
+    juce::String numberText;
+    LoopStateMachine::State state = LoopStateMachine::State::Empty;
+    juce::Colour stateColour { 0xff566070 };
+    juce::String stateText { "EMPTY" };
+    juce::String timeText;
+    float progress = 0.0f, outputLevel = 0.0f, inputLevel = 0.0f;
+    float gain = 1.0f;
+    float dragStartGain = 1.0f;
+    bool muted = false, pending = false;
+    bool shaderCutout = false;
+    HarmonyRole harmonyRole = HarmonyRole::none;
+    int linkedTrackNumber = 0;
+    bool fxActive = false;
+    bool midiInActive = false, midiOutActive = false;
+
+    juce::Rectangle<int> ringArea, outputMeterArea, inputMeterArea, sourceIconArea, midiInDotArea, midiOutDotArea,
+        harmonyCaptionArea;
+
+    mutable juce::Image meterDimImage, meterLitImage;
+    mutable float meterImageScale = 0.0f;
+
+    float glowIntensity = 0.0f;
+    double glowStartMs = 0.0;
+    std::unique_ptr<juce::VBlankAttachment> glowAttachment;
+    bramble::UiClock* clock = &bramble::UiClock::framework();
+
+    std::unique_ptr<juce::Drawable> midiInIcon, midiOutIcon;
+
+    void applyIcon (IconButton& button, const char* resourceName, juce::Colour tint, bool iconChanged);
+    void updateBadgeVisibility();
+
+    void drawRing (juce::Graphics& g, juce::Rectangle<float> area) const;
+    void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, float level) const;
+    void rebuildMeterImagesIfNeeded (juce::Rectangle<int> area, float scale) const;
+    void drawSourceIcon (juce::Graphics& g, juce::Rectangle<float> area) const;
+    static void drawDrawableIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Drawable* drawable);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TrackControlComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackControlComponent)
+};
