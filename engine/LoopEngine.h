@@ -328,6 +328,9 @@ public:
     {
         std::unique_ptr<MidiOutputSink> output;
         MidiOutputFifo fifo;
+
+        /** LoopTrack::outputKeyOf the identifier: what the audio thread finds the channel by. */
+        juce::int64 key = 0;
     };
 
     /** "Bramble MIDI Out": drains every output's FIFO on a push signal or every 100 ms. */
@@ -496,7 +499,6 @@ private:
     static void addTrackMidiEvent (LoopTrack& t, const juce::MidiMessage& message, double position);
     void collectTrackMidiWindow (const LoopTrack& t, int start, int numSamples, int loopLength, int offsetBase, bool late) noexcept;
     void releaseHangingNotes (LoopTrack& t) noexcept;
-    bool sendTrackMidi (const juce::String& deviceId, const juce::MidiBuffer& buffer) noexcept;
     bool sendTrackMidiToKey (juce::int64 outputKey, const juce::MidiBuffer& buffer) noexcept;
     LoopTrack* findTrackBySerial (juce::uint32 serial) const noexcept;
 

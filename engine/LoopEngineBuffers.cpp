@@ -234,11 +234,8 @@ void LoopEngine::restorePreparedTrack (LoopTrack& track, const PreparedTrackSnap
     track.gain.exchange (snapshot.gain);
     track.muted.exchange (snapshot.muted);
 
-    {
-        const juce::ScopedLock sl (track.midiIdLock);
-        track.midiInDeviceId = snapshot.midiInDeviceId;
-        track.midiOutDeviceId = snapshot.midiOutDeviceId;
-    }
+    track.setMidiInDeviceId (snapshot.midiInDeviceId);
+    track.setMidiOutDeviceId (snapshot.midiOutDeviceId);
 
     track.midiInChannel.exchange (snapshot.midiInChannel);
     track.midiOutChannel.exchange (snapshot.midiOutChannel);

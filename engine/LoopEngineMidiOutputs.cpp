@@ -38,6 +38,7 @@ void LoopEngine::ensureMidiOutput (const juce::String& identifier)
         {
             channel = std::make_shared<MidiOutputChannel>();
             channel->output = std::move (output);
+            channel->key = LoopTrack::outputKeyOf (identifier);
         }
     }
 

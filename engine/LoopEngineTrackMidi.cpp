@@ -258,8 +258,7 @@ void LoopEngine::processMidiForBlock (LoopTrack& track, int numSamples, int loop
     if (numSamples <= 0 || loopLength <= 0)
         return;
 
-    const auto deviceId = track.getMidiOutDeviceId();
-    const auto outputKey = deviceId.hashCode64();
+    const auto outputKey = track.midiOutKey.load();
 
     // The output changed: what sounds at the old one ends there first.
     if (track.outputNotesKey != outputKey)
@@ -276,7 +275,7 @@ void LoopEngine::processMidiForBlock (LoopTrack& track, int numSamples, int loop
         track.outputNotesKey = outputKey;
     }
 
-    if (deviceId.isEmpty())
+    if (outputKey == 0)
         return;
 
     const int start = std::max (0, track.playPosition.load()) % loopLength;
@@ -331,7 +330,7 @@ void LoopEngine::processMidiForBlock (LoopTrack& track, int numSamples, int loop
     }
 
     if (getSampleRate() > 0.0)
-        sendTrackMidi (deviceId, trackMidiBuffer);
+        sendTrackMidiToKey (outputKey, trackMidiBuffer);
 }
 
 void LoopEngine::releaseHangingNotes (LoopTrack& t) noexcept
@@ -369,29 +368,6 @@ void LoopEngine::releaseHangingNotes (LoopTrack& t) noexcept
         sendTrackMidiToKey (t.outputNotesKey, trackMidiBuffer);
 }
 
-bool LoopEngine::sendTrackMidi (const juce::String& deviceId, const juce::MidiBuffer& buffer) noexcept
-{
-    const double rate = getSampleRate();
-
-    if (! (rate > 0.0))
-        return false;
-
-    bool pushed = false;
-
-    {
-        const juce::ScopedLock sl (midiOutputsLock);
-        const auto entry = midiOutputs.find (deviceId);
-
-        if (entry != midiOutputs.end() && entry->second != nullptr)
-            pushed = entry->second->fifo.pushBlock (buffer, juce::Time::getMillisecondCounterHiRes(), rate);
-    }
-
-    if (pushed)
-        midiSendSignal.signal();
-
-    return pushed;
-}
-
 bool LoopEngine::sendTrackMidiToKey (juce::int64 outputKey, const juce::MidiBuffer& buffer) noexcept
 {
     const double rate = getSampleRate();
@@ -406,7 +382,7 @@ bool LoopEngine::sendTrackMidiToKey (juce::int64 outputKey, const juce::MidiBuff
 
         for (const auto& entry : midiOutputs)
         {
-            if (entry.second != nullptr && entry.first.hashCode64() == outputKey)
+            if (entry.second != nullptr && entry.second->key == outputKey)
             {
                 pushed = entry.second->fifo.pushBlock (buffer, juce::Time::getMillisecondCounterHiRes(), rate);
                 break;

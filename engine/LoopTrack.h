@@ -80,6 +80,21 @@ public:
     std::atomic<int> midiOutChannel { 0 };
     juce::CriticalSection midiIdLock;
 
+    /** outputKeyOf (midiOutDeviceId), stored with it: all the audio thread reads of the output,
+        so that it never copies or frees the text.
+    */
+    std::atomic<juce::int64> midiOutKey { 0 };
+
+    /** The output identity the audio thread works with: 0 for no output. */
+    static juce::int64 outputKeyOf (const juce::String& identifier) noexcept
+    {
+        if (identifier.isEmpty())
+            return 0;
+
+        const auto hash = identifier.hashCode64();
+        return hash != 0 ? hash : 1;
+    }
+
     /** Millisecond-counter stamps of the last MIDI in and out; 0 = never. */
     std::atomic<juce::uint32> midiInActivityMs { 0 };
     std::atomic<juce::uint32> midiOutActivityMs { 0 };
@@ -107,9 +122,12 @@ public:
 
     void setMidiOutDeviceId (juce::String id)
     {
+        const auto key = outputKeyOf (id);
+
         {
             const juce::ScopedLock sl (midiIdLock);
             std::swap (midiOutDeviceId, id);
+            midiOutKey.store (key);
         }
     }
 
@@ -135,7 +153,7 @@ public:
     int midiMissedFrom = 0;
     int midiMissedSamples = 0;
 
-    /** The hash of the output identifier that outputNotesOn were sent to. Audio thread only. */
+    /** The midiOutKey that outputNotesOn were sent to. Audio thread only. */
     juce::int64 outputNotesKey = 0;
 
     /** The clear count of the take whose notes held past its close were ended. Message thread. */

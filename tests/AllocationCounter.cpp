@@ -16,6 +16,7 @@ namespace
 // Plain thread-locals: reading them never allocates.
 thread_local bool counting = false;
 thread_local size_t allocations = 0;
+thread_local size_t releases = 0;
 thread_local size_t failAtOrAbove = 0;
 
 inline bool noteAllocation (size_t size) noexcept
@@ -31,7 +32,7 @@ namespace bramble::test
 {
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept
-    : startCount (allocations), wasCounting (counting)
+    : startCount (allocations), startReleases (releases), wasCounting (counting)
 {
     counting = true;
 }
@@ -44,6 +45,11 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 size_t ScopedAllocationCounter::count() const noexcept
 {
     return allocations - startCount;
+}
+
+size_t ScopedAllocationCounter::releaseCount() const noexcept
+{
+    return releases - startReleases;
 }
 
 bool ScopedAllocationCounter::isAvailable()
@@ -77,12 +83,24 @@ ScopedAllocationFailure::~ScopedAllocationFailure()
 
 #if BRAMBLE_HOOK_ALLOCATIONS
 
+extern "C" void __libc_free (void*);
+
+namespace
+{
+void release (void* p) noexcept
+{
+    if (counting && p != nullptr)
+        ++releases;
+
+    __libc_free (p);
+}
+} // namespace
+
 extern "C"
 {
     void* __libc_malloc (size_t);
     void* __libc_calloc (size_t, size_t);
     void* __libc_realloc (void*, size_t);
-    void __libc_free (void*);
 
     void* malloc (size_t size)
     {
@@ -101,7 +119,7 @@ extern "C"
 
     void free (void* p)
     {
-        __libc_free (p);
+        release (p);
     }
 }
 
@@ -131,12 +149,12 @@ void* operator new[] (size_t size, const std::nothrow_t& tag) noexcept
     return operator new (size, tag);
 }
 
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, size_t) noexcept { __libc_free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, size_t) noexcept { release (p); }
+void operator delete[] (void* p, size_t) noexcept { release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
 
 void* operator new (size_t size, std::align_val_t align)
 {
@@ -156,9 +174,9 @@ void* operator new[] (size_t size, std::align_val_t align)
     return operator new (size, align);
 }
 
-void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, size_t, std::align_val_t) noexcept { release (p); }
 
 #endif

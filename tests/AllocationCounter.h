@@ -8,7 +8,7 @@ namespace bramble::test
 //==============================================================================
 /**
     Counts the heap allocations (operator new and the malloc family) made on the calling
-    thread while it is in scope. Other threads are not counted. Not available under the
+    thread while it is in scope, and the blocks it releases (operator delete and free). Other threads are not counted. Not available under the
     sanitizers, which bring their own allocator: check isAvailable() and skip.
 */
 class ScopedAllocationCounter
@@ -20,6 +20,11 @@ public:
     /** Allocations made on this thread since construction. */
     size_t count() const noexcept;
 
+    /** Blocks released on this thread since construction: a thread that frees what another
+        allocated still does allocator work.
+    */
+    size_t releaseCount() const noexcept;
+
     /** True when the counter counts (probed once). False only in a sanitizer build: in any
         other build it also fails the calling test, so that tests cannot skip silently.
     */
@@ -27,6 +32,7 @@ public:
 
 private:
     size_t startCount;
+    size_t startReleases;
     bool wasCounting;
 };
 

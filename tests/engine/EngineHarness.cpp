@@ -50,6 +50,7 @@ void EngineHarness::process (int numSamples)
         const ScopedAllocationCounter counter;
         engine.processAudioBlock (inputPointers.data(), numInputs, outputPointers.data(), numOutputs, numSamples);
         engineAllocations += counter.count();
+        engineReleases += counter.releaseCount();
     }
 
     for (int c = 0; c < numOutputs; ++c)

@@ -48,6 +48,9 @@ public:
     /** Heap allocations made inside processAudioBlock so far (0 where the counter is unavailable). */
     size_t engineAllocations = 0;
 
+    /** Heap blocks released inside processAudioBlock so far (0 where the counter is unavailable). */
+    size_t engineReleases = 0;
+
     Signal input = [] (int, long long) { return 0.0f; };
     int numInputs, numOutputs;
 

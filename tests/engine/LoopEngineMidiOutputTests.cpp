@@ -596,8 +596,9 @@ TEST (MidiOutputTable, TheSystemsOutputsAreUsedByDefault)
 }
 
 //==============================================================================
-// The audio thread plays MIDI to its outputs while the message thread opens and drops them
-// and the sender thread drains: nothing allocates on the audio thread, nothing races.
+// The audio thread plays MIDI to its outputs while the message thread opens and drops them and
+// renames a track's output, and the sender thread drains: nothing allocates or frees on the
+// audio thread, nothing races.
 TEST_F (TrackMidiOutput, PlaybackToOutputsAllocatesNothingWhileOutputsChange)
 {
     start (4, { "out", "out2" });
@@ -636,6 +637,9 @@ TEST_F (TrackMidiOutput, PlaybackToOutputsAllocatesNothingWhileOutputsChange)
                 outputs.unplug (id);
 
             engine().dropStaleMidiOutputs();
+
+            // The same output under a new copy of its name, which only the track holds.
+            track (0).setMidiOutDeviceId (juce::String ("o") + "ut");
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
@@ -654,6 +658,7 @@ TEST_F (TrackMidiOutput, PlaybackToOutputsAllocatesNothingWhileOutputsChange)
     messageThread.join();
 
     const auto allocations = harness->engineAllocations;
+    const auto releases = harness->engineReleases;
     const auto blocks = finish();
     EXPECT_GT (blocks.size(), 1000u);
     EXPECT_GT (outputs.log ("out2").numBlocks(), 1000u);
@@ -662,6 +667,49 @@ TEST_F (TrackMidiOutput, PlaybackToOutputsAllocatesNothingWhileOutputsChange)
         GTEST_SKIP() << "allocation hooks are not available under the sanitizers";
 
     EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (releases, 0u);
+}
+
+// The message thread changes a track's output while a block is between reading it and sending
+// to it: the block still goes to the output it read, and the old name is never freed by it.
+TEST_F (TrackMidiOutput, AnOutputChangedDuringABlockIsNeverReleasedByTheAudioThread)
+{
+    if (! bramble::test::ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation hooks are not available under the sanitizers";
+
+    for (const juce::String next : { "other", "" })
+    {
+        SCOPED_TRACE (next);
+        start (1, { "out", "other" });
+
+        // A name of its own, held only by the track.
+        playLoop (0, 1000, { { 300.0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) } }, juce::String ("o") + "ut");
+        harness->process (256);
+
+        std::atomic<bool> sending { false }, changed { false };
+        const auto testThread = std::this_thread::get_id();
+
+        // Stamped between collecting the block's MIDI and sending it.
+        engine().millisecondCounter = [&]() -> juce::uint32 {
+            if (std::this_thread::get_id() != testThread && ! sending.exchange (true))
+                while (! changed.load())
+                    std::this_thread::yield();
+
+            return 1;
+        };
+
+        std::thread audioThread ([&] { harness->process (256); });
+
+        while (! sending.load())
+            std::this_thread::yield();
+
+        track (0).setMidiOutDeviceId (next);
+        changed = true;
+        audioThread.join();
+
+        EXPECT_EQ (harness->engineReleases, 0u);
+        EXPECT_EQ (finish().size(), 1u);
+    }
 }
 
 } // namespace
