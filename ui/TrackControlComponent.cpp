@@ -1,5 +1,6 @@
 #include "ui/TrackControlComponent.h"
 
+#include "engine/LoopEngine.h"
 #include "resources/BrambleResources.h"
 #include "ui/BrambleLookAndFeel.h"
 
@@ -143,17 +144,7 @@ TrackControlComponent::~TrackControlComponent() = default;
 //==============================================================================
 juce::String TrackControlComponent::stateName (State s)
 {
-    switch (s)
-    {
-        case State::Empty: return "Empty";
-        case State::Armed: return "Armed";
-        case State::Recording: return "Recording";
-        case State::Overdub: return "Overdub";
-        case State::Playing: return "Playing";
-        case State::Stopped: return "Stopped";
-    }
-
-    return "Unknown";
+    return LoopEngine::loopStateName (s);
 }
 
 juce::Colour TrackControlComponent::colourForState (State s)
