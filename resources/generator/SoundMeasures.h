@@ -216,16 +216,9 @@ inline double powerOver (const std::vector<double>& x, double rate, double start
     return last > first ? sum / static_cast<double> (last - first) : 0.0;
 }
 
-/** The last time (window centre, seconds) at which the level in 20 ms windows is within dropDb
-    of its loudest window: how long the sound takes to fall dropDb for good. */
-inline double decayTime (const std::vector<double>& x, double rate, double dropDb)
+/** The centre (seconds) of the last of levels (windows hop apart) within dropDb of the loudest. */
+inline double lastWindowWithin (const std::vector<double>& levels, double window, double hop, double dropDb)
 {
-    const auto window = 0.02, hop = 0.005;
-    std::vector<double> levels;
-
-    for (auto t = 0.0; (t + window) * rate <= static_cast<double> (x.size()); t += hop)
-        levels.push_back (toDb (powerOver (x, rate, t, t + window)));
-
     if (levels.empty())
         return 0.0;
 
@@ -236,6 +229,19 @@ inline double decayTime (const std::vector<double>& x, double rate, double dropD
             return static_cast<double> (i) * hop + window / 2.0;
 
     return 0.0;
+}
+
+/** The last time (window centre, seconds) at which the level in 20 ms windows is within dropDb
+    of its loudest window: how long the sound takes to fall dropDb for good. */
+inline double decayTime (const std::vector<double>& x, double rate, double dropDb)
+{
+    const auto window = 0.02, hop = 0.005;
+    std::vector<double> levels;
+
+    for (auto t = 0.0; (t + window) * rate <= static_cast<double> (x.size()); t += hop)
+        levels.push_back (toDb (powerOver (x, rate, t, t + window)));
+
+    return lastWindowWithin (levels, window, hop, dropDb);
 }
 
 /** Like decayTime() for the band lowHz .. highHz alone (short spectra of 40 ms, 5 ms apart). */
@@ -257,16 +263,7 @@ inline double bandDecayTime (const std::vector<double>& x, double rate, double l
         levels.push_back (toDb (spectrumOf (segment, rate, 0.0, window + 1.0).band (lowHz, highHz)));
     }
 
-    if (levels.empty())
-        return 0.0;
-
-    const auto loudest = *std::max_element (levels.begin(), levels.end());
-
-    for (auto i = levels.size(); i-- > 0;)
-        if (levels[i] > loudest - dropDb)
-            return static_cast<double> (i) * hop + window / 2.0;
-
-    return 0.0;
+    return lastWindowWithin (levels, window, hop, dropDb);
 }
 
 //==============================================================================

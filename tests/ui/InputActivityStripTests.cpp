@@ -1,3 +1,4 @@
+#include "RepaintProbe.h"
 #include "Snapshot.h"
 
 #include "ui/InputActivityStrip.h"
@@ -17,32 +18,13 @@ namespace
 const juce::Colour kSignal (0xff5ad19a);
 const juce::Colour kClip (0xffe5484d);
 
-/** Records the areas a visible component repaints; the component owns it once installed. */
-struct RepaintProbe : public juce::CachedComponentImage
+/** Installs the shared probe and forgets the repaint that installing itself causes. */
+bramble::test::RepaintProbe& installProbe (juce::Component& component)
 {
-    int repaints = 0;
-
-    static RepaintProbe& installOn (juce::Component& component)
-    {
-        auto* probe = new RepaintProbe();
-        component.setCachedComponentImage (probe);
-        probe->repaints = 0; // installing repaints once
-        return *probe;
-    }
-
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++repaints;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>&) override
-    {
-        ++repaints;
-        return true;
-    }
-    void releaseResources() override {}
-};
+    auto& probe = bramble::test::RepaintProbe::install (component);
+    probe.clear();
+    return probe;
+}
 
 struct ChangeCounter : public juce::ChangeListener
 {
@@ -139,7 +121,7 @@ TEST (InputActivityStrip, SetLevelsRepaintsAndBroadcastsOnlyOnAChange)
     InputActivityStrip strip;
     strip.setSize (100, 28);
     strip.setVisible (true);
-    auto& probe = RepaintProbe::installOn (strip);
+    auto& probe = installProbe (strip);
     ChangeCounter listener;
     strip.addChangeListener (&listener);
 
@@ -165,13 +147,13 @@ TEST (InputActivityStrip, SetLevelsRepaintsAndBroadcastsOnlyOnAChange)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
-        probe.repaints = 0;
+        probe.clear();
         listener.changes = 0;
 
         EXPECT_EQ (strip.setLevels (step.peaks.data(), (int) step.peaks.size()), step.countChanged);
         strip.dispatchPendingMessages();
 
-        EXPECT_EQ (probe.repaints > 0, step.repaints);
+        EXPECT_EQ (! probe.isEmpty(), step.repaints);
         EXPECT_EQ (listener.changes, step.repaints ? 1 : 0);
         EXPECT_EQ (strip.getStates(), step.states);
     }
@@ -245,13 +227,13 @@ TEST (InputActivityStrip, SetHiddenInputsTellsWhetherTheShownCountChanged)
     setStates (strip, { 0.0f, 0.0f, 0.0f, 0.0f });
     strip.setSize (80, 14);
     strip.setVisible (true);
-    auto& probe = RepaintProbe::installOn (strip);
+    auto& probe = installProbe (strip);
 
     EXPECT_TRUE (strip.setHiddenInputs ({ true }));
     EXPECT_FALSE (strip.setHiddenInputs ({ false, true })); // another input, the same count
     EXPECT_FALSE (strip.setHiddenInputs ({ false, true, false, false, true, true })); // beyond the inputs
     EXPECT_TRUE (strip.setHiddenInputs ({}));
-    EXPECT_EQ (probe.repaints, 4);
+    EXPECT_EQ (probe.areas.size(), 4u);
 }
 
 //==============================================================================
@@ -378,26 +360,26 @@ TEST (InputLevelMenuItem, FollowsTheStripOnlyWhileInAMenu)
     snapshotAndSave (item, "input-level-menu-item-signal");
     snapshotAndSave (item, "input-level-menu-item-signal", 2.0f);
 
-    auto* probe = &RepaintProbe::installOn (item);
+    auto* probe = &installProbe (item);
     setStates (strip, { 0.0f, kHot });
-    EXPECT_EQ (probe->repaints, 0); // change messages arrive later, not inside the tick
+    EXPECT_EQ (probe->areas.size(), 0u); // change messages arrive later, not inside the tick
     strip.dispatchPendingMessages();
-    EXPECT_EQ (probe->repaints, 1);
+    EXPECT_EQ (probe->areas.size(), 1u);
     EXPECT_TRUE (dotIs (kClip));
 
-    probe = &RepaintProbe::installOn (item);
+    probe = &installProbe (item);
     setStates (strip, { 0.0f, 0.9f }); // clip back to signal
     strip.dispatchPendingMessages();
-    EXPECT_EQ (probe->repaints, 1);
+    EXPECT_EQ (probe->areas.size(), 1u);
     setStates (strip, { 0.0f, 0.8f }); // still signal: the strip sends nothing
     strip.dispatchPendingMessages();
-    EXPECT_EQ (probe->repaints, 1);
+    EXPECT_EQ (probe->areas.size(), 1u);
 
     // Closed menu: no more repaints, the shown state stays.
     menu.removeChildComponent (&item);
-    probe = &RepaintProbe::installOn (item);
+    probe = &installProbe (item);
     setStates (strip, { kHot, kHot });
     strip.dispatchPendingMessages();
-    EXPECT_EQ (probe->repaints, 0);
+    EXPECT_EQ (probe->areas.size(), 0u);
     EXPECT_TRUE (dotIs (kSignal));
 }
