@@ -1,9 +1,10 @@
 // The widget gallery.
 //
-//   bramble-gallery [--scale S] [--page N] [--open menu|warning|question|info|plain|callout]
+//   bramble-gallery [--scale S] [--page N|NAME] [--open WHAT]
 //
-// --scale sets the user-interface scale (2 for HiDPI), --page opens page N (from 0), --open
-// opens a popup menu, an alert or the call-out box of the look-and-feel's page. The
+// --scale sets the user-interface scale (2 for HiDPI), --page opens page N (from 0) or the page
+// of that tab name (quoted), --open opens a popup or window of that page by name (on the first
+// page: menu, warning, question, info, plain or callout). The
 // program prints a few lines on standard output for the window tests: where the hold button
 // is on the screen, and each time it fires.
 
@@ -33,7 +34,7 @@ public:
         args.removeEmptyStrings();
 
         float scale = 1.0f;
-        int page = 0;
+        juce::String page = "0";
         juce::String open;
 
         for (int i = 0; i < args.size(); ++i)
@@ -43,12 +44,12 @@ public:
             if (args[i] == "--scale" && hasValue)
                 scale = args[++i].getFloatValue();
             else if (args[i] == "--page" && hasValue)
-                page = args[++i].getIntValue();
+                page = args[++i].unquoted();
             else if (args[i] == "--open" && hasValue)
                 open = args[++i];
             else
             {
-                std::cerr << "usage: bramble-gallery [--scale S] [--page N] [--open menu|warning|question|info|plain|callout]"
+                std::cerr << "usage: bramble-gallery [--scale S] [--page N|NAME] [--open WHAT]"
                           << std::endl;
                 setApplicationReturnValue (2);
                 quit();

@@ -1,6 +1,6 @@
 #include "GalleryWindow.h"
 
-#include "LookAndButtonsPage.h"
+#include "GalleryPages.h"
 
 #include <iostream>
 
@@ -8,18 +8,37 @@ namespace
 {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 760;
+
+int pageIndex (const juce::StringArray& names, const juce::String& page)
+{
+    if (page.containsOnly ("0123456789") && page.isNotEmpty())
+        return juce::jlimit (0, names.size() - 1, page.getIntValue());
+
+    const auto index = names.indexOf (page, true);
+
+    if (index < 0)
+        std::cerr << "gallery: no page called " << page << "; showing the first" << std::endl;
+
+    return juce::jmax (0, index);
+}
 } // namespace
 
-GalleryWindow::GalleryWindow (const juce::String& name, int firstPage, const juce::String& open)
+GalleryWindow::GalleryWindow (const juce::String& name, const juce::String& firstPage, const juce::String& open)
     : juce::DocumentWindow (name, juce::Colour (0xff141926), juce::DocumentWindow::closeButton)
 {
-    // One page for each piece of work on the UI kit.
     auto tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
     const auto background = findColour (juce::ResizableWindow::backgroundColourId);
-    tabs->addTab ("Look, panels and buttons", background, new LookAndButtonsPage(), true);
+    juce::StringArray names;
+
+    for (const auto& entry : galleryPages())
+    {
+        tabs->addTab (entry.name, background, entry.make().release(), true);
+        names.add (entry.name);
+    }
+
     tabs->setSize (kWidth, kHeight);
-    tabs->setCurrentTabIndex (juce::jlimit (0, tabs->getNumTabs() - 1, firstPage));
-    auto* page = dynamic_cast<LookAndButtonsPage*> (tabs->getCurrentContentComponent());
+    tabs->setCurrentTabIndex (pageIndex (names, firstPage));
+    auto* page = dynamic_cast<GalleryPage*> (tabs->getCurrentContentComponent());
     setContentOwned (tabs.release(), true);
     setResizable (true, false);
     centreWithSize (getWidth(), getHeight());
@@ -27,7 +46,7 @@ GalleryWindow::GalleryWindow (const juce::String& name, int firstPage, const juc
     std::cout << "gallery: window open" << std::endl;
 
     if (open.isNotEmpty())
-        juce::MessageManager::callAsync ([safePage = juce::Component::SafePointer<LookAndButtonsPage> (page), open] {
+        juce::MessageManager::callAsync ([safePage = juce::Component::SafePointer<GalleryPage> (page), open] {
             if (safePage == nullptr || ! safePage->open (open))
                 std::cerr << "gallery: nothing called " << open << " to open on this page" << std::endl;
             else

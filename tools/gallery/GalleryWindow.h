@@ -7,8 +7,9 @@
 class GalleryWindow : public juce::DocumentWindow
 {
 public:
-    /** Shows page firstPage and then opens the popup called open on it (none when empty). */
-    GalleryWindow (const juce::String& name, int firstPage, const juce::String& open);
+    /** Shows the page named firstPage, or numbered so from 0, and then opens the popup called open
+        on it (none when empty). */
+    GalleryWindow (const juce::String& name, const juce::String& firstPage, const juce::String& open);
 
     void closeButtonPressed() override;
 };
