@@ -56,11 +56,6 @@ TrackEditOverlay::TrackEditOverlay()
     setVisible (false);
 }
 
-TrackEditOverlay::~TrackEditOverlay()
-{
-    stopTimer();
-}
-
 juce::Rectangle<int> TrackEditOverlay::getCardBounds (juce::Rectangle<int> tile)
 {
     return { tile.getX() + kCardInset, tile.getY() + kCardInset, juce::jmax (tile.getWidth() - 2 * kCardInset, 0),

@@ -18,7 +18,6 @@ class TrackEditOverlay : public juce::Component,
 {
 public:
     TrackEditOverlay();
-    ~TrackEditOverlay() override;
 
     static constexpr int kTimerHz = 30;
     static constexpr int kDragThreshold = 6;
