@@ -26,7 +26,7 @@ class PadGridComponent : public juce::Component
 public:
     class Pad;
 
-    enum VelocityMode
+    enum VelocityMode : int
     {
         touch = 0,
         position = 1,

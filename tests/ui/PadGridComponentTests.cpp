@@ -313,6 +313,14 @@ TEST (PadGrid, VelocityButtonStepsTheModeAndSetVelocityModeIsQuiet)
     EXPECT_EQ (f.grid.getVelocityButton().getButtonText(), "Full");
     EXPECT_EQ (f.grid.getVelocityButton().getTooltip(), "Pad velocity: every tap at full strength. Tap to change.");
     EXPECT_EQ (changes.size(), 3u);
+
+    // A mode read from elsewhere that names none of the three counts as touch.
+    for (const auto unknown : { -1, 3, 70 })
+    {
+        f.grid.setVelocityMode ((Mode) unknown);
+        EXPECT_EQ (f.grid.getVelocityMode(), Mode::touch);
+        EXPECT_EQ (f.grid.getVelocityButton().getButtonText(), "Touch");
+    }
 }
 
 TEST (PadGrid, HeaderButtonsShowOnlyWithTheKitSwitcher)
