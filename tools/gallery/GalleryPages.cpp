@@ -2,6 +2,7 @@
 
 #include "LayoutPage.h"
 #include "LookAndButtonsPage.h"
+#include "PadsPage.h"
 
 namespace
 {
@@ -17,6 +18,7 @@ std::vector<GalleryPageEntry> galleryPages()
     // Add a page with one line here, in the order the tabs show.
     return {
         page<LookAndButtonsPage> ("Look, panels and buttons"),
+        page<PadsPage> ("Pads"),
         page<LayoutPage> ("Layout"),
     };
 }
