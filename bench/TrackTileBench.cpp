@@ -1,4 +1,5 @@
 #include "ui/BrambleLookAndFeel.h"
+#include "ui/MidiActivityMenuItem.h"
 #include "ui/TrackControlComponent.h"
 
 #include <benchmark/benchmark.h>
@@ -124,4 +125,71 @@ void TrackTilesEightChangeState (benchmark::State& state)
 }
 
 BENCHMARK (TrackTilesEightChangeState)->Unit (benchmark::kMillisecond);
+
+//==============================================================================
+// One second of an open MIDI In menu of 10 ports: 170 activity rows, each polling 30 times a
+// second through the tile's query. One port in ten blinks, so a few rows repaint (painted here
+// into their own image, as the menu window would) on some polls.
+void TrackTileMidiMenuSecond (benchmark::State& state)
+{
+    constexpr int kPorts = 10;
+    BrambleLookAndFeel lnf;
+    Tile t (lnf);
+    juce::StringArray names, ids;
+
+    for (int i = 0; i < kPorts; ++i)
+    {
+        names.add ("Port " + juce::String (i + 1));
+        ids.add ("port-" + juce::String (i + 1));
+    }
+
+    int poll = 0;
+    t.tile.isMidiInputActive = [&poll] (const juce::String& id, int channel) {
+        return id == "port-1" && (channel == 0 || channel == 1) && (poll / 4) % 2 == 0;
+    };
+    t.tile.setMidiInDevices (names, ids);
+
+    juce::Component menu;
+    menu.setLookAndFeel (&lnf);
+    menu.setSize (240, 36);
+    std::vector<MidiActivityMenuItem*> rows;
+
+    for (juce::PopupMenu::MenuItemIterator it (*t.tile.getMidiInBox().getRootMenu()); it.next();)
+    {
+        if (auto* row = dynamic_cast<MidiActivityMenuItem*> (it.getItem().customComponent.get()))
+        {
+            row->setBounds (0, 0, 240, 36);
+            menu.addChildComponent (row);
+            rows.push_back (row);
+        }
+    }
+
+    juce::Image image (juce::Image::ARGB, 240, 36, true);
+
+    for (auto _ : state)
+    {
+        for (int tick = 0; tick < MidiActivityMenuItem::kPollHz; ++tick, ++poll)
+        {
+            for (auto* row : rows)
+            {
+                const auto before = row->showsActive();
+                row->timerCallback();
+
+                if (row->showsActive() != before)
+                {
+                    juce::Graphics g (image);
+                    row->paintEntireComponent (g, true);
+                }
+            }
+        }
+
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+
+    state.counters["rows"] = (double) rows.size();
+    menu.removeAllChildren();
+    menu.setLookAndFeel (nullptr);
+}
+
+BENCHMARK (TrackTileMidiMenuSecond)->Unit (benchmark::kMillisecond);
 } // namespace

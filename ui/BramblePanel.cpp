@@ -8,6 +8,7 @@ namespace
 {
 constexpr int kMarginSide = 6;
 constexpr int kMarginBottom = 28;
+constexpr int kCutoutMargin = 2;
 constexpr float kCornerRadius = 18.0f;
 constexpr int kCoveredInset = 6; // more than 18 x (1 - 1 / sqrt 2): inside the rounded corners
 
@@ -73,6 +74,7 @@ void BramblePanel::paint (juce::Graphics& g)
     if (chromeImage.isValid())
     {
         juce::Graphics::ScopedSaveState state (g);
+        excludeCutoutInterior (g);
 
         if (chromeScale == 1.0f)
         {
@@ -88,6 +90,46 @@ void BramblePanel::paint (juce::Graphics& g)
     }
 
     paintPanelContents (g);
+}
+
+void BramblePanel::excludeCutoutInterior (juce::Graphics& g) const
+{
+    // The chrome is clear inside the punched disc: leave three bands of it out of the blit, a
+    // wide one through the middle and a narrower one above and below, each kCutoutMargin px
+    // inside the disc. A few rectangles keep the clip cheap.
+    const auto disc = chromeCutout.toFloat();
+    const auto rx = disc.getWidth() / 2.0f;
+    const auto ry = disc.getHeight() / 2.0f;
+    const auto centre = disc.getCentre();
+
+    const auto band = [&] (float from, float to) {
+        // Rows from..to (fractions of ry from the centre, to > from >= 0), mirrored when from > 0.
+        const auto halfChord = rx * std::sqrt (1.0f - to * to) - (float) kCutoutMargin;
+        const auto left = (int) std::ceil (centre.x - halfChord);
+        const auto right = (int) std::floor (centre.x + halfChord);
+        const auto outer = (int) std::floor (to * ry) - kCutoutMargin;
+        const auto inner = (int) std::ceil (from * ry);
+
+        if (right <= left || outer <= inner)
+            return;
+
+        const auto cy = juce::roundToInt (centre.y);
+
+        if (from <= 0.0f)
+        {
+            g.excludeClipRegion ({ left, cy - outer, right - left, 2 * outer });
+            return;
+        }
+
+        g.excludeClipRegion ({ left, cy - outer, right - left, outer - inner });
+        g.excludeClipRegion ({ left, cy + inner, right - left, outer - inner });
+    };
+
+    if (rx > 2.0f * (float) kCutoutMargin && ry > 2.0f * (float) kCutoutMargin)
+    {
+        band (0.0f, 0.5f);
+        band (0.5f, 0.85f);
+    }
 }
 
 void BramblePanel::rebuildChromeIfNeeded (float physicalScale)
@@ -168,9 +210,13 @@ void BramblePanel::rebuildChromeIfNeeded (float physicalScale)
     }
 
     const auto disc = getChromeCutoutDisc();
+    chromeCutout = {};
 
     if (disc.getWidth() > 0 && disc.getHeight() > 0)
+    {
         punchDisc (chromeImage, disc.toFloat() * scale);
+        chromeCutout = disc;
+    }
 }
 
 //==============================================================================

@@ -57,7 +57,10 @@ public:
     size_t getCachedBytes() const;
 
 private:
+    void excludeCutoutInterior (juce::Graphics& g) const;
+
     juce::Image chromeImage;
+    juce::Rectangle<int> chromeCutout;
     juce::Point<int> chromeSize;
     float chromeScale = 0.0f;
     int chromeBuildCount = 0;

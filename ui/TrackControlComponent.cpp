@@ -3,6 +3,7 @@
 #include "engine/LoopEngine.h"
 #include "resources/BrambleResources.h"
 #include "ui/BrambleLookAndFeel.h"
+#include "ui/MidiActivityMenuItem.h"
 
 #include <cmath>
 
@@ -34,6 +35,9 @@ constexpr int kSegmentPitch = 9;
 constexpr int kMinSegments = 6;
 constexpr int kComboTextColourId = 0x1000a00;
 constexpr int kTextButtonOffColourId = 0x1000102;
+constexpr int kMidiChannels = 16;
+constexpr float kGainPerRingHeight = 1.5f;
+constexpr float kGainPerPixelWithoutRing = 0.005f;
 
 using State = LoopStateMachine::State;
 
@@ -63,6 +67,60 @@ juce::String twoDigits (int number)
     return juce::String (number).paddedLeft ('0', 2);
 }
 
+/** Fills box with "(none)" (id 1) and 17 items per port; item id k belongs to list index k - 1. */
+void populateMidiBox (juce::ComboBox& box, juce::StringArray& ids, juce::Array<int>& channels,
+                      const juce::StringArray& names, const juce::StringArray& identifiers,
+                      const juce::String& allChannelsLabel)
+{
+    box.clear (juce::dontSendNotification);
+    ids.clearQuick();
+    channels.clearQuick();
+
+    box.addItem ("(none)", 1);
+    ids.add ({});
+    channels.add (0);
+
+    const auto ports = juce::jmin (names.size(), identifiers.size());
+
+    for (int i = 0; i < ports; ++i)
+    {
+        const auto prefix = names[i] + " / ";
+
+        for (int channel = 0; channel <= kMidiChannels; ++channel)
+        {
+            box.addItem (prefix + (channel == 0 ? allChannelsLabel : juce::String (channel)), ids.size() + 1);
+            ids.add (identifiers[i]);
+            channels.add (channel);
+        }
+    }
+}
+
+void selectMidiItem (juce::ComboBox& box, const juce::StringArray& ids, const juce::Array<int>& channels,
+                     const juce::String& identifier, int channel)
+{
+    for (int i = 0; i < ids.size(); ++i)
+    {
+        if (ids[i] == identifier && channels[i] == channel)
+        {
+            box.setSelectedId (i + 1, juce::dontSendNotification);
+            return;
+        }
+    }
+
+    box.setSelectedId (1, juce::dontSendNotification);
+}
+
+void reportMidiPick (const juce::ComboBox& box, const juce::StringArray& ids, const juce::Array<int>& channels,
+                     const std::function<void (juce::String, int)>& callback)
+{
+    const auto id = box.getSelectedId();
+
+    if (callback == nullptr || id < 1 || id > ids.size())
+        return;
+
+    callback (ids[id - 1], id - 1 < channels.size() ? channels[id - 1] : 0);
+}
+
 juce::Colour meterRampColour (float position)
 {
     static const juce::ColourGradient ramp = [] {
@@ -86,6 +144,14 @@ TrackControlComponent::TrackControlComponent (int, std::function<void()> ringTap
     : onRingTap (std::move (ringTap)),
       onGainChanged (std::move (gainChanged))
 {
+    ringInteractor.onTap = [this] {
+        if (onRingTap != nullptr)
+            onRingTap();
+    };
+    ringInteractor.onDragStart = [this] { dragStartGain = gain; };
+    ringInteractor.onDrag = [this] (int dy) { dragGain (dy); };
+    addAndMakeVisible (ringInteractor);
+
     const auto setUpIconButton = [this] (IconButton& button, const char* icon, juce::uint32 tint,
                                          const char* tooltip, float iconScale) {
         button.setIconResource (icon, juce::Colour (tint));
@@ -129,10 +195,12 @@ TrackControlComponent::TrackControlComponent (int, std::function<void()> ringTap
 
     midiInBox.setTextWhenNothingSelected ("MIDI In");
     midiInBox.setTextWhenNoChoicesAvailable ("No MIDI in");
+    midiInBox.onChange = [this] { reportMidiPick (midiInBox, midiInIds, midiInChannels, onMidiInDeviceChanged); };
     addAndMakeVisible (midiInBox);
 
     midiOutBox.setTextWhenNothingSelected ("MIDI Out");
     midiOutBox.setTextWhenNoChoicesAvailable ("No MIDI out");
+    midiOutBox.onChange = [this] { reportMidiPick (midiOutBox, midiOutIds, midiOutChannels, onMidiOutDeviceChanged); };
     addAndMakeVisible (midiOutBox);
 
     midiInIcon = loadTintedIcon ("midi_in_svg");
@@ -404,6 +472,96 @@ juce::Rectangle<int> TrackControlComponent::getChromeCutoutDisc() const
 }
 
 //==============================================================================
+void TrackControlComponent::dragGain (int dy)
+{
+    const auto height = ringArea.getHeight();
+    const auto perPixel = height > 0 ? kGainPerRingHeight / (float) height : kGainPerPixelWithoutRing;
+    const auto newGain = juce::jlimit (0.0f, 2.0f, dragStartGain - (float) dy * perPixel);
+
+    if (onGainChanged != nullptr)
+        onGainChanged (newGain);
+}
+
+void TrackControlComponent::setOnMidiInDeviceChanged (std::function<void (juce::String, int)> callback)
+{
+    onMidiInDeviceChanged = std::move (callback);
+}
+
+void TrackControlComponent::setOnMidiOutDeviceChanged (std::function<void (juce::String, int)> callback)
+{
+    onMidiOutDeviceChanged = std::move (callback);
+}
+
+void TrackControlComponent::setOnBarsBadgeClicked (std::function<void()> callback)
+{
+    barsBadge.onClick = std::move (callback);
+}
+
+void TrackControlComponent::setOnFxClicked (std::function<void()> callback)
+{
+    fxButton.onClick = std::move (callback);
+}
+
+void TrackControlComponent::setMidiInDevices (const juce::StringArray& names, const juce::StringArray& identifiers)
+{
+    populateMidiBox (midiInBox, midiInIds, midiInChannels, names, identifiers, "any");
+
+    auto* menu = midiInBox.getRootMenu();
+
+    if (menu == nullptr)
+        return;
+
+    for (juce::PopupMenu::MenuItemIterator items (*menu); items.next();)
+    {
+        auto& item = items.getItem();
+        const auto id = item.itemID;
+
+        if (id < 2 || id > midiInIds.size())
+            continue;
+
+        const auto identifier = midiInIds[id - 1];
+        const auto channel = midiInChannels[id - 1];
+
+        auto isSelected = [box = juce::Component::SafePointer<juce::ComboBox> (&midiInBox), id] {
+            return box != nullptr && box->getSelectedId() == id;
+        };
+
+        auto isActive = [tile = juce::WeakReference<TrackControlComponent> (this), identifier, channel] {
+            return tile != nullptr && tile->isMidiInputActive != nullptr && tile->isMidiInputActive (identifier, channel);
+        };
+
+        item.customComponent = new MidiActivityMenuItem (item.text, std::move (isSelected), std::move (isActive));
+    }
+}
+
+void TrackControlComponent::setMidiOutDevices (const juce::StringArray& names, const juce::StringArray& identifiers)
+{
+    populateMidiBox (midiOutBox, midiOutIds, midiOutChannels, names, identifiers, "as recorded");
+}
+
+void TrackControlComponent::setSelectedMidiInDevice (const juce::String& identifier, int channel)
+{
+    selectMidiItem (midiInBox, midiInIds, midiInChannels, identifier, channel);
+}
+
+void TrackControlComponent::setSelectedMidiOutDevice (const juce::String& identifier, int channel)
+{
+    selectMidiItem (midiOutBox, midiOutIds, midiOutChannels, identifier, channel);
+}
+
+void TrackControlComponent::flashButtonForAction (const juce::String& suffix)
+{
+    if (suffix == "stop")
+        stopButton.flashPressed();
+    else if (suffix == "clear")
+        clearButton.flashPressed();
+    else if (suffix == "muteToggle")
+        muteButton.flashPressed();
+    else if (suffix == "undo")
+        undoButton.flashPressed();
+}
+
+//==============================================================================
 void TrackControlComponent::resized()
 {
     const auto inner = getPanelInnerBounds();
@@ -463,6 +621,8 @@ void TrackControlComponent::resized()
 
     const auto s = juce::jmin (cH - 20, cW);
     ringArea = { cX + (cW - s) / 2, cY + (cH - s) / 2, s, s };
+    const auto interactorSide = juce::jmax (0, s + 16);
+    ringInteractor.setBounds (ringArea.getX() - 8, ringArea.getY() - 8, interactorSide, interactorSide);
 
     invalidatePanelChrome();
 }

@@ -3,6 +3,7 @@
 #include "ui/BramblePanel.h"
 #include "ui/HoldButton.h"
 #include "ui/IconButton.h"
+#include "ui/RingInteractor.h"
 #include "ui/TrackViewState.h"
 #include "ui/UiClock.h"
 
@@ -66,6 +67,32 @@ public:
     void setClock (bramble::UiClock& newClock) noexcept { clock = &newClock; }
 
     //==============================================================================
+    /** Called with (device identifier, channel) when the user picks a MIDI In or Out item;
+        "(none)" reports ("", 0). Channel 0 is every channel (MIDI Out: the recorded ones). */
+    void setOnMidiInDeviceChanged (std::function<void (juce::String, int)> callback);
+    void setOnMidiOutDeviceChanged (std::function<void (juce::String, int)> callback);
+    /** The bars badge's click: the owner opens the track's bars popup. */
+    void setOnBarsBadgeClicked (std::function<void()> callback);
+    /** The FX button's click: the owner opens the track's effects popup. */
+    void setOnFxClicked (std::function<void()> callback);
+
+    /** The owner's answer to whether MIDI is arriving now on an input port (identifier) and
+        channel (0: any channel). Asked by the MIDI In menu's rows while the menu is showing;
+        assign it before filling the MIDI boxes. Empty: every row shows silent. */
+    std::function<bool (const juce::String&, int)> isMidiInputActive;
+
+    /** Refill a MIDI box with "(none)" and, per port, an all-channels item and channels 1 to 16.
+        names and identifiers are parallel; ports beyond the shorter list are left out. */
+    void setMidiInDevices (const juce::StringArray& names, const juce::StringArray& identifiers);
+    void setMidiOutDevices (const juce::StringArray& names, const juce::StringArray& identifiers);
+    /** Select the item of that port and channel without notifying; "(none)" when none matches. */
+    void setSelectedMidiInDevice (const juce::String& identifier, int channel);
+    void setSelectedMidiOutDevice (const juce::String& identifier, int channel);
+
+    /** Echoes a fired track action ("stop", "clear", "muteToggle", "undo") on its button. */
+    void flashButtonForAction (const juce::String& suffix);
+
+    //==============================================================================
     // What the tile shows, for its owner's checks and tests.
     const juce::String& getNumberText() const noexcept { return numberText; }
     LoopStateMachine::State getState() const noexcept { return state; }
@@ -88,6 +115,7 @@ public:
     juce::Rectangle<int> getMidiInDotArea() const noexcept { return midiInDotArea; }
     juce::Rectangle<int> getMidiOutDotArea() const noexcept { return midiOutDotArea; }
 
+    RingInteractor& getRingInteractor() noexcept { return ringInteractor; }
     IconButton& getMuteButton() noexcept { return muteButton; }
     IconButton& getStopButton() noexcept { return stopButton; }
     IconButton& getUndoButton() noexcept { return undoButton; }
@@ -119,11 +147,15 @@ public:
 private:
     std::function<void()> onRingTap;
     std::function<void (float)> onGainChanged;
+    std::function<void (juce::String, int)> onMidiInDeviceChanged, onMidiOutDeviceChanged;
 
+    RingInteractor ringInteractor;
     IconButton muteButton, stopButton, undoButton;
     HoldButton clearButton;
     juce::TextButton barsBadge, fxButton;
     juce::ComboBox sourceBox, midiInBox, midiOutBox;
+    juce::StringArray midiInIds, midiOutIds;
+    juce::Array<int> midiInChannels, midiOutChannels;
 
     juce::String numberText;
     LoopStateMachine::State state = LoopStateMachine::State::Empty;
@@ -155,6 +187,7 @@ private:
 
     void applyIcon (IconButton& button, const char* resourceName, juce::Colour tint, bool iconChanged);
     void updateBadgeVisibility();
+    void dragGain (int dy);
 
     void drawRing (juce::Graphics& g, juce::Rectangle<float> area) const;
     void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, float level) const;

@@ -177,6 +177,38 @@ TEST (BramblePanel, CutOutIsFullyTransparentThroughEveryLayer)
     }
 }
 
+TEST (BramblePanel, PaintCopiesTheChromeExactlyAroundACutOut)
+{
+    // The copy leaves the clear middle of the disc out; every pixel must still match the chrome.
+    bramble::test::ScopedBrambleLookAndFeel look;
+    const juce::Rectangle<int> discs[] = { { 100, 120, 100, 100 }, { 37, 61, 141, 87 }, { 90, 90, 7, 7 }, { 20, 30, 260, 260 }, { 149, 10, 1, 300 } };
+
+    for (const auto& disc : discs)
+    {
+        for (auto scale : { 1.0f, 1.5f, 2.0f, 3.0f })
+        {
+            SCOPED_TRACE (disc.toString() + " at " + juce::String (scale));
+            TestPanel panel;
+            panel.tint = kTint;
+            panel.disc = disc;
+            panel.setSize (300, 330);
+
+            const auto image = paintAt (panel, scale);
+            const auto& chrome = panel.getChromeImage();
+            ASSERT_EQ (panel.getChromeScale(), scale);
+            const auto w = juce::jmin (image.getWidth(), chrome.getWidth());
+            const auto h = juce::jmin (image.getHeight(), chrome.getHeight());
+            int differing = 0;
+
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differing += image.getPixelAt (x, y) != chrome.getPixelAt (x, y) ? 1 : 0;
+
+            EXPECT_EQ (differing, 0);
+        }
+    }
+}
+
 TEST (BramblePanel, TintGivesGlowWashAndSheen)
 {
     bramble::test::ScopedBrambleLookAndFeel look;

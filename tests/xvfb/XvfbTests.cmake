@@ -22,3 +22,10 @@ foreach(mode opens hold capture)
     set_tests_properties(Gallery.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 300
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# The gallery's track tiles: a MIDI In menu opened with the mouse lights the active port's dot.
+add_test(NAME TrackTiles.Xvfb.midiMenu
+         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/track-tiles-test.sh" "${BRAMBLE_XVFB_STATE}"
+                 "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+set_tests_properties(TrackTiles.Xvfb.midiMenu PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")

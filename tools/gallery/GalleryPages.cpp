@@ -3,6 +3,7 @@
 #include "LayoutPage.h"
 #include "LookAndButtonsPage.h"
 #include "PadsPage.h"
+#include "TrackTilesPage.h"
 
 namespace
 {
@@ -18,6 +19,7 @@ std::vector<GalleryPageEntry> galleryPages()
     // Add a page with one line here, in the order the tabs show.
     return {
         page<LookAndButtonsPage> ("Look, panels and buttons"),
+        page<TrackTilesPage> ("Track tiles"),
         page<PadsPage> ("Pads"),
         page<LayoutPage> ("Layout"),
     };

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Window test of the gallery's track tiles on the fixture's Xvfb: a MIDI In menu opened with the
+# mouse shows the dot of the port that receives notes lit, and a channel without notes silent.
+#   track-tiles-test.sh STATE_DIR GALLERY SNAPSHOT_DIR
+set -euo pipefail
+
+state_dir="$1"
+gallery="$2"
+snapshot_dir="$3"
+
+DISPLAY=$(cat "$state_dir/display")
+export DISPLAY
+mkdir -p "$snapshot_dir"
+work=$(mktemp -d)
+gallery_pid=""
+
+cleanup() {
+    if [ -n "$gallery_pid" ]; then
+        kill "$gallery_pid" 2> /dev/null || true
+        wait "$gallery_pid" 2> /dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- gallery output" >&2
+    cat "$work/out" >&2 || true
+    exit 1
+}
+
+# Waits up to 30 s for a line matching $1 in the gallery's output.
+wait_for_line() {
+    for _ in $(seq 300); do
+        if grep -q "$1" "$work/out" 2> /dev/null; then
+            return 0
+        fi
+        if ! kill -0 "$gallery_pid" 2> /dev/null; then
+            fail "the gallery ended before printing '$1'"
+        fi
+        sleep 0.1
+    done
+    fail "no '$1' within 30 s"
+}
+
+# The colour of one pixel of a capture as six hex digits.
+pixel() {
+    convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format "%[hex:p{0,0}]" info: | cut -c1-6
+}
+
+# Whether hex colour $1 lies within 12 per channel of the lit dot's green (5ad19a).
+is_lit() {
+    local r=$((16#${1:0:2})) g=$((16#${1:2:2})) b=$((16#${1:4:2}))
+    [ $((r > 0x5a ? r - 0x5a : 0x5a - r)) -le 12 ] && [ $((g > 0xd1 ? g - 0xd1 : 0xd1 - g)) -le 12 ] \
+        && [ $((b > 0x9a ? b - 0x9a : 0x9a - b)) -le 12 ]
+}
+
+dot_of() {
+    grep "^midi row dot at .*: $1\$" "$work/out" | head -n 1 | awk '{ sub(":", "", $6); print $5, $6 }'
+}
+
+"$gallery" --scale 1 --page "Track tiles" > "$work/out" 2>&1 &
+gallery_pid=$!
+wait_for_line "^midi in box at "
+xdotool search --sync --limit 1 --name "^Brambletune gallery$" > /dev/null
+sleep 0.5
+
+read -r _ _ _ _ box_x box_y < <(grep "^midi in box at " "$work/out" | head -n 1)
+xdotool mousemove --sync "$box_x" "$box_y" click 1
+wait_for_line "^midi row dot at .*: Gallery Keys / any$"
+wait_for_line "^midi row dot at .*: Gallery Keys / 2$"
+read -r active_x active_y < <(dot_of "Gallery Keys / any")
+read -r idle_x idle_y < <(dot_of "Gallery Keys / 2")
+sleep 0.3
+
+# The keys port blinks (lit 640 ms of every second): capture until its dot shows lit.
+lit=""
+for attempt in $(seq 20); do
+    import -window root "$work/menu.png"
+    active=$(pixel "$work/menu.png" "$active_x" "$active_y")
+    idle=$(pixel "$work/menu.png" "$idle_x" "$idle_y")
+    echo "capture $attempt: active port's dot #$active, idle channel's dot #$idle"
+    ! is_lit "$idle" || fail "the dot of a channel without notes is lit (#$idle)"
+    if is_lit "$active"; then
+        lit=yes
+        cp "$work/menu.png" "$snapshot_dir/track-tiles-midi-in-menu.png"
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$lit" ] || fail "the active port's dot never showed lit in 20 captures"
+
+xdotool key Escape
+echo "track tiles: passed"
