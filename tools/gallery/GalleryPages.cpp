@@ -1,6 +1,7 @@
 #include "GalleryPages.h"
 
 #include "LayoutPage.h"
+#include "HarmonyKeysPage.h"
 #include "LookAndButtonsPage.h"
 #include "PadsPage.h"
 #include "TrackTilesPage.h"
@@ -22,5 +23,6 @@ std::vector<GalleryPageEntry> galleryPages()
         page<TrackTilesPage> ("Track tiles"),
         page<PadsPage> ("Pads"),
         page<LayoutPage> ("Layout"),
+        page<HarmonyKeysPage> ("Harmony keyboard"),
     };
 }
