@@ -4,6 +4,7 @@
 #include "HarmonyKeysPage.h"
 #include "LookAndButtonsPage.h"
 #include "PadsPage.h"
+#include "PopupsPage.h"
 #include "TrackTilesPage.h"
 
 namespace
@@ -24,5 +25,6 @@ std::vector<GalleryPageEntry> galleryPages()
         page<PadsPage> ("Pads"),
         page<LayoutPage> ("Layout"),
         page<HarmonyKeysPage> ("Harmony keyboard"),
+        page<PopupsPage> ("Popups"),
     };
 }

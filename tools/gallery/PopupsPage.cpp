@@ -1,0 +1,31 @@
+#include "PopupsPage.h"
+
+PopupsPage::PopupsPage()
+{
+    // Add a section with one line here.
+
+    for (auto& section : sections)
+        addAndMakeVisible (*section);
+}
+
+bool PopupsPage::open (const juce::String& what)
+{
+    for (auto& section : sections)
+        if (section->open (what))
+            return true;
+
+    return false;
+}
+
+void PopupsPage::resized()
+{
+    auto area = getLocalBounds().reduced (12);
+
+    if (sections.empty())
+        return;
+
+    const auto width = area.getWidth() / static_cast<int> (sections.size());
+
+    for (auto& section : sections)
+        section->setBounds (area.removeFromLeft (width).reduced (6, 0));
+}
