@@ -1,3 +1,4 @@
+#include "PanelTestEvents.h"
 #include "ui/ManualUiClock.h"
 #include "ui/Snapshot.h"
 
@@ -11,6 +12,8 @@
 #include <memory>
 
 using bramble::PadTouchResponse;
+using bramble::test::click;
+using bramble::test::mouseEventOn;
 using bramble::test::pixelIs;
 
 namespace
@@ -27,34 +30,6 @@ const char* const kStart = "Tap the left zone as softly as you would ever play, 
 const juce::Colour kGraphFill { 0xff222632 };
 const juce::Colour kCurve { 0xffe8a33d };
 const juce::Colour kZoneRest { 0xff2a2f3d };
-
-juce::MouseEvent mouseEventOn (juce::Component& component)
-{
-    const juce::Point<float> centre (component.getWidth() * 0.5f, component.getHeight() * 0.5f);
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             centre,
-             juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             centre,
-             now,
-             1,
-             false };
-}
-
-/** Clicks a button as the mouse would and delivers the posted click. */
-void click (juce::Button& button)
-{
-    button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
 
 /** Equal, or both not a number. */
 bool same (float a, float b)
