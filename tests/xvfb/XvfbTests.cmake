@@ -22,3 +22,11 @@ foreach(mode opens hold capture)
     set_tests_properties(Gallery.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 300
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+foreach(mode edit-tracks escape)
+    add_test(NAME Popups.Xvfb.${mode}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/popups-test.sh" ${mode} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(Popups.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()

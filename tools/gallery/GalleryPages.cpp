@@ -1,5 +1,6 @@
 #include "GalleryPages.h"
 
+#include "BarsAndLayoutPage.h"
 #include "LookAndButtonsPage.h"
 #include "PadCalibrationPage.h"
 
@@ -18,5 +19,6 @@ std::vector<GalleryPageEntry> galleryPages()
     return {
         page<LookAndButtonsPage> ("Look, panels and buttons"),
         page<PadCalibrationPage> ("Pad calibration"),
+        page<BarsAndLayoutPage> ("Bars and grid layout"),
     };
 }
