@@ -1,8 +1,10 @@
 #include "GalleryPages.h"
 
-#include "LayoutPage.h"
+#include "BarsAndLayoutPage.h"
 #include "HarmonyKeysPage.h"
+#include "LayoutPage.h"
 #include "LookAndButtonsPage.h"
+#include "PadCalibrationPage.h"
 #include "PadsPage.h"
 #include "PopupsPage.h"
 #include "TrackTilesPage.h"
@@ -25,6 +27,8 @@ std::vector<GalleryPageEntry> galleryPages()
         page<PadsPage> ("Pads"),
         page<LayoutPage> ("Layout"),
         page<HarmonyKeysPage> ("Harmony keyboard"),
+        page<PadCalibrationPage> ("Pad calibration"),
         page<PopupsPage> ("Popups"),
+        page<BarsAndLayoutPage> ("Bars and grid layout"),
     };
 }
