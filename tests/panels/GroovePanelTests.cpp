@@ -600,6 +600,7 @@ TEST (GroovePanelOnDisplay, StyleMenuShowsEveryStyleWithTheCurrentOneTicked)
     panel.setBounds (100, 100, 420, 300);
     panel.addToDesktop (0);
     panel.setVisible (true);
+    panel.toFront (true);
 
     const auto menuWindow = [&panel]() -> juce::Component* {
         auto& desktop = juce::Desktop::getInstance();
@@ -614,12 +615,12 @@ TEST (GroovePanelOnDisplay, StyleMenuShowsEveryStyleWithTheCurrentOneTicked)
     const auto* styleButton = panel.findChildWithID ("style");
     dynamic_cast<juce::Button&> (*panel.findChildWithID ("style")).triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    auto* window = menuWindow();
 
     juce::StringArray titles;
     juce::StringArray ticked;
 
-    for (auto* child : menuWindow()->getChildren())
+    for (auto* child : window->getChildren())
         if (auto* handler = child->getAccessibilityHandler();
             handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
         {
@@ -633,13 +634,15 @@ TEST (GroovePanelOnDisplay, StyleMenuShowsEveryStyleWithTheCurrentOneTicked)
     ASSERT_EQ (titles.size(), (int) styles.size());
 
     for (int i = 0; i < titles.size(); ++i)
-        EXPECT_TRUE (titles[i].startsWith (juce::String (styles[(size_t) i].name) + "  ("));
+        EXPECT_EQ (titles[i], juce::String (styles[(size_t) i].name) + "  ("
+                                  + juce::String (juce::roundToInt (styles[(size_t) i].bpm)) + ")");
 
+    bramble::test::snapshotAndSave (*window, "groove-style-menu", 1.0f);
     ASSERT_EQ (ticked.size(), 1);
     EXPECT_EQ (ticked[0], titles[4]);
 
     // The menu hangs from the style button.
-    EXPECT_LE (std::abs (menuWindow()->getScreenBounds().getY() - styleButton->getScreenBounds().getBottom()), 40);
+    EXPECT_LE (std::abs (window->getScreenBounds().getY() - styleButton->getScreenBounds().getBottom()), 40);
 
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (pumpUntil ([&] { return menuWindow() == nullptr; }));
