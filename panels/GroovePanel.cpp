@@ -44,6 +44,10 @@ constexpr float kNoticeFontHeight = 14.0f;
 constexpr int kNoticeMaxLines = 4;
 constexpr float kNoticeMinScale = 0.8f;
 
+constexpr const char* kNoTempoNotice =
+    "Your loops have no tempo yet. Set one on the Tempo tile, or tag a loop with its bars, and the drum "
+    "machine will play in time with them.";
+
 constexpr juce::uint32 kLabelText = 0xffd7d8e2;
 constexpr juce::uint32 kEffectsOnText = 0xffffb86b;
 constexpr float kLevelTrackAlpha = 0.55f;
@@ -108,10 +112,6 @@ bool dotsDiffer (const GroovePanel::State& a, const GroovePanel::State& b)
            || a.startPending != b.startPending;
 }
 } // namespace
-
-const char* const GroovePanel::kNoTempoNotice =
-    "Your loops have no tempo yet. Set one on the Tempo tile, or tag a loop with its bars, and the drum "
-    "machine will play in time with them.";
 
 //==============================================================================
 GroovePanel::GroovePanel()

@@ -73,9 +73,6 @@ public:
     /** True while the 20 Hz poll runs, which it does only while the panel is visible. */
     bool isPolling() const noexcept { return isTimerRunning(); }
 
-    /** The text that the panel lays over the transport while the loops have no tempo. */
-    static const char* const kNoTempoNotice;
-
     //==============================================================================
     std::function<State()> getState;
     std::function<void()> onModeMenu;
