@@ -1,6 +1,7 @@
 #include "GalleryPages.h"
 
 #include "BarsAndLayoutPage.h"
+#include "GrooveGalleryPage.h"
 #include "HarmonyKeysPage.h"
 #include "LayoutPage.h"
 #include "LookAndButtonsPage.h"
@@ -8,6 +9,7 @@
 #include "PadsPage.h"
 #include "PopupsPage.h"
 #include "TrackTilesPage.h"
+
 
 namespace
 {
@@ -27,6 +29,7 @@ std::vector<GalleryPageEntry> galleryPages()
         page<PadsPage> ("Pads"),
         page<LayoutPage> ("Layout"),
         page<HarmonyKeysPage> ("Harmony keyboard"),
+        page<GrooveGalleryPage> ("Drum machine"),
         page<PadCalibrationPage> ("Pad calibration"),
         page<PopupsPage> ("Popups"),
         page<BarsAndLayoutPage> ("Bars and grid layout"),
