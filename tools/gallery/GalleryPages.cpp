@@ -1,5 +1,6 @@
 #include "GalleryPages.h"
 
+#include "BackgroundPage.h"
 #include "LookAndButtonsPage.h"
 
 namespace
@@ -16,5 +17,6 @@ std::vector<GalleryPageEntry> galleryPages()
     // Add a page with one line here, in the order the tabs show.
     return {
         page<LookAndButtonsPage> ("Look, panels and buttons"),
+        page<BackgroundPage> ("Background"),
     };
 }
