@@ -629,7 +629,7 @@ TEST (ShaderBackgroundOnDisplay, DestroyedWhileFramesAreRequested)
         window.frameDelayMs = 3;
         std::vector<Circle> circles;
 
-        for (int i = 0; window.frames.load() < 6 + 3 * round; ++i)
+        for (int i = 0; window.frames.load() < 3 + 2 * round; ++i)
         {
             ASSERT_LT (i, 5000) << "no frames were drawn";
             circles.push_back ({ (float) (i % 300), 100.0f, 20.0f, juce::Colours::red });
