@@ -625,15 +625,16 @@ TEST (ShaderBackgroundOnDisplay, DestroyedWhileFramesAreRequested)
         SetClock clock;
         BackgroundWindow window (320, 200, clock);
 
-        // Slow frames, so that the destruction meets one being drawn.
+        // Slow frames, so that the destruction meets the render thread inside a frame or waiting
+        // to begin one.
         window.frameDelayMs = 3;
-        std::vector<Circle> circles;
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
 
         for (int i = 0; window.frames.load() < 3 + 2 * round; ++i)
         {
-            ASSERT_LT (i, 5000) << "no frames were drawn";
-            circles.push_back ({ (float) (i % 300), 100.0f, 20.0f, juce::Colours::red });
-            window.background->setCircles (circles);
+            ASSERT_LT (juce::Time::getMillisecondCounter(), giveUpAt) << "no frames were drawn";
+            window.background->setCircles (std::vector<Circle> ((size_t) (1 + i % 64),
+                                                                { (float) (i % 300), 100.0f, 20.0f, juce::Colours::red }));
             window.background->setClipArea ({ 0, 0, 200 + i % 100, 200 });
             window.background->triggerRepaint();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
