@@ -37,3 +37,10 @@ foreach(mode edit-tracks escape)
     set_tests_properties(Popups.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# The gallery's animated background page, captured at scale 1 and 2.
+add_test(NAME Gallery.Xvfb.background
+         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/background-test.sh" "${BRAMBLE_XVFB_STATE}"
+                 "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+set_tests_properties(Gallery.Xvfb.background PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")

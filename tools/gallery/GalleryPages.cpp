@@ -1,5 +1,6 @@
 #include "GalleryPages.h"
 
+#include "BackgroundPage.h"
 #include "BarsAndLayoutPage.h"
 #include "GrooveGalleryPage.h"
 #include "HarmonyKeysPage.h"
@@ -9,6 +10,7 @@
 #include "PadsPage.h"
 #include "PopupsPage.h"
 #include "TrackTilesPage.h"
+
 
 
 namespace
@@ -28,6 +30,7 @@ std::vector<GalleryPageEntry> galleryPages()
         page<TrackTilesPage> ("Track tiles"),
         page<PadsPage> ("Pads"),
         page<LayoutPage> ("Layout"),
+        page<BackgroundPage> ("Background"),
         page<HarmonyKeysPage> ("Harmony keyboard"),
         page<GrooveGalleryPage> ("Drum machine"),
         page<PadCalibrationPage> ("Pad calibration"),
