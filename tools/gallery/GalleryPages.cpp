@@ -1,6 +1,7 @@
 #include "GalleryPages.h"
 
 #include "LookAndButtonsPage.h"
+#include "SplashAndOverlaysPage.h"
 
 namespace
 {
@@ -16,5 +17,6 @@ std::vector<GalleryPageEntry> galleryPages()
     // Add a page with one line here, in the order the tabs show.
     return {
         page<LookAndButtonsPage> ("Look, panels and buttons"),
+        page<SplashAndOverlaysPage> ("Splash and overlays"),
     };
 }
