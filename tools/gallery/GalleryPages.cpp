@@ -9,7 +9,9 @@
 #include "PadCalibrationPage.h"
 #include "PadsPage.h"
 #include "PopupsPage.h"
+#include "SplashAndOverlaysPage.h"
 #include "TrackTilesPage.h"
+
 
 
 
@@ -31,6 +33,7 @@ std::vector<GalleryPageEntry> galleryPages()
         page<PadsPage> ("Pads"),
         page<LayoutPage> ("Layout"),
         page<BackgroundPage> ("Background"),
+        page<SplashAndOverlaysPage> ("Splash and overlays"),
         page<HarmonyKeysPage> ("Harmony keyboard"),
         page<GrooveGalleryPage> ("Drum machine"),
         page<PadCalibrationPage> ("Pad calibration"),
