@@ -44,3 +44,12 @@ add_test(NAME Gallery.Xvfb.background
                  "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
 set_tests_properties(Gallery.Xvfb.background PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+
+# The tempo popup in a real call-out box from the gallery's popups page.
+foreach(mode click escape)
+    add_test(NAME TempoPopup.Xvfb.${mode}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/tempo-popup-test.sh" ${mode} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(TempoPopup.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()

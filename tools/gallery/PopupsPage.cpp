@@ -1,8 +1,11 @@
 #include "PopupsPage.h"
 
+#include "TempoPopupSection.h"
+
 PopupsPage::PopupsPage()
 {
     // Add a section with one line here.
+    sections.push_back (std::make_unique<TempoPopupSection>());
 
     for (auto& section : sections)
         addAndMakeVisible (*section);
