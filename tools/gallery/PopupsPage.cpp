@@ -1,8 +1,11 @@
 #include "PopupsPage.h"
 
+#include "HarmonizerPopupSection.h"
+
 PopupsPage::PopupsPage()
 {
     // Add a section with one line here.
+    sections.push_back (std::make_unique<HarmonizerPopupSection>());
 
     for (auto& section : sections)
         addAndMakeVisible (*section);
