@@ -428,8 +428,42 @@ TEST (HarmonizerPopupContent, LaysOutEightRowsTheStatusAndTheHint)
         EXPECT_FLOAT_EQ (label->getMinimumHorizontalScale(), 0.7f);
     }
 
-    EXPECT_FALSE (c.levelSlider.isTextBoxEditable() && c.levelSlider.getTextBoxWidth() > 0);
-    EXPECT_NEAR (c.attackSlider.proportionOfLengthToValue (0.5), 150.0, 0.01);
+    struct SliderCase
+    {
+        juce::Slider* slider;
+        double low, high, step, middle;
+        const char* suffix;
+    };
+
+    const SliderCase sliders[] = {
+        { &c.levelSlider, 0.0, 2.0, 0.01, 1.0, "" },
+        { &c.attackSlider, 1.0, 1000.0, 1.0, 150.0, " ms" },
+        { &c.releaseSlider, 1.0, 1000.0, 1.0, 150.0, " ms" },
+        { &c.naturalSlider, 0.0, 100.0, 1.0, 50.0, " %" },
+        { &c.reachSlider, 1.0, 25.0, 1.0, 13.0, "" },
+    };
+
+    for (const auto& s : sliders)
+    {
+        SCOPED_TRACE (s.slider->getBounds().toString());
+        EXPECT_EQ (s.slider->getSliderStyle(), juce::Slider::LinearHorizontal);
+        EXPECT_EQ (s.slider->getMinimum(), s.low);
+        EXPECT_EQ (s.slider->getMaximum(), s.high);
+        EXPECT_EQ (s.slider->getInterval(), s.step);
+        EXPECT_NEAR (s.slider->proportionOfLengthToValue (0.5), s.middle, 1.0e-6);
+        EXPECT_EQ (s.slider->getTextValueSuffix(), s.suffix);
+
+        if (s.slider == &c.levelSlider)
+        {
+            EXPECT_EQ (s.slider->getTextBoxPosition(), juce::Slider::NoTextBox);
+            continue;
+        }
+
+        EXPECT_EQ (s.slider->getTextBoxPosition(), juce::Slider::TextBoxRight);
+        EXPECT_TRUE (s.slider->isTextBoxEditable());
+        EXPECT_EQ (s.slider->getTextBoxWidth(), 60);
+        EXPECT_EQ (s.slider->getTextBoxHeight(), 24);
+    }
 
     bramble::test::snapshotAndSave (c, "harmonizer-popup");
 
