@@ -53,3 +53,10 @@ foreach(mode click escape)
     set_tests_properties(TempoPopup.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# The gallery's harmonizer popup in a real call-out box: a click reports, Escape closes.
+add_test(NAME HarmonizerPopup.Xvfb
+         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/harmonizer-popup-test.sh" "${BRAMBLE_XVFB_STATE}"
+                 "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+set_tests_properties(HarmonizerPopup.Xvfb PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")

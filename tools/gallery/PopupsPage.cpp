@@ -1,11 +1,13 @@
 #include "PopupsPage.h"
 
 #include "TempoPopupSection.h"
+#include "HarmonizerPopupSection.h"
 
 PopupsPage::PopupsPage()
 {
     // Add a section with one line here.
     sections.push_back (std::make_unique<TempoPopupSection>());
+    sections.push_back (std::make_unique<HarmonizerPopupSection>());
 
     for (auto& section : sections)
         addAndMakeVisible (*section);
