@@ -12,9 +12,6 @@
 #include "SplashAndOverlaysPage.h"
 #include "TrackTilesPage.h"
 
-
-
-
 namespace
 {
 template <typename Page>

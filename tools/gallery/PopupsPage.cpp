@@ -1,7 +1,7 @@
 #include "PopupsPage.h"
 
-#include "TempoPopupSection.h"
 #include "HarmonizerPopupSection.h"
+#include "TempoPopupSection.h"
 
 PopupsPage::PopupsPage()
 {
