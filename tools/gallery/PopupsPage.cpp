@@ -1,8 +1,11 @@
 #include "PopupsPage.h"
 
+#include "EffectsPopupSection.h"
+
 PopupsPage::PopupsPage()
 {
     // Add a section with one line here.
+    sections.push_back (std::make_unique<EffectsPopupSection>());
 
     for (auto& section : sections)
         addAndMakeVisible (*section);
