@@ -37,3 +37,12 @@ foreach(mode edit-tracks escape)
     set_tests_properties(Popups.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# The effects popup in a real call-out box: keys reach the forward callback, Escape closes it.
+foreach(popup track-effects drum-effects)
+    add_test(NAME EffectsPopup.Xvfb.${popup}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/effects-popup-test.sh" ${popup} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(EffectsPopup.Xvfb.${popup} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
