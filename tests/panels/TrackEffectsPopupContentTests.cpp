@@ -593,3 +593,39 @@ TEST (TrackEffectsPopupContent, KeyListenerFollowsTheParent)
     second.removeChildComponent (&popup.content);
     EXPECT_EQ (popup.content.keyListenerHost, nullptr);
 }
+
+//==============================================================================
+TEST (TrackEffectsPopupContentOnDisplay, KeysPressedOnTheParentWindowReachTheForwardCallback)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "key presses need a window";
+
+    Popup popup;
+    juce::Component first, second;
+
+    for (auto* window : { &first, &second })
+    {
+        window->setSize (400, 400);
+        window->addToDesktop (0);
+        window->setVisible (true);
+    }
+
+    const auto press = [] (juce::Component& window, const juce::KeyPress& key) {
+        return window.getPeer()->handleKeyPress (key);
+    };
+
+    first.addAndMakeVisible (popup.content);
+    EXPECT_TRUE (press (first, juce::KeyPress ('a')));
+    EXPECT_FALSE (press (first, juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (popup.learnState.forwarded.size(), 1u);
+
+    second.addAndMakeVisible (popup.content);
+    EXPECT_FALSE (press (first, juce::KeyPress ('b')));
+    EXPECT_TRUE (press (second, juce::KeyPress ('c')));
+    ASSERT_EQ (popup.learnState.forwarded.size(), 2u);
+    EXPECT_EQ (popup.learnState.forwarded[1], juce::KeyPress ('c'));
+
+    second.removeChildComponent (&popup.content);
+    EXPECT_FALSE (press (second, juce::KeyPress ('d')));
+    EXPECT_EQ (popup.learnState.forwarded.size(), 2u);
+}
