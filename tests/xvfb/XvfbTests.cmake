@@ -60,3 +60,12 @@ add_test(NAME HarmonizerPopup.Xvfb
                  "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
 set_tests_properties(HarmonizerPopup.Xvfb PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+
+# The effects popup in a real call-out box: keys reach the forward callback, Escape closes it.
+foreach(popup track-effects drum-effects)
+    add_test(NAME EffectsPopup.Xvfb.${popup}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/effects-popup-test.sh" ${popup} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(EffectsPopup.Xvfb.${popup} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()

@@ -1,5 +1,6 @@
 #include "PopupsPage.h"
 
+#include "EffectsPopupSection.h"
 #include "HarmonizerPopupSection.h"
 #include "TempoPopupSection.h"
 
@@ -8,6 +9,7 @@ PopupsPage::PopupsPage()
     // Add a section with one line here.
     sections.push_back (std::make_unique<TempoPopupSection>());
     sections.push_back (std::make_unique<HarmonizerPopupSection>());
+    sections.push_back (std::make_unique<EffectsPopupSection>());
 
     for (auto& section : sections)
         addAndMakeVisible (*section);
