@@ -7,9 +7,9 @@
 PopupsPage::PopupsPage()
 {
     // Add a section with one line here.
+    sections.push_back (std::make_unique<EffectsPopupSection>());
     sections.push_back (std::make_unique<TempoPopupSection>());
     sections.push_back (std::make_unique<HarmonizerPopupSection>());
-    sections.push_back (std::make_unique<EffectsPopupSection>());
 
     for (auto& section : sections)
         addAndMakeVisible (*section);
