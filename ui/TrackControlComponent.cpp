@@ -37,11 +37,47 @@ float ringStrokeWidth (float innerWidth)
     return innerWidth > 0.0f ? juce::jmax (0.06f * innerWidth, 5.0f) : 5.0f;
 }
 
-/** How far the progress head's glow (2.2 strokes around the head, which runs 8 px inside the
-    square's edge) reaches past a ring square of the given side, with a pixel for antialiasing. */
-int ringGlowOverflow (float side)
+/** The ring drawn in a square: its centre, radius and stroke width. */
+struct RingGeometry
 {
-    const auto reach = 2.2f * ringStrokeWidth (side - 16.0f) - 8.0f;
+    juce::Point<float> centre;
+    float radius = 0.0f;
+    float stroke = 0.0f;
+};
+
+RingGeometry ringGeometry (juce::Rectangle<float> area)
+{
+    const auto iw = area.getWidth() - 16.0f;
+    const auto ih = area.getHeight() - 16.0f;
+    const auto r = iw > 0.0f ? iw / 2.0f : 0.0f;
+    return { { area.getX() + 8.0f + r, area.getY() + 8.0f + (ih > 0.0f ? ih / 2.0f : 0.0f) }, r, ringStrokeWidth (iw) };
+}
+
+juce::Point<float> ringHead (const RingGeometry& ring, float progress)
+{
+    const auto angle = juce::MathConstants<float>::twoPi * progress;
+    return { ring.centre.x + ring.radius * std::sin (angle), ring.centre.y - ring.radius * std::cos (angle) };
+}
+
+float headGlowRadius (const RingGeometry& ring) { return 2.2f * ring.stroke; }
+
+/** The pixels the progress head's glow covers at progress (none at 0), with one for antialiasing.
+    The glow reaches past the ring's square where the head runs near its edge. */
+juce::Rectangle<int> headGlowBounds (juce::Rectangle<int> ringArea, float progress)
+{
+    if (progress <= 0.0f || ringArea.isEmpty())
+        return {};
+
+    const auto ring = ringGeometry (ringArea.toFloat());
+    const auto side = 2.0f * headGlowRadius (ring);
+    return juce::Rectangle<float> (side, side).withCentre (ringHead (ring, progress)).getSmallestIntegerContainer().expanded (1);
+}
+
+/** How far the ring's stroke (centred 8 px inside the square's edge) reaches past a square of the
+    given side: nothing but for very large rings. */
+int ringStrokeOverflow (int side)
+{
+    const auto reach = ringStrokeWidth ((float) side - 16.0f) / 2.0f - 8.0f;
     return reach > 0.0f ? (int) std::ceil (reach) + 1 : 0;
 }
 constexpr int kSegmentHeight = 5;
@@ -331,6 +367,7 @@ void TrackControlComponent::update (const TrackViewState& view)
     const auto outputChanged = newOutput != outputLevel;
     const auto inputChanged = newInput != inputLevel;
     const auto mutedChanged = view.muted != muted;
+    const auto oldProgress = progress;
 
     numberText = newNumber;
     state = view.state;
@@ -391,7 +428,18 @@ void TrackControlComponent::update (const TrackViewState& view)
 
         if (! area.isEmpty())
             repaint (area);
+
+        // The head's glow, where it reaches past the ring, at the old and the new progress.
+        if (ringChanged && progress != oldProgress)
+            for (const auto p : { oldProgress, progress })
+                if (const auto glow = getHeadGlowArea (p); ! glow.isEmpty() && ! ringRepaintArea.contains (glow))
+                    repaint (glow);
     }
+}
+
+juce::Rectangle<int> TrackControlComponent::getHeadGlowArea (float atProgress) const
+{
+    return headGlowBounds (ringArea, atProgress).getIntersection (getLocalBounds());
 }
 
 void TrackControlComponent::applyIcon (IconButton& button, const char* resourceName, juce::Colour tint,
@@ -635,8 +683,7 @@ void TrackControlComponent::resized()
 
     const auto s = juce::jmin (cH - 20, cW);
     ringArea = { cX + (cW - s) / 2, cY + (cH - s) / 2, s, s };
-    ringRepaintArea = ringArea.isEmpty() ? ringArea
-                                         : ringArea.expanded (ringGlowOverflow ((float) s)).getIntersection (getLocalBounds());
+    ringRepaintArea = ringArea.isEmpty() ? ringArea : ringArea.expanded (ringStrokeOverflow (s)).getIntersection (getLocalBounds());
     const auto interactorSide = juce::jmax (0, s + 16);
     ringInteractor.setBounds (ringArea.getX() - 8, ringArea.getY() - 8, interactorSide, interactorSide);
 
@@ -700,7 +747,7 @@ void TrackControlComponent::paintPanelContents (juce::Graphics& g)
     if (visible (inputMeterArea))
         drawLevelMeter (g, inputMeterArea.toFloat(), inputLevel);
 
-    if (visible (ringArea))
+    if (visible (ringArea.expanded (juce::roundToInt (headGlowRadius (ringGeometry (ringArea.toFloat()))))))
         drawRing (g, ringArea.toFloat());
 
     if (harmonyRole != HarmonyRole::none && visible (harmonyCaptionArea))
@@ -746,9 +793,10 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
 
     const auto iw = area.getWidth() - 16.0f;
     const auto ih = area.getHeight() - 16.0f;
-    const auto r = iw > 0.0f ? iw / 2.0f : 0.0f;
-    const auto t = ringStrokeWidth (iw);
-    const auto centre = juce::Point<float> (area.getX() + 8.0f + r, area.getY() + 8.0f + (ih > 0.0f ? ih / 2.0f : 0.0f));
+    const auto ring = ringGeometry (area);
+    const auto r = ring.radius;
+    const auto t = ring.stroke;
+    const auto centre = ring.centre;
     const auto stroke = juce::PathStrokeType (t, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
     juce::Path track;
@@ -759,8 +807,8 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
     if (progress > 0.0f)
     {
         const auto angle = juce::MathConstants<float>::twoPi * progress;
-        const auto head = juce::Point<float> (centre.x + r * std::sin (angle), centre.y - r * std::cos (angle));
-        const auto glowRadius = 2.2f * t;
+        const auto head = ringHead (ring, progress);
+        const auto glowRadius = headGlowRadius (ring);
 
         juce::ColourGradient glow (stateColour.withAlpha (0.34f), head, stateColour.withAlpha (0.0f),
                                    head.translated (glowRadius, 0.0f), true);

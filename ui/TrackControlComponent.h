@@ -110,9 +110,12 @@ public:
     bool isGlowAttached() const noexcept { return glowAttachment != nullptr; }
 
     juce::Rectangle<int> getRingArea() const noexcept { return ringArea; }
-    /** What a ring change repaints: the ring's square and the progress head's glow, which reaches
-        past the square at the top, bottom and sides (within the tile). */
+    /** What a ring change repaints: the ring's square, and past it the stroke's overhang of a
+        very large ring (within the tile). */
     juce::Rectangle<int> getRingRepaintArea() const noexcept { return ringRepaintArea; }
+    /** What the progress head's glow covers at progress, within the tile. Where it reaches past
+        the ring's square, a change of progress repaints it too, at the old and the new head. */
+    juce::Rectangle<int> getHeadGlowArea (float progress) const;
     juce::Rectangle<int> getOutputMeterArea() const noexcept { return outputMeterArea; }
     juce::Rectangle<int> getInputMeterArea() const noexcept { return inputMeterArea; }
     juce::Rectangle<int> getMidiInDotArea() const noexcept { return midiInDotArea; }

@@ -223,6 +223,8 @@ TEST (TrackViewStateDisplay, RepaintsOnlyWhatChanged)
     const auto out = t.tile.getOutputMeterArea();
     const auto in = t.tile.getInputMeterArea();
     const auto whole = t.tile.getLocalBounds();
+    // A moved head repaints its glow past the ring too, where it was and where it is.
+    const auto movedHead = ring.getUnion (t.tile.getHeadGlowArea (playing().progress)).getUnion (t.tile.getHeadGlowArea (0.3f));
     ASSERT_FALSE (ring.isEmpty());
     ASSERT_FALSE (out.isEmpty());
 
@@ -236,12 +238,12 @@ TEST (TrackViewStateDisplay, RepaintsOnlyWhatChanged)
         { "status text only", [] (TrackViewState& v) { v.statusText = "Loop 3: Playing"; }, {} },
         { "output level", [] (TrackViewState& v) { v.outputLevel = 0.7f; }, out },
         { "input level", [] (TrackViewState& v) { v.inputLevel = 0.7f; }, in },
-        { "progress", [] (TrackViewState& v) { v.progress = 0.3f; }, ring },
+        { "progress", [] (TrackViewState& v) { v.progress = 0.3f; }, movedHead },
         { "time", [] (TrackViewState& v) { v.timeSeconds = 4.0f; }, ring },
         { "gain", [] (TrackViewState& v) { v.gain = 1.5f; }, ring },
         { "pending text", [] (TrackViewState& v) { v.state = State::Playing; v.pending = true; }, {} },
         { "ring and output", [] (TrackViewState& v) { v.progress = 0.3f; v.outputLevel = 0.1f; },
-          ring.getUnion (out) },
+          movedHead.getUnion (out) },
         { "muted", [] (TrackViewState& v) { v.muted = true; }, whole },
         { "state", [] (TrackViewState& v) { v.state = State::Overdub; }, whole },
         { "number", [] (TrackViewState& v) { v.trackIndex = 5; }, whole },

@@ -267,7 +267,17 @@ TEST (TrackTilePainting, RingRepaintDrawsOnlyTheRing)
     tile->update (record (State::Playing, 0.2f, 1.0f));
     probe.clear();
     tile->update (record (State::Playing, 0.3f, 1.0f));
-    EXPECT_EQ (probe.unionArea(), tile->getRingRepaintArea());
+    ASSERT_FALSE (probe.isEmpty());
+    EXPECT_EQ (probe.areas.front(), tile->getRingRepaintArea());
+
+    // Besides the ring only the head's glow where it reaches past it: never a meter.
+    for (const auto& area : probe.areas)
+    {
+        EXPECT_TRUE (area == tile->getRingRepaintArea() || area == tile->getHeadGlowArea (0.2f)
+                     || area == tile->getHeadGlowArea (0.3f));
+        EXPECT_FALSE (area.intersects (tile->getOutputMeterArea()));
+        EXPECT_FALSE (area.intersects (tile->getInputMeterArea()));
+    }
 }
 
 TEST (TrackTilePainting, RingRepaintLeavesNoStaleGlow)
@@ -290,8 +300,13 @@ TEST (TrackTilePainting, RingRepaintLeavesNoStaleGlow)
             tile->update (record (State::Playing, progress, 1.0f));
             ASSERT_FALSE (probe.unionArea().isEmpty());
             {
+                juce::RectangleList<int> repainted;
+
+                for (const auto& area : probe.areas)
+                    repainted.add (area);
+
                 juce::Graphics g (frame);
-                g.reduceClipRegion (probe.unionArea());
+                g.reduceClipRegion (repainted);
                 tile->paintEntireComponent (g, false);
             }
             const auto fresh = snapshot (*tile);
