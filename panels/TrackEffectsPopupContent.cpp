@@ -37,28 +37,12 @@ juce::String filterText (double value)
     return juce::String (value < 0.0 ? "Low " : "High ") + percentText (magnitude);
 }
 
-/** The number text starts with, after spaces and '+' signs, as the sliders read it. */
-std::optional<double> leadingNumber (const juce::String& text)
-{
-    auto t = text.trim();
-
-    while (t.startsWithChar ('+'))
-        t = t.substring (1).trimStart();
-
-    const auto number = t.initialSectionContainingOnly ("0123456789.,-");
-
-    if (! number.containsAnyOf ("0123456789"))
-        return std::nullopt;
-
-    return number.getDoubleValue();
-}
-
 /** Reads a percent with or without "%"; text without a number leaves the value as it is. */
 void readPercentText (juce::Slider& slider)
 {
     bramble::keepValueWhenTextHasNoNumber (slider);
     slider.valueFromTextFunction = [&slider, keep = slider.valueFromTextFunction] (const juce::String& text) {
-        if (const auto percent = leadingNumber (text))
+        if (const auto percent = bramble::leadingNumber (text))
             return *percent / 100.0;
 
         return keep (text);
@@ -83,7 +67,7 @@ void readFilterText (juce::Slider& slider)
             {
                 const auto rest = t.substring (word.length());
 
-                if (! leadingNumber (rest).has_value())
+                if (! bramble::leadingNumber (rest).has_value())
                     return percent (rest);
 
                 return sign * std::abs (percent (rest));
