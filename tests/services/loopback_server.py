@@ -8,6 +8,7 @@ from --config, a JSON object read again for every request, keyed by path:
   status   (default 200)        body     text (default "")      bodyBytes  that many "x" instead
   delay    seconds before the status line    rate  bytes per second of the body (0: at once)
   hang     true: never answer     location   a Location header
+A list of such objects answers the path's first, second... request, the last one repeating.
 With --cert and --key the socket speaks TLS. The server stops itself after --timeout seconds.
 """
 
@@ -31,6 +32,7 @@ def main():
     args = parser.parse_args()
 
     log_lock = threading.Lock()
+    counts = {}
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -60,6 +62,12 @@ def main():
                     answer = json.load(f).get(self.path, {})
             except (OSError, ValueError):
                 answer = {}
+
+            if isinstance(answer, list):
+                with log_lock:
+                    index = counts.get(self.path, 0)
+                    counts[self.path] = index + 1
+                answer = answer[min(index, len(answer) - 1)] if answer else {}
 
             if answer.get("hang"):
                 time.sleep(args.timeout)
