@@ -93,9 +93,13 @@ public:
         return n;
     }
 
+    /** Beside this header. The compiler may see its path relative to the build folder, which
+        holds the folder of the test and benchmark programs.
+    */
     static juce::File getScript()
     {
-        return juce::File (BRAMBLE_SANITIZER_DIR).getSiblingFile ("services").getChildFile ("loopback_server.py");
+        const auto buildFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory();
+        return buildFolder.getChildFile (__FILE__).getSiblingFile ("loopback_server.py");
     }
 
 private:
