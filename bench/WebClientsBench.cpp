@@ -62,7 +62,7 @@ void BM_ParseAnnouncements256KiB (benchmark::State& state)
 
     for (int i = 0; i < 2000; ++i)
         items.add ("{\"id\": \"i" + juce::String (i) + "\", \"title\": \"T" + juce::String (i)
-                   + "\", \"message\": \"word word\", \"url\": \"https://x.invalid/" + juce::String (i)
+                   + "\", \"message\": \"m\", \"url\": \"https://x.invalid/" + juce::String (i)
                    + "\", \"platforms\": [\"linux\"], \"minVersion\": \"0.4\"}");
 
     auto json = "{\"announcements\": [" + items.joinIntoString (",") + "]}";
