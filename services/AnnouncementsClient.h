@@ -1,0 +1,36 @@
+#pragma once
+
+#include "services/ActiveRequestRegistry.h"
+#include "services/Announcement.h"
+#include "services/WebService.h"
+
+#include <functional>
+#include <juce_events/juce_events.h>
+
+namespace bramble
+{
+
+//==============================================================================
+/**
+    Fetches the news file and parses it on its own worker. Call on the message thread; the list
+    comes back there, and only when the fetch succeeded, so a failure leaves the caller's list.
+    The destructor cancels a running fetch, waiting at most the options' shutdownWaitMs.
+*/
+class AnnouncementsClient
+{
+public:
+    explicit AnnouncementsClient (WebRequestOptions options = WebService::defaultOptions());
+    ~AnnouncementsClient();
+
+    /** onLoaded (may be empty) gets the items meant for this program, possibly none. */
+    void fetch (std::function<void (std::vector<Announcement>)> onLoaded);
+
+private:
+    WebRequestOptions options;
+    juce::ThreadPool pool { 1 };
+    std::shared_ptr<ActiveRequestRegistry> registry = std::make_shared<ActiveRequestRegistry>();
+
+    JUCE_DECLARE_NON_COPYABLE (AnnouncementsClient)
+};
+
+} // namespace bramble
