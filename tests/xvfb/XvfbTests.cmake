@@ -60,3 +60,10 @@ add_test(NAME HarmonizerPopup.Xvfb
                  "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
 set_tests_properties(HarmonizerPopup.Xvfb PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+
+# The gallery's Ports page: captured at scale 1 and 2, "Hide all" clicked with the mouse.
+add_test(NAME Ports.Xvfb.hideAll
+         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/ports-test.sh" "${BRAMBLE_XVFB_STATE}"
+                 "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+set_tests_properties(Ports.Xvfb.hideAll PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
