@@ -69,3 +69,10 @@ foreach(popup track-effects drum-effects)
     set_tests_properties(EffectsPopup.Xvfb.${popup} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# The gallery's Ports page: captured at scale 1 and 2, "Hide all" clicked with the mouse.
+add_test(NAME Ports.Xvfb.hideAll
+         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/ports-test.sh" "${BRAMBLE_XVFB_STATE}"
+                 "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+set_tests_properties(Ports.Xvfb.hideAll PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")

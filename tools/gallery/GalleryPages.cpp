@@ -9,6 +9,7 @@
 #include "PadCalibrationPage.h"
 #include "PadsPage.h"
 #include "PopupsPage.h"
+#include "PortsPage.h"
 #include "SplashAndOverlaysPage.h"
 #include "TrackTilesPage.h"
 
@@ -36,5 +37,6 @@ std::vector<GalleryPageEntry> galleryPages()
         page<PadCalibrationPage> ("Pad calibration"),
         page<PopupsPage> ("Popups"),
         page<BarsAndLayoutPage> ("Bars and grid layout"),
+        page<PortsPage> ("Ports"),
     };
 }
