@@ -7,7 +7,7 @@
 const std::vector<LicencesComponent::Notice>& LicencesComponent::getNotices()
 {
     static const std::vector<Notice> notices {
-        { "JUCE 7.0.5: juce_core, juce_events, juce_data_structures, juce_graphics, juce_gui_basics,\njuce_gui_extra, juce_opengl, juce_audio_basics, juce_audio_devices, juce_audio_formats", "JUCE", "juce-modules-source",
+        { "JUCE 7.0.5 modules juce_core, juce_events, juce_data_structures, juce_graphics, juce_gui_basics, juce_gui_extra, juce_opengl, juce_audio_basics, juce_audio_devices, juce_audio_formats", "JUCE", "juce-modules-source",
           R"notice(Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: JUCE
 Upstream-Contact: <umlaeute@debian.org>

@@ -1,5 +1,6 @@
 #include "GalleryPages.h"
 
+#include "AboutPage.h"
 #include "BackgroundPage.h"
 #include "BarsAndLayoutPage.h"
 #include "GrooveGalleryPage.h"
@@ -36,5 +37,6 @@ std::vector<GalleryPageEntry> galleryPages()
         page<PadCalibrationPage> ("Pad calibration"),
         page<PopupsPage> ("Popups"),
         page<BarsAndLayoutPage> ("Bars and grid layout"),
+        page<AboutPage> ("About"),
     };
 }
