@@ -21,8 +21,10 @@ public:
     /** The version shown on the page. */
     static constexpr const char* kAppVersion = "0.488";
 
-    /** The root of the maker's web site; "Licence" and "Privacy" open pages under it. */
-    static constexpr const char* kWebsiteUrl = "https://brambletune.app";
+    /** The root of the maker's web site, the web service's base address; "Licence" and "Privacy"
+        open pages under it.
+    */
+    static constexpr const char* kWebsiteUrl = "https://api.brambletune.invalid";
 
     void resized() override;
     void paintPanelContents (juce::Graphics&) override;

@@ -31,7 +31,6 @@ LicencesComponent::LicencesComponent()
     noticesView.setColour (juce::TextEditor::backgroundColourId, kFieldBg);
     noticesView.setColour (juce::TextEditor::textColourId, kTextSecondary);
     noticesView.setColour (juce::TextEditor::outlineColourId, kFieldOutline);
-    noticesView.setText (noticesText(), false);
     addAndMakeVisible (noticesView);
 }
 
@@ -68,6 +67,17 @@ void LicencesComponent::paint (juce::Graphics& g)
     g.fillAll (kBackground);
 }
 
+void LicencesComponent::visibilityChanged()
+{
+    fillViewWhenShown();
+}
+
+void LicencesComponent::fillViewWhenShown()
+{
+    if (isVisible() && noticesView.getWidth() > 0 && noticesView.isEmpty())
+        noticesView.setText (noticesText(), false);
+}
+
 void LicencesComponent::resized()
 {
     auto area = getLocalBounds().reduced (kMargin);
@@ -75,4 +85,5 @@ void LicencesComponent::resized()
     titleLabel.setBounds (area.removeFromTop (kTitleHeight));
     area.removeFromTop (kTitleGap);
     noticesView.setBounds (area);
+    fillViewWhenShown();
 }

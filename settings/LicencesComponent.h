@@ -7,7 +7,9 @@
 //==============================================================================
 /**
     The read-only view of the open-source notices that the settings window shows in place of the
-    About page. Message thread only.
+    About page. The notices go into the view once the component is visible and has a width:
+    filling it costs a frame or two (and far more at no width), so a window that adds it hidden
+    (addChildComponent) opens without that cost. Message thread only.
 */
 class LicencesComponent : public juce::Component
 {
@@ -37,10 +39,13 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     juce::Label titleLabel;
     juce::TextEditor noticesView;
 
 private:
+    void fillViewWhenShown();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LicencesComponent)
 };

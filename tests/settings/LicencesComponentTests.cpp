@@ -153,14 +153,38 @@ TEST (LicencesComponent, CreditsExactlyTheLinkedLibraries)
 }
 
 //==============================================================================
+TEST (LicencesComponent, NoticesFillTheViewOnceItIsVisibleAndHasAWidth)
+{
+    // Hidden (as the settings window adds it) it costs nothing; without a width, filling it
+    // would wrap at every character.
+    for (const auto showFirst : { false, true })
+    {
+        SCOPED_TRACE (showFirst ? "shown, then sized" : "sized, then shown");
+        LicencesComponent licences;
+
+        if (showFirst)
+            licences.setVisible (true);
+        else
+            licences.setSize (600, 420);
+
+        EXPECT_TRUE (licences.noticesView.isEmpty());
+
+        licences.setSize (600, 420);
+        licences.setVisible (true);
+        EXPECT_EQ (licences.noticesView.getText(), LicencesComponent::noticesText());
+    }
+}
+
 TEST (LicencesComponent, ViewIsReadOnlyWithoutCaretOrMenuAndWraps)
 {
     bramble::test::ScopedBrambleLookAndFeel look;
     LicencesComponent licences;
-    licences.setSize (600, 420);
     auto& view = licences.noticesView;
 
-    EXPECT_EQ (view.getText(), LicencesComponent::noticesText());
+    licences.setSize (600, 420);
+    licences.setVisible (true);
+    ASSERT_EQ (view.getText(), LicencesComponent::noticesText());
+
     EXPECT_TRUE (view.isMultiLine());
     EXPECT_TRUE (view.isReadOnly());
     EXPECT_FALSE (view.isCaretVisible());

@@ -17,11 +17,12 @@ AboutPage::AboutPage()
     aboutPanel.onShowLicences = [this] { showLicences (true); };
     backButton.onClick = [this] { showLicences (false); };
 
-    for (auto* child : std::initializer_list<juce::Component*> { &pageTitle, &aboutPanel, &licencesView, &backButton,
-                                                                 &logTitle, &linkLog })
+    for (auto* child : std::initializer_list<juce::Component*> { &pageTitle, &aboutPanel, &logTitle, &linkLog })
         addAndMakeVisible (child);
 
-    showLicences (false);
+    // Hidden until asked for, as in the settings window: the notices fill the view when shown.
+    addChildComponent (licencesView);
+    addChildComponent (backButton);
 }
 
 bool AboutPage::open (const juce::String& what)
