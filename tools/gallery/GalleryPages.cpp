@@ -1,5 +1,6 @@
 #include "GalleryPages.h"
 
+#include "AboutPage.h"
 #include "BackgroundPage.h"
 #include "BarsAndLayoutPage.h"
 #include "GrooveGalleryPage.h"
@@ -38,5 +39,6 @@ std::vector<GalleryPageEntry> galleryPages()
         page<PopupsPage> ("Popups"),
         page<BarsAndLayoutPage> ("Bars and grid layout"),
         page<PortsPage> ("Ports"),
+        page<AboutPage> ("About"),
     };
 }
