@@ -372,7 +372,8 @@ TEST (TrackFiles, RefusesMidiFilesItCannotConvert)
     smpteZero.addTrack ({ { 10, noteOn } });
 
     MidiBytes huge (960, 1);
-    huge.addTrack (std::vector<std::pair<int, std::vector<juce::uint8>>> ((size_t) (kMaxMidiFileBytes / 4 + 1), { 0, noteOn }));
+    huge.addTrack ({ { 10, noteOn } });
+    huge.data.resize ((size_t) kMaxMidiFileBytes + 1);
 
     MidiBytes notMidi (960, 1);
     notMidi.data = { 'R', 'I', 'F', 'F', 1, 2, 3 };
