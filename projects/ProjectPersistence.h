@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
+
 #include <vector>
 
 namespace bramble::ProjectPersistence
@@ -106,5 +108,29 @@ struct ProjectMetadata
     std::vector<TrackMetadata> tracks;
     juce::String error;
 };
+
+//==============================================================================
+/** A project file larger than this is refused unread. */
+static constexpr juce::int64 kMaxProjectXmlBytes = 1 << 20;
+
+/** Elements nested deeper than this are refused. */
+static constexpr int kMaxProjectXmlDepth = 16;
+
+/** The project.xml tree of a snapshot: root "brambletune-project" with its "tracks". Reads the
+    clock for "saved". Message thread.
+*/
+std::unique_ptr<juce::XmlElement> buildProjectXml (const ProjectSnapshot& snapshot);
+
+/** Reads and checks a project.xml: every value is clamped to its range, a file naming a track
+    at or beyond LoopEngine::kMaxTracks is refused whole, and the file itself goes through the
+    untrusted-XML reader. defaultTrackCount stands when the root has no "trackCount". The
+    caller checks ok and shows or logs error. Message thread.
+*/
+ProjectMetadata loadProjectMetadata (const juce::File& projectXml, int defaultTrackCount);
+
+/** True for a plain file name in the project folder: no folder part, not "." or "..", not
+    starting with "~".
+*/
+bool isPlainFileName (const juce::String& name);
 
 } // namespace bramble::ProjectPersistence
