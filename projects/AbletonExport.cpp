@@ -2,17 +2,16 @@
 
 #include "engine/LoopEngine.h"
 #include "projects/AbletonExportTemplates.h"
+#include "projects/DurableFile.h"
+#include "projects/TrackFiles.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace bramble::AbletonExport
 {
@@ -24,7 +23,6 @@ constexpr double kMinVolume = 0.0003162277571;
 constexpr double kMaxVolume = 1.99526238;
 constexpr double kMinNoteBeats = 0.01;
 constexpr int kUnitsPerPathLine = 20;
-constexpr size_t kStreamBufferBytes = 16384;
 
 //==============================================================================
 struct Note
@@ -336,24 +334,6 @@ double tempoOf (const ProjectPersistence::ProjectSnapshot& snapshot)
     return 120.0;
 }
 
-juce::File wavFileFor (const juce::File& folder, int index)
-{
-    return folder.getChildFile ("track-" + juce::String (index + 1).paddedLeft ('0', 2) + ".wav");
-}
-
-//==============================================================================
-bool syncToDisk (const juce::File& file, int extraFlags)
-{
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | extraFlags);
-
-    if (fd < 0)
-        return false;
-
-    const auto synced = ::fsync (fd) == 0;
-    ::close (fd);
-    return synced;
-}
-
 } // namespace
 
 //==============================================================================
@@ -383,6 +363,12 @@ juce::File liveSetFileFor (const juce::File& projectFolder)
 
 juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& projectFolder)
 {
+    return buildLiveSetXml (snapshot, projectFolder, projectFolder);
+}
+
+juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& folder,
+                              const juce::File& finalFolder)
+{
     const auto sampleRate = snapshot.sampleRate;
 
     if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
@@ -399,7 +385,7 @@ juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapsho
     const juce::String midiClipTemplate (juce::CharPointer_UTF8 (AbletonExportTemplates::midiClip));
 
     juce::String tracks;
-    const auto hint = pathHint (projectFolder);
+    const auto hint = pathHint (finalFolder);
 
     for (const auto& track : snapshot.tracks)
     {
@@ -418,13 +404,14 @@ juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapsho
         const juce::String colour (((track.index % 60) + 60) % 60);
         const auto nameText = attribute (name);
 
-        const auto wav = wavFileFor (projectFolder, track.index);
+        const auto wavName = ProjectPersistence::trackAudioFileName (track.index);
+        const auto wav = folder.getChildFile (wavName);
         const auto wavExists = wav.existsAsFile();
         const juce::String frames (track.lengthSamples);
         const auto rate = number (std::round (sampleRate));
         const juce::String modDate (wavExists ? wav.getLastModificationTime().toMilliseconds() / 1000 : 0);
-        const auto fileName = attribute (wav.getFileName());
-        const auto data = pathData (wav.getFullPathName());
+        const auto fileName = attribute (wavName);
+        const auto data = pathData (finalFolder.getChildFile (wavName).getFullPathName());
         const juce::String fileSize (wavExists ? wav.getSize() : 0);
         const auto secondsText = number (seconds);
 
@@ -492,8 +479,13 @@ juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapsho
 
 bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& projectFolder)
 {
-    const auto target = liveSetFileFor (projectFolder);
-    const auto text = buildLiveSetXml (snapshot, projectFolder);
+    return writeLiveSet (snapshot, projectFolder, projectFolder);
+}
+
+bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& folder, const juce::File& finalFolder)
+{
+    const auto target = folder.getChildFile (liveSetFileFor (finalFolder).getFileName());
+    const auto text = buildLiveSetXml (snapshot, folder, finalFolder);
 
     if (text.isEmpty())
     {
@@ -501,17 +493,17 @@ bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const ju
         return false;
     }
 
-    const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    DurableFile file (target);
     juce::int64 bytesWritten = 0;
 
     {
-        juce::FileOutputStream out (temp.getFile(), kStreamBufferBytes);
+        const auto out = file.openStream();
 
-        if (! out.openedOk())
+        if (out == nullptr)
             return false;
 
         {
-            juce::GZIPCompressorOutputStream gzip (out, 6, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+            juce::GZIPCompressorOutputStream gzip (*out, 6, juce::GZIPCompressorOutputStream::windowBitsGZIP);
 
             if (! gzip.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
                 return false;
@@ -520,24 +512,20 @@ bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const ju
         }
 
         // The compressor's last flush reports nothing: only the file stream's status tells.
-        out.flush();
+        out->flush();
 
-        if (out.getStatus().failed())
+        if (out->getStatus().failed())
             return false;
 
-        bytesWritten = out.getPosition();
+        bytesWritten = out->getPosition();
     }
 
     // A short write leaves the status clean: compare what reached the file.
-    if (temp.getFile().getSize() != bytesWritten || ! syncToDisk (temp.getFile(), 0))
+    if (file.getTemporaryFile().getSize() != bytesWritten || file.sync().failed())
         return false;
 
     // The rename replaces a link at the target rather than writing through it.
-    if (std::rename (temp.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return false;
-
-    syncToDisk (projectFolder, O_DIRECTORY);
-    return true;
+    return file.commit().wasOk();
 }
 
 } // namespace bramble::AbletonExport

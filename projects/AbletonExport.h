@@ -20,10 +20,19 @@ namespace bramble::AbletonExport
 */
 bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& projectFolder);
 
+/** As above, for a save that writes into folder and renames it to finalFolder afterwards: the
+    set goes into folder, named after finalFolder, and its paths point into finalFolder. The WAV
+    files' sizes and times are read in folder.
+*/
+bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& folder, const juce::File& finalFolder);
+
 /** The whole document, or an empty string when there is nothing to export (no sample rate, or
     no track with a length).
 */
 juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& projectFolder);
+
+/** The document for a folder that will be renamed to finalFolder (see writeLiveSet). */
+juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& folder, const juce::File& finalFolder);
 
 /** The base name of a track, from its input source ("Input 3", "Drum Machine", ...). */
 juce::String trackNameFor (const ProjectPersistence::TrackSnapshot& track);

@@ -145,7 +145,9 @@ protected:
     juce::File setFile() const { return folder.getChildFile (folder.getFileName() + ".als"); }
 
     /** Writes a 24-bit WAV where the save puts the track's file. */
-    void writeWav (int index, int channels, int samples, double sampleRate) const
+    void writeWav (int index, int channels, int samples, double sampleRate) const { writeWav (folder, index, channels, samples, sampleRate); }
+
+    static void writeWav (const juce::File& into, int index, int channels, int samples, double sampleRate)
     {
         juce::AudioBuffer<float> buffer (channels, samples);
 
@@ -153,7 +155,7 @@ protected:
             for (int i = 0; i < samples; ++i)
                 buffer.setSample (c, i, 0.25f * std::sin ((float) i * 0.01f * (float) (c + 1)));
 
-        const auto file = folder.getChildFile ("track-" + juce::String (index + 1).paddedLeft ('0', 2) + ".wav");
+        const auto file = into.getChildFile ("track-" + juce::String (index + 1).paddedLeft ('0', 2) + ".wav");
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         ASSERT_TRUE (stream->openedOk());
 
@@ -166,9 +168,11 @@ protected:
     }
 
     /** The set's XML, checked with gzip and xmllint first. */
-    std::unique_ptr<juce::XmlElement> readSet() const
+    std::unique_ptr<juce::XmlElement> readSet() const { return readSet (setFile()); }
+
+    static std::unique_ptr<juce::XmlElement> readSet (const juce::File& file)
     {
-        const auto path = quoted (setFile().getFullPathName());
+        const auto path = quoted (file.getFullPathName());
 
         if (const auto gzip = runShell ("gzip -t " + path); gzip.exitCode != 0)
         {
@@ -182,7 +186,7 @@ protected:
             return {};
         }
 
-        juce::FileInputStream in (setFile());
+        juce::FileInputStream in (file);
         juce::GZIPDecompressorInputStream gunzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
         return juce::parseXML (gunzip.readEntireStreamAsString());
     }
@@ -298,6 +302,37 @@ TEST_F (AbletonExportTest, SetMatchesTheWavFilesAndTheToolsReadIt)
     const auto events = collectTagged (*childAt (set.get(), "LiveSet/MasterTrack/AutomationEnvelopes"), "FloatEvent");
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0]->getStringAttribute ("Value"), "96");
+}
+
+TEST_F (AbletonExportTest, AFolderToBeRenamedGetsTheSetOfItsFinalName)
+{
+    if (! haveTools())
+        GTEST_SKIP() << "gzip or xmllint missing (scripts/install-deps installs them)";
+
+    const auto staging = root.getChildFile ("staging");
+    ASSERT_TRUE (staging.createDirectory());
+    writeWav (staging, 0, 1, 1000, 48000.0);
+
+    ProjectSnapshot snapshot;
+    snapshot.sampleRate = 48000.0;
+    snapshot.tracks.push_back (makeTrack (0, 1000));
+
+    ASSERT_TRUE (AbletonExport::writeLiveSet (snapshot, staging, folder));
+    EXPECT_FALSE (setFile().exists());
+    EXPECT_EQ (staging.getNumberOfChildFiles (juce::File::findFiles, "*.als"), 1);
+
+    const auto set = readSet (staging.getChildFile (setFile().getFileName()));
+    ASSERT_NE (set, nullptr);
+    const auto* clip = audioClipOf (*tracksOf (*set).at (0));
+    ASSERT_NE (clip, nullptr);
+
+    EXPECT_EQ (decodePathData (childAt (clip, "SampleRef/FileRef/Data")->getAllSubText()),
+               folder.getChildFile ("track-01.wav").getFullPathName());
+    EXPECT_EQ (valueAt (clip, "SampleRef/FileRef/SearchHint/FileSize"), juce::String (staging.getChildFile ("track-01.wav").getSize()));
+
+    const auto hint = collectTagged (*clip, "RelativePathElement");
+    ASSERT_FALSE (hint.empty());
+    EXPECT_EQ (hint.back()->getStringAttribute ("Dir"), folder.getFileName());
 }
 
 //==============================================================================
