@@ -68,8 +68,8 @@ TEST (ProjectSave, WritesTheFolderWithSizesAndNoTemporaryFiles)
     ASSERT_TRUE (result.ok) << result.error;
     EXPECT_EQ (result.tracksWritten, 2);
     EXPECT_EQ (result.projectFile, folder.getChildFile ("project.xml"));
-    EXPECT_FALSE (result.liveSetWritten);
-    EXPECT_EQ (fileNames (folder).joinIntoString (" "), "project.xml track-01.mid track-01.wav track-03.wav");
+    EXPECT_TRUE (result.liveSetWritten);
+    EXPECT_EQ (fileNames (folder).joinIntoString (" "), "My Loop.als project.xml track-01.mid track-01.wav track-03.wav");
 
     const auto m = loadProjectMetadata (result.projectFile, 2);
     ASSERT_TRUE (m.ok) << m.error;
@@ -95,6 +95,12 @@ TEST (ProjectSave, WritesTheFolderWithSizesAndNoTemporaryFiles)
     juce::MemoryBlock secondWav;
     folder.getChildFile ("track-01.wav").loadFileAsData (secondWav);
     EXPECT_EQ (secondWav, firstWav);
+
+    // A folder that is renamed afterwards holds the set named after its final name.
+    const auto staging = folder.getSiblingFile ("My Loop.saving");
+    ASSERT_TRUE (saveProject (snapshot, staging, folder).ok);
+    EXPECT_TRUE (staging.getChildFile ("My Loop.als").existsAsFile());
+    EXPECT_FALSE (staging.getChildFile ("My Loop.saving.als").exists());
 }
 
 TEST (ProjectSave, RefusesWithoutASampleRateAndTouchesNothing)
@@ -120,7 +126,7 @@ TEST (ProjectSave, RefusesWithoutASampleRateAndTouchesNothing)
 TEST (ProjectSave, RemovesStaleTrackFilesAndLeftoversOnly)
 {
     const std::tuple<const char*, ProjectSnapshot, const char*> cases[] = {
-        { "one track left", makeSnapshot ({ { 0, 2, 64, 0 } }), "TRACK-01.WAV notes.txt project.xml track-01.wav" },
+        { "one track left", makeSnapshot ({ { 0, 2, 64, 0 } }), "TRACK-01.WAV notes.txt project.xml stale.als track-01.wav" },
         { "no tracks", makeSnapshot ({}), "TRACK-01.WAV notes.txt project.xml" },
     };
 
@@ -136,6 +142,7 @@ TEST (ProjectSave, RemovesStaleTrackFilesAndLeftoversOnly)
         const auto result = saveProject (snapshot, folder, folder);
         ASSERT_TRUE (result.ok) << result.error;
         EXPECT_EQ (result.tracksWritten, (int) snapshot.tracks.size());
+        EXPECT_EQ (result.liveSetWritten, ! snapshot.tracks.empty());
         EXPECT_EQ (fileNames (folder).joinIntoString (" "), expected);
         EXPECT_TRUE (folder.getChildFile ("track-09.wav").isDirectory());
     }
@@ -207,7 +214,7 @@ TEST (ProjectSave, StopsAtAReadOnlyWavAndKeepsTheOldProject)
     EXPECT_EQ (folder.getChildFile ("project.xml").loadFileAsString(), oldXml);
     EXPECT_EQ (wavSamples (locked), 100);
     EXPECT_EQ (wavSamples (folder.getChildFile ("track-01.wav")), 300);
-    EXPECT_EQ (fileNames (folder).joinIntoString (" "), "project.xml track-01.wav track-02.wav track-05.wav");
+    EXPECT_EQ (fileNames (folder).joinIntoString (" "), "project.xml readonly.als track-01.wav track-02.wav track-05.wav");
 }
 
 TEST (ProjectSave, AFullDiskFailsCleanlyAndKeepsTheOldProject)
@@ -234,7 +241,7 @@ TEST (ProjectSave, AFullDiskFailsCleanlyAndKeepsTheOldProject)
     EXPECT_FALSE (result.ok);
     EXPECT_EQ (result.error, "could not write " + folder.getChildFile ("track-02.wav").getFullPathName());
     EXPECT_EQ (folder.getChildFile ("project.xml").loadFileAsString(), oldXml);
-    EXPECT_EQ (fileNames (folder).joinIntoString (" "), "project.xml track-01.wav");
+    EXPECT_EQ (fileNames (folder).joinIntoString (" "), "project.als project.xml track-01.wav");
     EXPECT_EQ (wavSamples (folder.getChildFile ("track-01.wav")), 4000);
 }
 
@@ -299,6 +306,10 @@ TEST (ProjectSave, AKilledSaveLeavesOnlyWholeFiles)
                 ASSERT_TRUE (readTrackMidi (file, 48000.0, midi, error)) << error;
                 EXPECT_TRUE (midiEvents.at (name).count (midi.getNumEvents()));
             }
+            else if (name.endsWith (".als"))
+            {
+                EXPECT_EQ (bramble::test::runTool ({ "gzip", "-t", file.getFullPathName() }).exitCode, 0);
+            }
             else if (name != "project.xml")
             {
                 EXPECT_TRUE (name.contains (".part-")) << "only hidden temporary files are left over";
@@ -327,7 +338,7 @@ TEST (ProjectSave, AKilledSaveLeavesOnlyWholeFiles)
 
         // The next save goes through and clears what the killed one left.
         ASSERT_TRUE (saveProject (newGeneration(), folder, folder).ok);
-        EXPECT_EQ (fileNames (folder).joinIntoString (" "), "project.xml track-01.mid track-01.wav track-03.wav");
+        EXPECT_EQ (fileNames (folder).joinIntoString (" "), "killed.als project.xml track-01.mid track-01.wav track-03.wav");
     }
 }
 
