@@ -59,6 +59,7 @@ public:
     static constexpr float kOverdubFeedback = 0.95f;
     static constexpr double kInitialLoopSeconds = 30.0;
     static constexpr double kMaxLoopSeconds = 600.0;
+    static constexpr int kMaxTracks = 64;
     static constexpr double kFallbackSampleRate = 48000.0;
 
     //==============================================================================

@@ -1,0 +1,531 @@
+#include "projects/AbletonExport.h"
+
+#include "engine/LoopEngine.h"
+#include "projects/AbletonExportTemplates.h"
+#include "projects/DurableFile.h"
+#include "projects/TrackFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace bramble::AbletonExport
+{
+namespace
+{
+constexpr int kFirstPointeeId = 17182;
+constexpr int kFirstTrackId = 100;
+constexpr double kMinVolume = 0.0003162277571;
+constexpr double kMaxVolume = 1.99526238;
+constexpr double kMinNoteBeats = 0.01;
+constexpr int kUnitsPerPathLine = 20;
+
+//==============================================================================
+struct Note
+{
+    int noteNumber = 0;
+    double start = 0.0;
+    double length = 0.0;
+    int velocity = 1;
+};
+
+/** Characters that XML 1.0 cannot carry (C0 controls, surrogates, U+FFFE and U+FFFF) and the
+    other control characters, which no name needs.
+*/
+bool isDroppedCharacter (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0xd800 && c <= 0xdfff) || c == 0xfffe || c == 0xffff
+           || c > 0x10ffff;
+}
+
+juce::String attribute (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8() + 16);
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (isDroppedCharacter (c))
+            continue;
+
+        switch (c)
+        {
+            case '&': result << "&amp;"; break;
+            case '"': result << "&quot;"; break;
+            case '<': result << "&lt;"; break;
+            case '>': result << "&gt;"; break;
+            default: result << juce::String::charToString (c); break;
+        }
+    }
+
+    return result;
+}
+
+juce::String number (double value)
+{
+    // A value that is not a number has no place in the document.
+    if (! std::isfinite (value))
+        value = 0.0;
+
+    std::array<char, 400> buffer {};
+    const auto [end, error] = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value,
+                                             std::chars_format::fixed, 10);
+
+    if (error != std::errc())
+        return "0";
+
+    std::string_view text (buffer.data(), (size_t) (end - buffer.data()));
+
+    if (text.find ('.') != std::string_view::npos)
+    {
+        while (text.back() == '0')
+            text.remove_suffix (1);
+
+        if (text.back() == '.')
+            text.remove_suffix (1);
+    }
+
+    if (text == "-0")
+        return "0";
+
+    return juce::String (text.data(), text.size());
+}
+
+juce::String withFreshIds (const juce::String& text, int& nextId)
+{
+    static constexpr std::string_view idToken { "@@ID@@" };
+    const std::string_view source (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    std::string result;
+    result.reserve (source.size() + 1024);
+
+    for (size_t from = 0;;)
+    {
+        const auto at = source.find (idToken, from);
+        result.append (source.substr (from, at == std::string_view::npos ? std::string_view::npos : at - from));
+
+        if (at == std::string_view::npos)
+            break;
+
+        result += std::to_string (nextId++);
+        from = at + idToken.size();
+    }
+
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
+}
+
+//==============================================================================
+using Values = std::initializer_list<std::pair<std::string_view, const juce::String*>>;
+
+/** Replaces every placeholder of the template in one pass. Filled-in text is never searched
+    again, so a name holding "@@ID@@" or "@@COLOR@@" stays a name.
+*/
+juce::String fill (const juce::String& templateText, Values values)
+{
+    const std::string_view source (templateText.toRawUTF8(), templateText.getNumBytesAsUTF8());
+
+    size_t extra = 0;
+
+    for (const auto& value : values)
+        extra += value.second->getNumBytesAsUTF8();
+
+    std::string result;
+    result.reserve (source.size() + extra + 1024);
+
+    for (size_t from = 0;;)
+    {
+        const auto open = source.find ("@@", from);
+        const auto close = open == std::string_view::npos ? std::string_view::npos : source.find ("@@", open + 2);
+
+        if (close == std::string_view::npos)
+        {
+            result.append (source.substr (from));
+            break;
+        }
+
+        const auto name = source.substr (open + 2, close - open - 2);
+        const auto found = std::find_if (values.begin(), values.end(), [name] (const auto& v) { return v.first == name; });
+
+        if (found == values.end())
+        {
+            // Not one of ours: keep the first "@@" and look again after it.
+            result.append (source.substr (from, open + 2 - from));
+            from = open + 2;
+            continue;
+        }
+
+        result.append (source.substr (from, open - from));
+        result.append (found->second->toRawUTF8(), found->second->getNumBytesAsUTF8());
+        from = close + 2;
+    }
+
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
+}
+
+//==============================================================================
+void appendHexByte (juce::String& out, int byte)
+{
+    static constexpr const char* digits = "0123456789ABCDEF";
+    out << juce::String::charToString ((juce::juce_wchar) digits[(byte >> 4) & 15])
+        << juce::String::charToString ((juce::juce_wchar) digits[byte & 15]);
+}
+
+/** The path as UTF-16LE code units and a terminating zero, four hex digits a unit, 20 units a line. */
+juce::String pathData (const juce::String& path)
+{
+    std::vector<juce::uint16> units;
+    units.reserve ((size_t) path.length() + 1);
+
+    for (auto p = path.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = (juce::uint32) p.getAndAdvance();
+
+        if (c >= 0x10000)
+        {
+            units.push_back ((juce::uint16) (0xd800 + ((c - 0x10000) >> 10)));
+            units.push_back ((juce::uint16) (0xdc00 + ((c - 0x10000) & 0x3ff)));
+        }
+        else
+        {
+            units.push_back ((juce::uint16) c);
+        }
+    }
+
+    units.push_back (0);
+
+    juce::String out;
+    out.preallocateBytes (units.size() * 4 + units.size() / kUnitsPerPathLine + 1);
+
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        appendHexByte (out, units[i] & 0xff);
+        appendHexByte (out, units[i] >> 8);
+
+        if ((i + 1) % kUnitsPerPathLine == 0)
+            out << "\n";
+    }
+
+    return out.trimEnd();
+}
+
+juce::String pathHint (const juce::File& folder)
+{
+    auto parts = juce::StringArray::fromTokens (folder.getFullPathName().replaceCharacter ('\\', '/'), "/", {});
+    parts.removeEmptyStrings();
+
+    if (! parts.isEmpty() && parts[0].endsWithChar (':'))
+        parts.remove (0);
+
+    juce::String out;
+
+    for (int i = 0; i < parts.size(); ++i)
+        out << "<RelativePathElement Id=\"" << i << "\" Dir=\"" << attribute (parts[i]) << "\" />\n";
+
+    return out.trimEnd();
+}
+
+//==============================================================================
+/** The notes that start inside the loop. A note-on is ended by the next note-off of its note
+    and channel or by a repeated note-on of them, which is how the framework pairs a sequence;
+    done here in one pass over the sorted events.
+*/
+std::vector<Note> collectNotes (const juce::MidiMessageSequence& midi, int lengthSamples, double beats)
+{
+    std::vector<const juce::MidiMessage*> events;
+    events.reserve ((size_t) midi.getNumEvents());
+
+    for (const auto* holder : midi)
+        events.push_back (&holder->message);
+
+    std::stable_sort (events.begin(), events.end(), [] (const auto* a, const auto* b) { return a->getTimeStamp() < b->getTimeStamp(); });
+
+    // Per note and channel, the event index of the note it ends, -1 when none is sounding.
+    std::array<int, 16 * 128> sounding {};
+    sounding.fill (-1);
+
+    const auto loopEnd = (double) lengthSamples;
+    std::vector<double> ends (events.size(), -1.0);
+
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto& m = *events[i];
+
+        if (! m.isNoteOnOrOff())
+            continue;
+
+        const auto key = (size_t) ((m.getChannel() - 1) * 128 + m.getNoteNumber());
+
+        if (sounding[key] >= 0)
+        {
+            ends[(size_t) sounding[key]] = m.getTimeStamp();
+            sounding[key] = -1;
+        }
+
+        if (m.isNoteOn())
+            sounding[key] = (int) i;
+    }
+
+    const auto beatsPerSample = beats / (double) lengthSamples;
+    std::vector<Note> notes;
+
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto& m = *events[i];
+        const auto t = m.getTimeStamp();
+
+        if (! m.isNoteOn() || t < 0.0 || t >= loopEnd)
+            continue;
+
+        const auto end = ends[i] > t ? std::min (ends[i], loopEnd) : loopEnd;
+
+        Note note;
+        note.noteNumber = m.getNoteNumber();
+        note.start = t * beatsPerSample;
+        note.length = std::max ((end - t) * beatsPerSample, kMinNoteBeats);
+        note.velocity = juce::jlimit (1, 127, (int) m.getVelocity());
+        notes.push_back (note);
+    }
+
+    return notes;
+}
+
+juce::String keyTracks (const std::vector<Note>& notes)
+{
+    std::map<int, std::vector<const Note*>> byNote;
+
+    for (const auto& note : notes)
+        byNote[note.noteNumber].push_back (&note);
+
+    juce::String out;
+    out.preallocateBytes (notes.size() * 130 + byNote.size() * 80);
+
+    int keyTrack = 0;
+    int noteId = 1;
+
+    for (const auto& [noteNumber, group] : byNote)
+    {
+        out << "<KeyTrack Id=\"" << keyTrack++ << "\">\n<Notes>\n";
+
+        for (const auto* note : group)
+            out << "<MidiNoteEvent Time=\"" << number (note->start) << "\" Duration=\"" << number (note->length)
+                << "\" Velocity=\"" << note->velocity << "\" OffVelocity=\"64\" IsEnabled=\"true\" NoteId=\""
+                << noteId++ << "\" />\n";
+
+        out << "</Notes>\n<MidiKey Value=\"" << noteNumber << "\" />\n</KeyTrack>\n";
+    }
+
+    return out.trimEnd();
+}
+
+double tempoOf (const ProjectPersistence::ProjectSnapshot& snapshot)
+{
+    if (snapshot.projectBpm > 0.0 && std::isfinite (snapshot.projectBpm))
+        return juce::jlimit (20.0, 999.0, snapshot.projectBpm);
+
+    if (snapshot.tempoBpm > 0.0 && std::isfinite (snapshot.tempoBpm))
+        return juce::jlimit (20.0, 999.0, snapshot.tempoBpm);
+
+    return 120.0;
+}
+
+} // namespace
+
+//==============================================================================
+juce::String trackNameFor (const ProjectPersistence::TrackSnapshot& track)
+{
+    const auto source = track.inputSource;
+
+    if (source >= 0)
+        return "Input " + juce::String ((juce::int64) source + 1);
+
+    switch (source)
+    {
+        case LoopEngine::kSourceNone: return "MIDI Only";
+        case LoopEngine::kSourceHarmonies: return "Harmonies";
+        case LoopEngine::kSourceVoiceInput: return "Harmonizer Voice";
+        case LoopEngine::kSourceDrumMachine: return "Drum Machine";
+        default: break;
+    }
+
+    return track.inputSourceName.isNotEmpty() ? track.inputSourceName : juce::String ("Stereo");
+}
+
+juce::File liveSetFileFor (const juce::File& projectFolder)
+{
+    return projectFolder.getChildFile (projectFolder.getFileName() + ".als");
+}
+
+juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& projectFolder)
+{
+    return buildLiveSetXml (snapshot, projectFolder, projectFolder);
+}
+
+juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& folder,
+                              const juce::File& finalFolder)
+{
+    const auto sampleRate = snapshot.sampleRate;
+
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return {};
+
+    const auto tempo = tempoOf (snapshot);
+    int pointeeId = kFirstPointeeId;
+    int trackId = kFirstTrackId;
+    std::map<juce::String, int> nameCounts;
+
+    const juce::String audioTrackTemplate (juce::CharPointer_UTF8 (AbletonExportTemplates::audioTrack));
+    const juce::String midiTrackTemplate (juce::CharPointer_UTF8 (AbletonExportTemplates::midiTrack));
+    const juce::String audioClipTemplate (juce::CharPointer_UTF8 (AbletonExportTemplates::audioClip));
+    const juce::String midiClipTemplate (juce::CharPointer_UTF8 (AbletonExportTemplates::midiClip));
+
+    juce::String tracks;
+    const auto hint = pathHint (finalFolder);
+
+    for (const auto& track : snapshot.tracks)
+    {
+        if (track.lengthSamples < 1)
+            continue;
+
+        auto name = trackNameFor (track);
+        const auto count = ++nameCounts[name];
+
+        if (count > 1)
+            name << " (" << count << ")";
+
+        const auto seconds = (double) track.lengthSamples / sampleRate;
+        const auto beats = track.beats >= 1 ? (double) track.beats : tempo * seconds / 60.0;
+        const auto beatsText = number (beats);
+        const juce::String colour (((track.index % 60) + 60) % 60);
+        const auto nameText = attribute (name);
+
+        const auto wavName = ProjectPersistence::trackAudioFileName (track.index);
+        const auto wav = folder.getChildFile (wavName);
+        const auto wavExists = wav.existsAsFile();
+        const juce::String frames (track.lengthSamples);
+        const auto rate = number (std::round (sampleRate));
+        const juce::String modDate (wavExists ? wav.getLastModificationTime().toMilliseconds() / 1000 : 0);
+        const auto fileName = attribute (wavName);
+        const auto data = pathData (finalFolder.getChildFile (wavName).getFullPathName());
+        const juce::String fileSize (wavExists ? wav.getSize() : 0);
+        const auto secondsText = number (seconds);
+
+        const auto audioClip = fill (audioClipTemplate, { { "BEATS", &beatsText },
+                                                          { "NAME", &nameText },
+                                                          { "COLOR", &colour },
+                                                          { "FRAMES", &frames },
+                                                          { "SAMPLE_RATE", &rate },
+                                                          { "MOD_DATE", &modDate },
+                                                          { "FILE_NAME", &fileName },
+                                                          { "PATH_DATA", &data },
+                                                          { "PATH_HINT", &hint },
+                                                          { "FILE_SIZE", &fileSize },
+                                                          { "SECONDS", &secondsText } });
+
+        const juce::String audioTrackId (trackId);
+        const auto gain = std::isfinite (track.gain) ? (double) track.gain : 1.0;
+        const auto volume = number (juce::jlimit (kMinVolume, kMaxVolume, gain));
+        const juce::String speaker (track.muted ? "false" : "true");
+
+        tracks << fill (withFreshIds (audioTrackTemplate, pointeeId), { { "TRACK_ID", &audioTrackId },
+                                                                        { "NAME", &nameText },
+                                                                        { "COLOR", &colour },
+                                                                        { "VOLUME", &volume },
+                                                                        { "SPEAKER", &speaker },
+                                                                        { "CLIP", &audioClip } });
+
+        const auto notes = collectNotes (track.midi, track.lengthSamples, beats);
+
+        if (notes.empty())
+        {
+            trackId += 1;
+            continue;
+        }
+
+        const auto midiName = attribute (name + " MIDI");
+        const auto keys = keyTracks (notes);
+        const juce::String nextNoteId ((int) notes.size() + 1);
+
+        const auto midiClip = fill (midiClipTemplate, { { "BEATS", &beatsText },
+                                                        { "NAME", &midiName },
+                                                        { "COLOR", &colour },
+                                                        { "KEY_TRACKS", &keys },
+                                                        { "NEXT_NOTE_ID", &nextNoteId } });
+
+        const juce::String midiTrackId (trackId + 1);
+
+        tracks << "\n"
+               << fill (withFreshIds (midiTrackTemplate, pointeeId), { { "TRACK_ID", &midiTrackId },
+                                                                       { "NAME", &midiName },
+                                                                       { "COLOR", &colour },
+                                                                       { "CLIP", &midiClip } });
+        trackId += 2;
+    }
+
+    if (tracks.isEmpty())
+        return {};
+
+    const auto tempoText = number (tempo);
+    const juce::String nextId (pointeeId);
+
+    return fill (juce::String (juce::CharPointer_UTF8 (AbletonExportTemplates::liveSet)),
+                 { { "TRACKS", &tracks }, { "TEMPO", &tempoText }, { "NEXT_ID", &nextId } });
+}
+
+bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& projectFolder)
+{
+    return writeLiveSet (snapshot, projectFolder, projectFolder);
+}
+
+bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& folder, const juce::File& finalFolder)
+{
+    const auto target = folder.getChildFile (liveSetFileFor (finalFolder).getFileName());
+    const auto text = buildLiveSetXml (snapshot, folder, finalFolder);
+
+    if (text.isEmpty())
+    {
+        target.deleteFile();
+        return false;
+    }
+
+    DurableFile file (target);
+    juce::int64 bytesWritten = 0;
+
+    {
+        const auto out = file.openStream();
+
+        if (out == nullptr)
+            return false;
+
+        {
+            juce::GZIPCompressorOutputStream gzip (*out, 6, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+
+            if (! gzip.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+                return false;
+
+            gzip.flush();
+        }
+
+        // The compressor's last flush reports nothing: only the file stream's status tells.
+        out->flush();
+
+        if (out->getStatus().failed())
+            return false;
+
+        bytesWritten = out->getPosition();
+    }
+
+    // A short write leaves the status clean: compare what reached the file.
+    if (file.getTemporaryFile().getSize() != bytesWritten || file.sync().failed())
+        return false;
+
+    // The rename replaces a link at the target rather than writing through it.
+    return file.commit().wasOk();
+}
+
+} // namespace bramble::AbletonExport

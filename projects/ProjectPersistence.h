@@ -1,0 +1,136 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+
+#include <vector>
+
+namespace bramble::ProjectPersistence
+{
+
+//==============================================================================
+/** One track that holds a loop, ready to be saved with its audio and MIDI. Moved, never
+    copied, into its snapshot.
+*/
+struct TrackSnapshot
+{
+    int index = 0;
+    int lengthSamples = 0;
+    int inputSource = -1;
+    juce::String inputSourceName;
+    float gain = 1.0f;
+    bool muted = false;
+    bool fxDriveOn = false;
+    bool fxFilterOn = false;
+    bool fxDelayOn = false;
+    bool fxReverbOn = false;
+    float fxDrive = 0.3f;
+    float fxFilter = -0.5f;
+    float fxDelayMix = 0.35f;
+    float fxDelayFeedback = 0.35f;
+    int fxDelayTime = 2;
+    float fxReverbMix = 0.3f;
+    float fxReverbSize = 0.5f;
+    juce::String midiInDeviceId;
+    int midiInChannel = 0;
+    juce::String midiOutDeviceId;
+    int midiOutChannel = 0;
+    int beats = 0;
+    juce::AudioBuffer<float> audio;
+    juce::MidiMessageSequence midi;
+
+    TrackSnapshot() = default;
+    TrackSnapshot (TrackSnapshot&&) = default;
+    TrackSnapshot& operator= (TrackSnapshot&&) = default;
+    TrackSnapshot (const TrackSnapshot&) = delete;
+    TrackSnapshot& operator= (const TrackSnapshot&) = delete;
+};
+
+/** A whole project ready to be saved: only the tracks that hold a loop, in engine order. */
+struct ProjectSnapshot
+{
+    int trackCount = 0;
+    double sampleRate = 0.0;
+    double projectBpm = 0.0;
+    int beatsPerBar = 0;
+    double tempoBpm = 0.0;
+    int loopBars = 0;
+    juce::String rhythmStyle;
+    bool rhythmOn = false;
+    std::vector<TrackSnapshot> tracks;
+};
+
+/** One "track" element of project.xml as read back, its values checked. */
+struct TrackMetadata
+{
+    int index = -1;
+    int lengthSamples = 0;
+    int inputSource = -1;
+    float gain = 1.0f;
+    bool muted = false;
+    bool fxDriveOn = false;
+    bool fxFilterOn = false;
+    bool fxDelayOn = false;
+    bool fxReverbOn = false;
+    float fxDrive = 0.3f;
+    float fxFilter = -0.5f;
+    float fxDelayMix = 0.35f;
+    float fxDelayFeedback = 0.35f;
+    int fxDelayTime = 2;
+    float fxReverbMix = 0.3f;
+    float fxReverbSize = 0.5f;
+    juce::String midiInDeviceId;
+    int midiInChannel = 0;
+    juce::String midiOutDeviceId;
+    int midiOutChannel = 0;
+    int beats = 0;
+    juce::String file;
+    juce::String midiFile;
+
+    /** The sizes the save wrote, -1 when the file does not say (older files). */
+    juce::int64 fileBytes = -1;
+    juce::int64 midiFileBytes = -1;
+};
+
+/** What project.xml says, as read back. */
+struct ProjectMetadata
+{
+    bool ok = false;
+    int trackCount = 0;
+    double sampleRate = 0.0;
+    int beatsPerBar = 0;
+    double tempoBpm = 0.0;
+    int loopBars = 0;
+    juce::String rhythmStyle;
+    bool rhythmOn = false;
+    juce::File projectFile;
+    std::vector<TrackMetadata> tracks;
+    juce::String error;
+};
+
+//==============================================================================
+/** A project file larger than this is refused unread. */
+static constexpr juce::int64 kMaxProjectXmlBytes = 1 << 20;
+
+/** Elements nested deeper than this are refused. */
+static constexpr int kMaxProjectXmlDepth = 16;
+
+/** The project.xml tree of a snapshot: root "brambletune-project" with its "tracks". Reads the
+    clock for "saved". Message thread.
+*/
+std::unique_ptr<juce::XmlElement> buildProjectXml (const ProjectSnapshot& snapshot);
+
+/** Reads and checks a project.xml: every value is clamped to its range, a file naming a track
+    at or beyond LoopEngine::kMaxTracks is refused whole, and the file itself goes through the
+    untrusted-XML reader. defaultTrackCount stands when the root has no "trackCount". The
+    caller checks ok and shows or logs error. Message thread.
+*/
+ProjectMetadata loadProjectMetadata (const juce::File& projectXml, int defaultTrackCount);
+
+/** True for a plain file name in the project folder: no folder part, not "." or "..", not
+    starting with "~".
+*/
+bool isPlainFileName (const juce::String& name);
+
+} // namespace bramble::ProjectPersistence

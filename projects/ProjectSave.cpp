@@ -1,0 +1,209 @@
+#include "projects/ProjectSave.h"
+
+#include "core/AppDataFolder.h"
+#include "projects/AbletonExport.h"
+#include "projects/DurableFile.h"
+#include "projects/TrackFiles.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace bramble::ProjectPersistence
+{
+
+namespace
+{
+constexpr int kWavBytesPerSample = 3;
+
+/** Hands a stream to a writer that deletes what it is given, while the caller keeps the
+        stream itself to flush it and read its status afterwards.
+    */
+class ForwardingStream final : public juce::OutputStream
+{
+public:
+    explicit ForwardingStream (juce::OutputStream& targetStream) : target (targetStream) {}
+
+    void flush() override { target.flush(); }
+    bool setPosition (juce::int64 newPosition) override { return target.setPosition (newPosition); }
+    juce::int64 getPosition() override { return target.getPosition(); }
+    bool write (const void* data, size_t numBytes) override { return target.write (data, numBytes); }
+
+private:
+    juce::OutputStream& target;
+};
+
+/** The header read back: the channels, the sample count and 24 bits, with the bytes there. */
+bool wavHeaderMatches (const juce::File& file, int numChannels, int numSamples)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    return reader != nullptr && (int) reader->numChannels == numChannels && reader->lengthInSamples == numSamples
+           && reader->bitsPerSample == 24 && ! reader->usesFloatingPointData
+           && file.getSize() >= (juce::int64) numSamples * numChannels * kWavBytesPerSample;
+}
+
+bool writeTrackWav (const juce::File& target, const TrackSnapshot& track, double sampleRate, const SaveStepHook& onStep)
+{
+    DurableFile file (target);
+    auto stream = file.openStream();
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::OutputStream> forward = std::make_unique<ForwardingStream> (*stream);
+
+    if (! writeWavToStream (forward, track.audio, sampleRate))
+        return false;
+
+    stream->flush();
+
+    if (stream->getStatus().failed())
+        return false;
+
+    stream.reset();
+
+    if (file.sync().failed() || ! wavHeaderMatches (file.getTemporaryFile(), track.audio.getNumChannels(), track.audio.getNumSamples()))
+        return false;
+
+    onStep ("wrote " + target.getFileName());
+
+    if (file.commit().failed())
+        return false;
+
+    onStep ("renamed " + target.getFileName());
+    return true;
+}
+
+bool writeTrackMidi (const juce::File& target, const TrackSnapshot& track, const ProjectSnapshot& snapshot, const SaveStepHook& onStep)
+{
+    const auto tagged = track.beats > 0;
+    juce::MidiFile midi;
+
+    if (! buildLoopMidiFile (midi, track.midi, snapshot.sampleRate, tagged ? snapshot.projectBpm : 0.0, tagged ? snapshot.beatsPerBar : 0))
+        return false;
+
+    juce::MemoryOutputStream bytes;
+
+    if (! midi.writeTo (bytes, 1))
+        return false;
+
+    const auto written = DurableFile::replaceWithData (target, bytes.getData(), bytes.getDataSize(),
+                                                       [&] { onStep ("wrote " + target.getFileName()); });
+
+    if (written.failed())
+        return false;
+
+    onStep ("renamed " + target.getFileName());
+    return true;
+}
+
+/** Track files that this save did not write, and temporary files left by killed saves. */
+void removeStaleFiles (const juce::File& folder, const juce::StringArray& written)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        const auto name = entry.getFile().getFileName();
+        const auto isTrackFile = name.matchesWildcard ("track-*.wav", false) || name.matchesWildcard ("track-*.mid", false);
+
+        if ((isTrackFile && ! written.contains (name, true)) || DurableFile::isTemporaryFileName (name))
+            entry.getFile().deleteFile();
+    }
+}
+} // namespace
+
+//==============================================================================
+SaveResult saveProject (const ProjectSnapshot& snapshot, const juce::File& folder, const juce::File& finalFolder,
+                        const SaveStepHook& onStep)
+{
+    const SaveStepHook step = onStep ? onStep : [] (const juce::String&) {};
+    SaveResult result;
+
+    if (! (snapshot.sampleRate > 0) || ! std::isfinite (snapshot.sampleRate))
+    {
+        result.error = "audio device is not running";
+        return result;
+    }
+
+    const auto isNewFolder = ! folder.isDirectory();
+
+    if (! folder.createDirectory())
+    {
+        result.error = "could not create " + folder.getFullPathName();
+        return result;
+    }
+
+    // A new folder's own entry must reach the disk before the files in it count.
+    if (isNewFolder)
+        DurableFile::syncFolder (folder.getParentDirectory());
+
+    auto xml = buildProjectXml (snapshot);
+    auto* trackElements = xml->getChildByName ("tracks");
+    juce::StringArray written;
+
+    for (const auto& track : snapshot.tracks)
+    {
+        const auto wav = folder.getChildFile (trackAudioFileName (track.index));
+
+        if (! writeTrackWav (wav, track, snapshot.sampleRate, step))
+        {
+            result.error = "could not write " + wav.getFullPathName();
+            return result;
+        }
+
+        written.add (wav.getFileName());
+        auto* element = trackElements->getChildElement (result.tracksWritten);
+        element->setAttribute ("fileBytes", juce::String (wav.getSize()));
+
+        if (track.midi.getNumEvents() > 0)
+        {
+            const auto mid = folder.getChildFile (trackMidiFileName (track.index));
+
+            if (! writeTrackMidi (mid, track, snapshot, step))
+            {
+                result.error = "could not write " + mid.getFullPathName();
+                return result;
+            }
+
+            written.add (mid.getFileName());
+            element->setAttribute ("midiFileBytes", juce::String (mid.getSize()));
+        }
+
+        ++result.tracksWritten;
+    }
+
+    result.liveSetWritten = AbletonExport::writeLiveSet (snapshot, folder, finalFolder);
+    step ("wrote the Live set");
+
+    result.projectFile = folder.getChildFile ("project.xml");
+    const auto text = xml->toString();
+    const auto committed = DurableFile::replaceWithData (result.projectFile, text.toRawUTF8(), text.getNumBytesAsUTF8(),
+                                                         [&] { step ("wrote project.xml"); });
+
+    if (committed.failed())
+    {
+        result.error = "could not write " + result.projectFile.getFullPathName();
+        return result;
+    }
+
+    step ("renamed project.xml");
+    removeStaleFiles (folder, written);
+    DurableFile::syncFolder (folder);
+    step ("removed stale files");
+
+    result.ok = true;
+    return result;
+}
+
+juce::File getProjectsRootDirectory()
+{
+    return AppDataFolder::get().getChildFile ("Loops");
+}
+
+juce::File createTimestampedProjectDirectory()
+{
+    return getProjectsRootDirectory().getChildFile (juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"));
+}
+
+} // namespace bramble::ProjectPersistence

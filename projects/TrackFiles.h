@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+
+namespace bramble::ProjectPersistence
+{
+
+//==============================================================================
+/** A MIDI file larger than this is not parsed. */
+static constexpr juce::int64 kMaxMidiFileBytes = 16 << 20;
+
+/** Ticks per quarter note of the MIDI files written. */
+static constexpr int kMidiTicksPerQuarter = 960;
+
+/** "track-01.wav" for index 0: the number from 1, padded to two digits. */
+juce::String trackAudioFileName (int index);
+
+/** "track-01.mid" for index 0; the Live set export and the MIDI rewrite name the file too. */
+juce::String trackMidiFileName (int index);
+
+/** Writes the buffer as 24-bit integer PCM WAV at sampleRate. The writer takes the stream
+    once it is made and closes it; when none can be made the stream stays with the caller.
+    Message thread.
+*/
+bool writeWavToStream (std::unique_ptr<juce::OutputStream>& stream, const juce::AudioBuffer<float>& audio, double sampleRate);
+
+/** Reads at most maxSamples (and at most lengthHint when above 0) of a track's audio file into
+    dest as numChannels channels: a mono file fills every channel, a wider one gives its first
+    ones. Only samples present in the file count, whatever its header claims. Fails with the
+    reason in error. Message thread.
+*/
+bool readTrackAudio (const juce::File& file, int numChannels, int maxSamples, int lengthHint, juce::AudioBuffer<float>& dest, juce::String& error);
+
+/** Fills an empty MIDI file with a tempo track and the loop's events (times in samples) as
+    track 2. bpm above 0 converts to its tempo; otherwise one tick lasts one sample. A time
+    signature of beatsPerBar/4 is added when beatsPerBar is above 0. False for sampleRate <= 0.
+*/
+bool buildLoopMidiFile (juce::MidiFile& out, const juce::MidiMessageSequence& events, double sampleRate, double bpm, int beatsPerBar);
+
+/** Writes the loop's MIDI file so that the old one stays whole until the new one is on the
+    disk. False, with the file untouched, when nothing could be written. Message thread.
+*/
+bool writeMidiSidecar (const juce::File& file, const juce::MidiMessageSequence& events, double sampleRate, double bpm, int beatsPerBar);
+
+/** Reads a MIDI file's non-meta events into dest with times in samples at sampleRate, through
+    the file's own tempo map; note-ons without a note-off get one. A file with only meta
+    events gives an empty dest and true. Fails with the reason in error. Message thread.
+*/
+bool readTrackMidi (const juce::File& file, double sampleRate, juce::MidiMessageSequence& dest, juce::String& error);
+
+} // namespace bramble::ProjectPersistence
