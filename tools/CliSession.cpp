@@ -4,7 +4,7 @@
 #include "core/DevLog.h"
 #include "host/BackendServices.h"
 #include "tools/CliOptions.h"
-#include "tools/LoopEventText.h"
+#include "engine/LoopEventText.h"
 
 #include <cmath>
 #include <iostream>
