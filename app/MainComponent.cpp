@@ -104,29 +104,10 @@ void MainComponent::commonInit (bool screenshotMode)
     engine.setActionDispatcher (&dispatcher);
 
     dispatcher.restoreFrom (settings, "midiMappings");
-    dispatcher.setOnBind ([this] (juce::String actionId, MidiTrigger trigger) {
-        dispatcher.persistTo (AppSettings::get(), "midiMappings");
-        appendLog ("MIDI bound: " + actionId + " -> " + trigger.describe());
-
-        if (learnModeActive)
-            setLearnBanner (juce::Colour (kBannerBoundColour),
-                            "Bound " + quoted (actionId) + " to " + trigger.describe()
-                                + ". Tap another control, or tap here to finish.");
-    });
+    dispatcher.setOnBind ([this] (juce::String actionId, MidiTrigger trigger) { handleMidiBound (actionId, trigger); });
 
     dispatcher.restoreKeyboardFrom (settings, "keyboardMappings");
-    dispatcher.setOnKeyBind ([this] (juce::String actionId, KeyTrigger trigger) {
-        dispatcher.persistKeyboardTo (AppSettings::get(), "keyboardMappings");
-        const auto description = trigger.keyCode == 0
-                                     ? juce::String ("(unbound)")
-                                     : juce::KeyPress (trigger.keyCode, juce::ModifierKeys (trigger.modifiers), 0).getTextDescription();
-        appendLog ("Key bound: " + actionId + " -> " + description);
-
-        if (learnModeActive)
-            setLearnBanner (juce::Colour (kBannerBoundColour),
-                            "Bound " + quoted (actionId) + " to key " + description
-                                + ". Tap another control, or tap here to finish.");
-    });
+    dispatcher.setOnKeyBind ([this] (juce::String actionId, KeyTrigger trigger) { handleKeyBound (actionId, trigger); });
 
     // A screenshot run is nobody's first start: it writes no setting.
     if (! screenshotMode)
@@ -300,6 +281,29 @@ void MainComponent::setLearnBanner (juce::Colour colour, const juce::String& tex
 void MainComponent::seedDefaultKeyboardMappings()
 {
     bramble::DefaultKeyBindings::seedOnce (dispatcher, AppSettings::get(), juce::KeyPress::F11Key);
+}
+
+void MainComponent::handleMidiBound (const juce::String& actionId, const MidiTrigger& trigger)
+{
+    dispatcher.persistTo (AppSettings::get(), "midiMappings");
+    appendLog ("MIDI bound: " + actionId + " -> " + trigger.describe());
+
+    if (learnModeActive)
+        setLearnBanner (juce::Colour (kBannerBoundColour),
+                        "Bound " + quoted (actionId) + " to " + trigger.describe() + ". Tap another control, or tap here to finish.");
+}
+
+void MainComponent::handleKeyBound (const juce::String& actionId, const KeyTrigger& trigger)
+{
+    dispatcher.persistKeyboardTo (AppSettings::get(), "keyboardMappings");
+
+    const auto description = trigger.keyCode == 0 ? juce::String ("(unbound)")
+                                                  : juce::KeyPress (trigger.keyCode, juce::ModifierKeys (trigger.modifiers), 0).getTextDescription();
+    appendLog ("Key bound: " + actionId + " -> " + description);
+
+    if (learnModeActive)
+        setLearnBanner (juce::Colour (kBannerBoundColour),
+                        "Bound " + quoted (actionId) + " to key " + description + ". Tap another control, or tap here to finish.");
 }
 
 void MainComponent::registerGlobalActions()

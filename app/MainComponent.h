@@ -130,6 +130,8 @@ private:
     void setLearnModeActive (bool on);
     void setLearnBanner (juce::Colour colour, const juce::String& text);
     void seedDefaultKeyboardMappings();
+    void handleMidiBound (const juce::String& actionId, const MidiTrigger& trigger);
+    void handleKeyBound (const juce::String& actionId, const KeyTrigger& trigger);
     void registerGlobalActions();
     void registerPadActions();
     void registerEffectActions (const juce::String& prefix, std::function<TrackEffects*()> getEffects, std::function<void()> onChanged);
@@ -150,6 +152,13 @@ private:
     bool isCompactLayout() const { return getWidth() <= 779; }
 
     // The UI tick.
+    struct TrackLamps
+    {
+        bool effects = false, midiIn = false, midiOut = false;
+    };
+
+    static TrackViewState buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar);
+    static TrackLamps lampsFor (const LoopTrack& track, juce::uint32 nowMs);
     void updateLoopUi();
     void publishPendingLoopEvent();
     void updateTempoButton();

@@ -36,11 +36,6 @@ juce::String countdownText (const LoopTiming::Countdown& countdown)
     return "Starts in " + juce::String (countdown.value) + " s";
 }
 
-bool effectsAudible (const TrackEffects::Settings& s)
-{
-    return (s.driveOn && s.drive > 0.0f) || (s.filterOn && std::abs (s.filter) >= kFilterAudibleAmount)
-           || (s.delayOn && s.delayMix > 0.0f) || (s.reverbOn && s.reverbMix > 0.0f);
-}
 } // namespace
 
 //==============================================================================
@@ -128,77 +123,90 @@ void MainComponent::updateLoopUi()
 
     for (int i = 0; i < count; ++i)
     {
-        const auto* track = engine.getTrack (i);
-
-        if (track == nullptr)
-            continue;
-
-        const auto state = track->state.load();
-        const auto length = track->length.load();
-        const auto startQueued = track->startQueued.load();
-        const auto closeQueued = track->closeQueued.load();
-
-        TrackViewState view;
-        view.trackIndex = i;
-        view.state = state;
-
-        const auto word = state == State::Stopped && startQueued ? juce::String ("Queued") : LoopEngine::loopStateName (state);
-        view.statusText = "Loop " + juce::String (i + 1) + ": " + word;
-
-        double timeBase = 0.0;
-
-        if (state == State::Recording)
+        if (const auto* track = engine.getTrack (i))
         {
-            const auto writePosition = track->writePosition.load();
-
-            if (sampleRate > 0.0)
-            {
-                view.statusText << " " << juce::String (writePosition / sampleRate, 1) << "s";
-
-                if (closeQueued)
-                {
-                    const auto queued = track->queuedCloseLength.load();
-                    view.statusText << " -> " << (queued > 0 ? juce::String (queued / sampleRate, 2) + "s" : juce::String ("unknown length"));
-                }
-            }
-
-            if (const auto capacity = track->getCapacity(); capacity > 0)
-            {
-                view.progress = (float) writePosition / (float) capacity;
-                timeBase = writePosition;
-            }
+            const auto lamps = lampsFor (*track, now);
+            auto& tile = *trackControls[(size_t) i];
+            tile.update (buildTrackView (*track, i, sampleRate, countdown, engine.getProjectBeatsPerBar()));
+            tile.setFxActive (lamps.effects);
+            tile.setMidiActivity (lamps.midiIn, lamps.midiOut);
         }
-        else if (state == State::Overdub || state == State::Playing)
-        {
-            if (sampleRate > 0.0 && length > 0)
-                view.statusText << " " << juce::String (length / sampleRate, 2) << "s";
-
-            if (length > 0)
-            {
-                const auto playPosition = track->playPosition.load();
-                view.progress = (float) playPosition / (float) length;
-                timeBase = playPosition;
-            }
-        }
-
-        view.timeSeconds = sampleRate > 0.0 ? (float) (timeBase / sampleRate) : 0.0f;
-        view.countdownText = state == State::Armed ? countdown : juce::String();
-        view.outputLevel = track->outputPeak.load();
-        view.inputLevel = track->inputPeak.load();
-        view.gain = track->gain.load();
-        view.muted = track->muted.load();
-        view.loopBeats = track->beats.load();
-        view.beatsPerBar = engine.getProjectBeatsPerBar();
-        view.canUndo = track->layerDirty.load() || track->undone.load();
-        view.undoIsRedo = track->undone.load();
-        view.pending = (state == State::Stopped && startQueued) || (state == State::Recording && closeQueued);
-
-        auto& tile = *trackControls[(size_t) i];
-        tile.update (view);
-        tile.setFxActive (effectsAudible (track->effects.getSettings()));
-        tile.setMidiActivity (LoopEngine::isRecentActivity (track->midiInActivityMs.load(), now),
-                              LoopEngine::isRecentActivity (track->midiOutActivityMs.load(), now));
     }
+}
+
+TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar)
+{
+    const auto state = track.state.load();
+    const auto length = track.length.load();
+    const auto startQueued = track.startQueued.load();
+    const auto closeQueued = track.closeQueued.load();
+
+    TrackViewState view;
+    view.trackIndex = index;
+    view.state = state;
+
+    const auto word = state == State::Stopped && startQueued ? juce::String ("Queued") : LoopEngine::loopStateName (state);
+    view.statusText = "Loop " + juce::String (index + 1) + ": " + word;
+
+    double timeBase = 0.0;
+
+    if (state == State::Recording)
+    {
+        const auto writePosition = track.writePosition.load();
+
+        if (sampleRate > 0.0)
+        {
+            view.statusText << " " << juce::String (writePosition / sampleRate, 1) << "s";
+
+            if (closeQueued)
+            {
+                const auto queued = track.queuedCloseLength.load();
+                view.statusText << " -> " << (queued > 0 ? juce::String (queued / sampleRate, 2) + "s" : juce::String ("unknown length"));
+            }
+        }
+
+        if (const auto capacity = track.getCapacity(); capacity > 0)
+        {
+            view.progress = (float) writePosition / (float) capacity;
+            timeBase = writePosition;
+        }
+    }
+    else if (state == State::Overdub || state == State::Playing)
+    {
+        if (sampleRate > 0.0 && length > 0)
+            view.statusText << " " << juce::String (length / sampleRate, 2) << "s";
+
+        if (length > 0)
+        {
+            const auto playPosition = track.playPosition.load();
+            view.progress = (float) playPosition / (float) length;
+            timeBase = playPosition;
+        }
+    }
+
+    view.timeSeconds = sampleRate > 0.0 ? (float) (timeBase / sampleRate) : 0.0f;
+    view.countdownText = state == State::Armed ? countdown : juce::String();
+    view.outputLevel = track.outputPeak.load();
+    view.inputLevel = track.inputPeak.load();
+    view.gain = track.gain.load();
+    view.muted = track.muted.load();
+    view.loopBeats = track.beats.load();
+    view.beatsPerBar = beatsPerBar;
+    view.canUndo = track.layerDirty.load() || track.undone.load();
+    view.undoIsRedo = track.undone.load();
+    view.pending = (state == State::Stopped && startQueued) || (state == State::Recording && closeQueued);
+    return view;
+}
+
+MainComponent::TrackLamps MainComponent::lampsFor (const LoopTrack& track, juce::uint32 nowMs)
+{
+    const auto s = track.effects.getSettings();
+    TrackLamps lamps;
+    lamps.effects = (s.driveOn && s.drive > 0.0f) || (s.filterOn && std::abs (s.filter) >= kFilterAudibleAmount)
+                    || (s.delayOn && s.delayMix > 0.0f) || (s.reverbOn && s.reverbMix > 0.0f);
+    lamps.midiIn = LoopEngine::isRecentActivity (track.midiInActivityMs.load(), nowMs);
+    lamps.midiOut = LoopEngine::isRecentActivity (track.midiOutActivityMs.load(), nowMs);
+    return lamps;
 }
 
 void MainComponent::publishPendingLoopEvent()
