@@ -41,11 +41,18 @@ juce::String countdownText (const LoopTiming::Countdown& countdown)
 //==============================================================================
 void MainComponent::timerCallback()
 {
-    // 1. Keyboard focus, once.
-    if (! focusGrabbed && isShowing() && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+    // 1. Keyboard focus, once. The window itself takes the focus when it is activated; that
+    // counts as none of its contents having it. A grab that the window system has not granted
+    // yet is tried again on the next tick.
+    if (! focusGrabbed && isShowing())
     {
-        grabKeyboardFocus();
-        focusGrabbed = true;
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == nullptr || focused->isParentOf (this))
+        {
+            grabKeyboardFocus();
+            focusGrabbed = hasKeyboardFocus (false);
+        }
     }
 
     updateTempoButton();
