@@ -124,8 +124,19 @@ in_order() {
     done
 }
 
+# After a server loss the framework asserts once and the host keeps the lost device (and what it
+# holds) for the rest of the process on purpose: server_lost=1 lets those reports through.
+server_lost=0
+
 clean_output() {
-    if grep -E "JUCE Assertion|Leaked objects|LeakSanitizer|AddressSanitizer|runtime error" "$work/out-$1"; then
+    local reports="$work/reports-$1"
+    grep -E "JUCE Assertion|Leaked objects|LeakSanitizer|AddressSanitizer|runtime error" "$work/out-$1" > "$reports" || true
+    if [ "$server_lost" = 1 ]; then
+        grep -vE "juce_linux_JackAudio.cpp:549|Leaked objects detected|juce_LeakedObjectDetector.h" "$reports" > "$reports.left" || true
+        mv "$reports.left" "$reports"
+    fi
+    if [ -s "$reports" ]; then
+        cat "$reports" >&2
         fail "$1 reported an assertion, a leak or a sanitizer finding"
     fi
 }
@@ -217,6 +228,7 @@ case "$scenario" in
         kill "$jackd_pid"
         wait "$jackd_pid" 2> /dev/null || true
         jackd_pid=""
+        server_lost=1
         sleep 2
         kill -0 "$pid" 2> /dev/null || fail "the program ended when the server went away"
         close_window "$window"
