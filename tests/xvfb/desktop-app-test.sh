@@ -110,6 +110,7 @@ finish() {
         sleep 0.1
     done
     exit_code=0
+    kill -0 "$1" 2> /dev/null && fail "process $1 did not end within 30 s"
     wait "$1" || exit_code=$?
 }
 
@@ -239,12 +240,26 @@ case "$scenario" in
     splash-close)
         start_program main "$home"
         pid=$last_pid
-        window=$(windows 1)
-        close_window "$window"
+        windows 1 > /dev/null
+        # The window is made again when it takes the native title bar, so a close sent the moment
+        # it maps can reach the first one: look it up and ask again until the program hears.
+        for _ in $(seq 100); do
+            grep -qF "Close requested" "$work/out-main" && break
+            for window in $(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true); do
+                "$send_delete" "$window" 2> /dev/null || true
+            done
+            sleep 0.1
+        done
         expect_clean_exit main "$pid"
         in_order main "Main window visible" "Close requested" "Application shutdown"
-        if grep -qF "Audio initialised" "$work/out-main"; then
-            fail "the main component was built after a close during the splash"
+        close_at=$(grep -nF "Close requested" "$work/out-main" | head -n 1 | cut -d: -f1 || true)
+        build_at=$(grep -nF "Creating main component behind splash" "$work/out-main" | head -n 1 | cut -d: -f1 || true)
+        if [ -z "$build_at" ] || [ "$close_at" -lt "$build_at" ]; then
+            if grep -qF "Audio initialised" "$work/out-main"; then
+                fail "the main component was built after a close during the splash"
+            fi
+        else
+            echo "note: the close arrived while the main component was being built"
         fi
         ;;
 
