@@ -29,7 +29,10 @@ int main (int argc, char** argv)
     SilentLogger logger;
     juce::Logger::setCurrentLogger (&logger);
 
-    // The UI benchmarks make components and look-and-feels.
+    // The UI benchmarks make components and look-and-feels, and the OpenGL ones windows. With an
+    // application creator (that makes nothing) JUCE installs its X error handler, so a stray X
+    // error does not end the run.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;
 
     benchmark::Initialize (&argc, argv);

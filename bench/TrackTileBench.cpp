@@ -77,8 +77,8 @@ void TrackTileRepaint (benchmark::State& state)
     juce::Image image (juce::Image::ARGB, (int) ((float) kTileWidth * scale), (int) ((float) kTileHeight * scale),
                        true);
     const auto part = state.range (1);
-    const auto area = part == 0 ? t.tile.getRingArea() : part == 1 ? t.tile.getOutputMeterArea()
-                                                                   : t.tile.getLocalBounds();
+    const auto area = part == 0 ? t.tile.getRingRepaintArea() : part == 1 ? t.tile.getOutputMeterArea()
+                                                                          : t.tile.getLocalBounds();
     paintArea (t.tile, image, t.tile.getLocalBounds(), scale);
 
     for (auto _ : state)

@@ -44,6 +44,8 @@ target_compile_definitions(bramble_juce
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_LOG_ASSERTIONS=1
+        # Shader build failures are logged by the program itself, not asserted.
+        JUCE_DONT_ASSERT_ON_GLSL_COMPILE_ERROR=1
         JUCE_APPLICATION_NAME_STRING="Brambletune"
         JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
 

@@ -30,6 +30,20 @@ constexpr juce::uint32 kGlowColour = 0xff4a8cff;
 constexpr int kMaxBadgeDots = 16;
 constexpr float kMaxTimeSeconds = 24.0f * 60.0f * 60.0f;
 constexpr double kGlowMs = 1200.0;
+
+/** The ring's stroke width for a ring square of the given inner width (the square less 16 px). */
+float ringStrokeWidth (float innerWidth)
+{
+    return innerWidth > 0.0f ? juce::jmax (0.06f * innerWidth, 5.0f) : 5.0f;
+}
+
+/** How far the progress head's glow (2.2 strokes around the head, which runs 8 px inside the
+    square's edge) reaches past a ring square of the given side, with a pixel for antialiasing. */
+int ringGlowOverflow (float side)
+{
+    const auto reach = 2.2f * ringStrokeWidth (side - 16.0f) - 8.0f;
+    return reach > 0.0f ? (int) std::ceil (reach) + 1 : 0;
+}
 constexpr int kSegmentHeight = 5;
 constexpr int kSegmentPitch = 9;
 constexpr int kMinSegments = 6;
@@ -371,7 +385,7 @@ void TrackControlComponent::update (const TrackViewState& view)
                 area = area.isEmpty() ? part : area.getUnion (part);
         };
 
-        add (ringChanged, ringArea);
+        add (ringChanged, ringRepaintArea);
         add (outputChanged, outputMeterArea);
         add (inputChanged, inputMeterArea);
 
@@ -621,6 +635,8 @@ void TrackControlComponent::resized()
 
     const auto s = juce::jmin (cH - 20, cW);
     ringArea = { cX + (cW - s) / 2, cY + (cH - s) / 2, s, s };
+    ringRepaintArea = ringArea.isEmpty() ? ringArea
+                                         : ringArea.expanded (ringGlowOverflow ((float) s)).getIntersection (getLocalBounds());
     const auto interactorSide = juce::jmax (0, s + 16);
     ringInteractor.setBounds (ringArea.getX() - 8, ringArea.getY() - 8, interactorSide, interactorSide);
 
@@ -731,7 +747,7 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
     const auto iw = area.getWidth() - 16.0f;
     const auto ih = area.getHeight() - 16.0f;
     const auto r = iw > 0.0f ? iw / 2.0f : 0.0f;
-    const auto t = iw > 0.0f ? juce::jmax (0.06f * iw, 5.0f) : 5.0f;
+    const auto t = ringStrokeWidth (iw);
     const auto centre = juce::Point<float> (area.getX() + 8.0f + r, area.getY() + 8.0f + (ih > 0.0f ? ih / 2.0f : 0.0f));
     const auto stroke = juce::PathStrokeType (t, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 

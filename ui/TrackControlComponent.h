@@ -110,6 +110,9 @@ public:
     bool isGlowAttached() const noexcept { return glowAttachment != nullptr; }
 
     juce::Rectangle<int> getRingArea() const noexcept { return ringArea; }
+    /** What a ring change repaints: the ring's square and the progress head's glow, which reaches
+        past the square at the top, bottom and sides (within the tile). */
+    juce::Rectangle<int> getRingRepaintArea() const noexcept { return ringRepaintArea; }
     juce::Rectangle<int> getOutputMeterArea() const noexcept { return outputMeterArea; }
     juce::Rectangle<int> getInputMeterArea() const noexcept { return inputMeterArea; }
     juce::Rectangle<int> getMidiInDotArea() const noexcept { return midiInDotArea; }
@@ -172,7 +175,7 @@ private:
     bool fxActive = false;
     bool midiInActive = false, midiOutActive = false;
 
-    juce::Rectangle<int> ringArea, outputMeterArea, inputMeterArea, sourceIconArea, midiInDotArea, midiOutDotArea,
+    juce::Rectangle<int> ringArea, ringRepaintArea, outputMeterArea, inputMeterArea, sourceIconArea, midiInDotArea, midiOutDotArea,
         harmonyCaptionArea;
 
     mutable juce::Image meterDimImage, meterLitImage;

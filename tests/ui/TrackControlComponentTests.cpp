@@ -219,7 +219,7 @@ TEST (TrackViewStateDisplay, FieldsAreClampedAndNonFiniteValuesReadAsRest)
 TEST (TrackViewStateDisplay, RepaintsOnlyWhatChanged)
 {
     Tile t;
-    const auto ring = t.tile.getRingArea();
+    const auto ring = t.tile.getRingRepaintArea();
     const auto out = t.tile.getOutputMeterArea();
     const auto in = t.tile.getInputMeterArea();
     const auto whole = t.tile.getLocalBounds();

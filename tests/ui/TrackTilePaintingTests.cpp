@@ -267,7 +267,52 @@ TEST (TrackTilePainting, RingRepaintDrawsOnlyTheRing)
     tile->update (record (State::Playing, 0.2f, 1.0f));
     probe.clear();
     tile->update (record (State::Playing, 0.3f, 1.0f));
-    EXPECT_EQ (probe.unionArea(), tile->getRingArea());
+    EXPECT_EQ (probe.unionArea(), tile->getRingRepaintArea());
+}
+
+TEST (TrackTilePainting, RingRepaintLeavesNoStaleGlow)
+{
+    // The progress head's glow reaches past the ring's square: a ring-only repaint drawn over the
+    // last frame must give the same pixels as painting the whole tile afresh.
+    bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
+
+    for (const auto height : { 390, 560 })
+    {
+        auto tile = makeTile();
+        tile->setSize (height == 390 ? 300 : 440, height);
+        auto& probe = bramble::test::RepaintProbe::install (*tile);
+        tile->update (record (State::Playing, 0.999f, 1.0f));
+        auto frame = snapshot (*tile);
+
+        for (const auto progress : { 0.25f, 0.5f, 0.75f, 0.999f })
+        {
+            probe.clear();
+            tile->update (record (State::Playing, progress, 1.0f));
+            ASSERT_FALSE (probe.unionArea().isEmpty());
+            {
+                juce::Graphics g (frame);
+                g.reduceClipRegion (probe.unionArea());
+                tile->paintEntireComponent (g, false);
+            }
+            const auto fresh = snapshot (*tile);
+            int stale = 0;
+
+            for (int y = 0; y < fresh.getHeight(); ++y)
+                for (int x = 0; x < fresh.getWidth(); ++x)
+                {
+                    const auto a = frame.getPixelAt (x, y);
+                    const auto b = fresh.getPixelAt (x, y);
+                    const auto channel = [] (juce::uint8 u, juce::uint8 v) { return std::abs ((int) u - (int) v); };
+
+                    if (juce::jmax (channel (a.getRed(), b.getRed()), channel (a.getGreen(), b.getGreen()),
+                                    channel (a.getBlue(), b.getBlue()), channel (a.getAlpha(), b.getAlpha()))
+                        > 2)
+                        ++stale;
+                }
+
+            EXPECT_EQ (stale, 0) << "tile " << height << " px high, head at " << progress;
+        }
+    }
 }
 
 TEST (TrackTilePainting, SmallOrEmptyRingsDrawSafely)

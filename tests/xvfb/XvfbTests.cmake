@@ -30,6 +30,46 @@ add_test(NAME TrackTiles.Xvfb.midiMenu
 set_tests_properties(TrackTiles.Xvfb.midiMenu PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 
+foreach(mode edit-tracks escape)
+    add_test(NAME Popups.Xvfb.${mode}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/popups-test.sh" ${mode} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(Popups.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
+
+# The gallery's animated background page, captured at scale 1 and 2.
+add_test(NAME Gallery.Xvfb.background
+         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/background-test.sh" "${BRAMBLE_XVFB_STATE}"
+                 "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+set_tests_properties(Gallery.Xvfb.background PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+
+# The tempo popup in a real call-out box from the gallery's popups page.
+foreach(mode click escape)
+    add_test(NAME TempoPopup.Xvfb.${mode}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/tempo-popup-test.sh" ${mode} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(TempoPopup.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
+
+# The gallery's harmonizer popup in a real call-out box: a click reports, Escape closes.
+add_test(NAME HarmonizerPopup.Xvfb
+         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/harmonizer-popup-test.sh" "${BRAMBLE_XVFB_STATE}"
+                 "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+set_tests_properties(HarmonizerPopup.Xvfb PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+
+# The effects popup in a real call-out box: keys reach the forward callback, Escape closes it.
+foreach(popup track-effects drum-effects)
+    add_test(NAME EffectsPopup.Xvfb.${popup}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/effects-popup-test.sh" ${popup} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(EffectsPopup.Xvfb.${popup} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
+
 # The desktop program end to end: its window on the fixture's display, a private JACK dummy
 # server, keys from xdotool and the close button through the tests' own WM_DELETE_WINDOW sender.
 add_executable(bramble_send_wm_delete "${CMAKE_CURRENT_LIST_DIR}/send-wm-delete.c")

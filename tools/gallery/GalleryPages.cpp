@@ -1,8 +1,15 @@
 #include "GalleryPages.h"
 
+#include "BackgroundPage.h"
+#include "BarsAndLayoutPage.h"
+#include "GrooveGalleryPage.h"
+#include "HarmonyKeysPage.h"
 #include "LayoutPage.h"
 #include "LookAndButtonsPage.h"
+#include "PadCalibrationPage.h"
 #include "PadsPage.h"
+#include "PopupsPage.h"
+#include "SplashAndOverlaysPage.h"
 #include "TrackTilesPage.h"
 
 namespace
@@ -22,5 +29,12 @@ std::vector<GalleryPageEntry> galleryPages()
         page<TrackTilesPage> ("Track tiles"),
         page<PadsPage> ("Pads"),
         page<LayoutPage> ("Layout"),
+        page<BackgroundPage> ("Background"),
+        page<SplashAndOverlaysPage> ("Splash and overlays"),
+        page<HarmonyKeysPage> ("Harmony keyboard"),
+        page<GrooveGalleryPage> ("Drum machine"),
+        page<PadCalibrationPage> ("Pad calibration"),
+        page<PopupsPage> ("Popups"),
+        page<BarsAndLayoutPage> ("Bars and grid layout"),
     };
 }

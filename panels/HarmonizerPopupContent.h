@@ -1,0 +1,66 @@
+#pragma once
+
+#include "panels/HarmonizerSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+//==============================================================================
+/**
+    The call-out content of the harmonizer: the on switch, the voice input, the MIDI keyboard
+    and the shape of the harmony voices, with a status line refreshed ten times a second. It
+    edits its own copy of the settings and reports the whole record after every change; the
+    lists it shows are a snapshot taken at opening. Message thread.
+*/
+class HarmonizerPopupContent : public juce::Component,
+                               private juce::Timer
+{
+public:
+    using Settings = bramble::HarmonizerSettings;
+
+    /** Builds the rows from settings (values out of range or not finite shown clamped, the
+        record keeping them until their control changes), the input channels less the hidden
+        names, and the MIDI inputs that have an identifier; starts the status timer. */
+    HarmonizerPopupContent (Settings settings,
+                            juce::StringArray inputChannelNames,
+                            juce::StringArray hiddenInputNames,
+                            juce::StringArray midiInputNames,
+                            juce::StringArray midiInputIds,
+                            std::function<void (const Settings&)> onChange,
+                            std::function<juce::String()> statusText);
+
+    static constexpr int kWidth = 320;
+
+    void resized() override;
+
+    /** Shows statusText's result in the status line; run by the content's own 10 Hz timer,
+        public so that it can be driven without waiting for it. */
+    void timerCallback() override;
+
+    juce::ToggleButton harmonizerToggle { "Harmonizer on" };
+    juce::ComboBox voiceBox, keyboardBox;
+    juce::Slider levelSlider, attackSlider, releaseSlider, naturalSlider, reachSlider;
+    juce::Label statusLabel;
+    juce::Label hintLabel;
+
+    std::function<void (const Settings&)> onChange;
+    std::function<juce::String()> statusText;
+
+private:
+    void addRow (const char* label, juce::Component& control);
+    void fillVoiceBox (const juce::StringArray& channelNames, const juce::StringArray& hiddenNames);
+    void fillKeyboardBox (const juce::StringArray& midiNames);
+    void changed();
+    void refreshStatus();
+
+    Settings settings;
+    juce::Array<int> voiceSources;
+    juce::StringArray midiDeviceIds;
+    std::vector<std::pair<std::unique_ptr<juce::Label>, juce::Component*>> rows;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarmonizerPopupContent)
+};

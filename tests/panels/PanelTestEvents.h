@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace bramble::test
+{
+/** A left-button mouse event of the main mouse source at position on component. */
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             juce::ModifierKeys::leftButtonModifier,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             position,
+             now,
+             1,
+             false };
+}
+
+/** mouseEventAt the centre of component. */
+inline juce::MouseEvent mouseEventOn (juce::Component& component)
+{
+    return mouseEventAt (component, component.getLocalBounds().toFloat().getCentre());
+}
+
+/** Clicks a button as the mouse would and delivers the posted click. */
+inline void click (juce::Button& button)
+{
+    button.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+/** The text box of a slider, where typed text goes. */
+inline juce::Label* sliderTextBox (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+
+    return nullptr;
+}
+
+/** Types text into slider's text box and commits it, as pressing return does. */
+inline void typeInto (juce::Slider& slider, const juce::String& text)
+{
+    if (auto* box = sliderTextBox (slider))
+        box->setText (text, juce::sendNotificationSync);
+}
+} // namespace bramble::test

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "ui/UiClock.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+//==============================================================================
+/**
+    The main window's animated backdrop, drawn with OpenGL: a slow dark-blue plasma over the
+    whole target and, behind each track tile's ring, an opaque disc with a soft halo in the
+    track's colour. It owns the OpenGL context that is attached to the target; the framework
+    calls it on its OpenGL render thread and paints the target's widgets over the result.
+
+    The message thread sets the halos and the area they are confined to; the render thread
+    copies both once per frame under a lock that no other code takes. Frames are drawn only when
+    the owner asks for one (triggerRepaint) or the target repaints.
+*/
+class ShaderBackground : private juce::OpenGLRenderer
+{
+public:
+    /** One ring halo: centre and radius in the target's logical pixels (y downwards); only the
+        tint's red, green and blue are used. The halo is drawn 1.1 times the radius. */
+    struct Circle
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float radius = 0.0f;
+        juce::Colour tint;
+    };
+
+    /** The GLSL texts of the plasma program and the halo program. */
+    struct ShaderSources
+    {
+        juce::String plasmaVertex;
+        juce::String plasmaFragment;
+        juce::String haloVertex;
+        juce::String haloFragment;
+    };
+
+    // The shader texts (GLSL 1.20). The plasma's vertex stage passes the attribute "p" through
+    // as the clip-space position; its fragment stage reads "resolution" (device pixels) and
+    // "time" (seconds). The halo's vertex stage scales "p" by "circleRadius" around
+    // "circleCentre" (device pixels, y upwards) and maps it to clip space through "resolution";
+    // its fragment stage reads "circleCentre", "circleRadius", "time" and "tint" (a vec3) and
+    // writes the disc's coverage as alpha.
+    static const char* const kPlasmaVertexShader;
+    static const char* const kPlasmaFragmentShader;
+    static const char* const kHaloVertexShader;
+    static const char* const kHaloFragmentShader;
+
+    static ShaderSources defaultSources();
+
+    /** The animation repeats after 20 pi seconds: every time coefficient of the shaders is a
+        multiple of 0.1 radian per second. */
+    static constexpr double kTimePeriodSeconds = 62.83185307179586;
+
+    /** The halo's radius over the ring's. */
+    static constexpr float kHaloScale = 1.1f;
+
+    /** The clock's reading at construction is time 0. The clock is read on the OpenGL thread, so
+        it must be safe to read there (the framework's clock is). Message thread.
+    */
+    explicit ShaderBackground (bramble::UiClock& clock = bramble::UiClock::framework(),
+                               ShaderSources sources = defaultSources());
+
+    /** Detaches the context first, so that the render thread has stopped before the halos and
+        the programs go. Message thread. */
+    ~ShaderBackground() override;
+
+    /** Makes this the renderer of its context and attaches the context to target, whose size is
+        the drawing size. Message thread. */
+    void attachTo (juce::Component& target);
+
+    /** Replaces the halos, drawn in list order. Circles with a coordinate or radius that is not
+        finite, or a negative radius, are left out (the first time with a log line). Message
+        thread; holds the lock only to move the list in.
+    */
+    void setCircles (std::vector<Circle> newCircles);
+
+    /** The area halos are confined to, in the target's logical pixels; empty means anywhere.
+        Message thread. */
+    void setClipArea (juce::Rectangle<int> area);
+
+    /** Asks the context for one new frame. Message thread. */
+    void triggerRepaint();
+
+    /** Called on the OpenGL thread after each frame's plasma and halos are drawn, before the
+        target's widgets are painted over them; set it before attachTo. Tests and benchmarks
+        read the frame back here.
+    */
+    std::function<void()> onFrameDrawn;
+
+    //==============================================================================
+    /** What a frame draws with, in device pixels with y upwards. */
+    struct FrameGeometry
+    {
+        float width = 0.0f;
+        float height = 0.0f;
+        float time = 0.0f;
+        bool scissored = false;
+        juce::Rectangle<int> scissor;
+    };
+
+    /** The uniforms of one halo. */
+    struct HaloUniforms
+    {
+        juce::Point<float> centre;
+        float radius = 0.0f;
+        float red = 0.0f;
+        float green = 0.0f;
+        float blue = 0.0f;
+    };
+
+    /** The frame of a target deviceWidth x deviceHeight device pixels at scale (device pixels
+        per logical one), elapsedSeconds after the start, with halos confined to clipArea
+        (logical pixels, y downwards; empty: not confined). */
+    static FrameGeometry frameGeometry (int deviceWidth, int deviceHeight, double scale, double elapsedSeconds,
+                                        juce::Rectangle<int> clipArea);
+
+    /** The uniforms of circle in a frame of deviceHeight device pixels at scale. */
+    static HaloUniforms haloUniforms (const Circle& circle, double scale, float deviceHeight);
+
+    /** False for a circle with a field that is not finite or a negative radius. */
+    static bool isDrawable (const Circle& circle);
+
+private:
+    struct Program
+    {
+        std::unique_ptr<juce::OpenGLShaderProgram> shaders;
+        GLint position = -1;
+        GLint resolution = -1;
+        GLint time = -1;
+        GLint centre = -1;
+        GLint radius = -1;
+        GLint tint = -1;
+    };
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    Program buildProgram (const juce::String& vertex, const juce::String& fragment, const char* name,
+                          std::atomic<bool>& failureLogged);
+    void drawQuad (const Program& program);
+
+    bramble::UiClock& clock;
+    const ShaderSources sources;
+
+    juce::Component* targetComponent = nullptr;
+    juce::OpenGLContext context;
+
+    // OpenGL thread.
+    Program backgroundProgram;
+    Program circleProgram;
+    GLuint quadBuffer = 0;
+    std::vector<Circle> frameCircles;
+    std::atomic<bool> backgroundFailureLogged { false };
+    std::atomic<bool> circleFailureLogged { false };
+
+    const double startSeconds;
+
+    juce::CriticalSection lock;
+    std::vector<Circle> circles;
+    juce::Rectangle<int> clipArea;
+
+    // Message thread.
+    bool skippedCircleLogged = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaderBackground)
+};
