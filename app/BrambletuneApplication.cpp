@@ -2,8 +2,8 @@
 
 #include "app/MainComponent.h"
 #include "app/ScreenshotInvocation.h"
-#include "app/SplashPlaceholder.h"
 #include "core/DevLog.h"
+#include "ui/SplashComponent.h"
 
 BrambletuneApplication::BrambletuneApplication()
     : quitSignals ([this] (const juce::String& name) {
@@ -69,7 +69,7 @@ BrambletuneApplication::MainWindow::MainWindow (const juce::String& title)
 {
     DevLog::write ("Main window creating");
     setUsingNativeTitleBar (true);
-    setContentOwned (new SplashPlaceholder(), true);
+    setContentOwned (new SplashComponent(), true);
     centreWithSize (getWidth(), getHeight());
     setResizable (true, true);
     setVisible (true);

@@ -127,6 +127,7 @@ void MainComponent::commonInit (bool screenshotMode)
     tracksViewport.setViewedComponent (&tracksGrid, false);
     tracksViewport.setScrollBarsShown (true, false);
     addAndMakeVisible (tracksViewport);
+    addAndMakeVisible (logo);
 
     // 11. The status lines (shown by the settings page).
     statusLabel.setText ("Initializing audio...", juce::dontSendNotification);
@@ -151,6 +152,7 @@ void MainComponent::commonInit (bool screenshotMode)
         const auto* track = engine.getTrack (index);
         return engine.getNumTracks() > 1 && track != nullptr && track->state.load() == LoopStateMachine::State::Empty;
     };
+    trackEditOverlay.getDoneBounds = [this] { return addTrackTile.getBounds(); };
     trackEditOverlay.viewport = &tracksViewport;
     tracksGrid.addChildComponent (trackEditOverlay);
 
@@ -166,6 +168,13 @@ void MainComponent::commonInit (bool screenshotMode)
         newsTimer.callback = [this] { fetchAnnouncements(); };
         newsTimer.startTimer (kNewsIntervalMs);
     }
+
+    // 26. The frame counter, shown once the settings page can switch it on.
+    addChildComponent (fpsOverlay);
+
+    // 31. The add-track tile after the last track tile.
+    addTrackTile.onClick = [this] { addTrackBelow(); };
+    tracksGrid.addAndMakeVisible (addTrackTile);
 
     // 32-33.
     updateProjectLabel();

@@ -7,8 +7,11 @@
 #include "host/AudioBackend.h"
 #include "host/LatencyCalibrator.h"
 #include "host/StandaloneAudioHost.h"
+#include "ui/AddTrackPanel.h"
+#include "ui/FpsOverlay.h"
 #include "ui/IconButton.h"
 #include "ui/InputActivityStrip.h"
+#include "ui/LogoComponent.h"
 #include "ui/ModalScrim.h"
 #include "ui/PadGridComponent.h"
 #include "ui/ProjectPanel.h"
@@ -142,6 +145,7 @@ private:
 
     // Track tiles.
     void buildFirstTrackControls();
+    void addTrackBelow();
     void buildTrackControlForIndex (int index);
     void removeLastTrackControl();
     void markProjectDirty();
@@ -199,6 +203,7 @@ private:
     bool quitPromptShowing = false;
     juce::Viewport tracksViewport;
     TracksGrid tracksGrid;
+    LogoComponent logo;
     InputActivityStrip inputStrip;
     std::vector<float> screenshotInputLevels;
     juce::Label statusLabel, latencyLabel;
@@ -224,6 +229,7 @@ private:
     juce::TextButton toneButton;
     std::vector<std::unique_ptr<TrackControlComponent>> trackControls;
     IconButton stopAllButton, playAllButton;
+    AddTrackPanel addTrackTile;
     IconButton tempoButton, harmonizerButton, cogButton;
     bool learnModeActive = false;
     juce::TextButton learnBanner;
@@ -250,6 +256,7 @@ private:
     juce::Component::SafePointer<juce::DialogWindow> controlsWindow;
     int shaderRepaintCounter = 0, midiRetryCounter = 0;
     bool shaderBackgroundEnabled = false;
+    FpsOverlay fpsOverlay;
     juce::TextButton devLogButton;
     juce::File currentProjectFile;
     CallbackTimer autosaveTimer;

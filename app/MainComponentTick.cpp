@@ -55,6 +55,7 @@ void MainComponent::timerCallback()
         }
     }
 
+    fpsOverlay.recordFrame();
     updateTempoButton();
 
     // 5. Busy MIDI inputs, every 90th tick.

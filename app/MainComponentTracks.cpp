@@ -34,6 +34,33 @@ void MainComponent::buildFirstTrackControls()
     }
 }
 
+void MainComponent::addTrackBelow()
+{
+    const auto index = engine.getNumTracks();
+    engine.addTrack();
+    buildTrackControlForIndex (index);
+    populateTrackSourceBoxes (true);
+    populateTrackMidiBoxes (true);
+    resized();
+    trackControls.back()->playAddedGlow();
+
+    // Scroll down far enough to show the add-track tile, never past the new tile's top.
+    const auto visibleTop = tracksViewport.getViewPositionY();
+    const auto visibleHeight = tracksViewport.getViewHeight();
+    const auto bottom = addTrackTile.getBottom();
+
+    if (bottom - visibleTop - visibleHeight > 0)
+    {
+        const auto target = juce::jmax (0, juce::jmin (bottom - visibleHeight, trackControls.back()->getY() - 3));
+
+        if (target > visibleTop)
+            tracksViewport.setViewPosition (0, target);
+    }
+
+    repaint();
+    markProjectDirty();
+}
+
 void MainComponent::buildTrackControlForIndex (int index)
 {
     jassert (index == (int) trackControls.size());
@@ -191,6 +218,8 @@ void MainComponent::resized()
                                               juce::jmax (0, cellWidth),
                                               rowHeight - 2 * kTileInset);
 
+    addTrackTile.setBounds ((n % perRow) * (cellWidth + gap), (n / perRow) * (rowHeight + gap) + kTileInset, juce::jmax (0, cellWidth),
+                            rowHeight - 2 * kTileInset);
     trackEditOverlay.setBounds (tracksGrid.getLocalBounds());
 
     if (trackEditMode)

@@ -21,6 +21,7 @@ struct MainComponentTestAccess
     static juce::ToggleButton& syncRecordToggle (MainComponent& c) { return c.syncRecordToggle; }
     static TracksGrid& grid (MainComponent& c) { return c.tracksGrid; }
     static juce::Viewport& viewport (MainComponent& c) { return c.tracksViewport; }
+    static AddTrackPanel& addTrackTile (MainComponent& c) { return c.addTrackTile; }
     static void setLearnModeActive (MainComponent& c, bool on) { c.setLearnModeActive (on); }
     static void armOrFire (MainComponent& c, const juce::String& id, std::function<void()> fire) { c.armOrFire (id, fire); }
     static void keyBound (MainComponent& c, const juce::String& id, KeyTrigger key) { c.handleKeyBound (id, key); }

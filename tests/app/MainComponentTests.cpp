@@ -129,7 +129,7 @@ TEST (MainComponentLifecycle, TwoTilesEachRegisterSixTrackAndEightEffectActions)
     EXPECT_EQ (countRegistered (*h, "track.2."), 0);
     EXPECT_EQ (countRegistered (*h, "track.1."), 14);
     EXPECT_EQ (Access::tiles (*h).size(), 1u);
-    EXPECT_EQ (Access::grid (*h).getNumChildComponents(), 2) << "the remaining tile and the hidden overlay";
+    EXPECT_EQ (Access::grid (*h).getNumChildComponents(), 3) << "the remaining tile, the hidden overlay and the add-track tile";
 }
 
 TEST (MainComponentLifecycle, TileActionsReachTheirTrackAndMarkTheProjectAsTheyShould)
@@ -162,6 +162,32 @@ TEST (MainComponentLifecycle, TileActionsReachTheirTrackAndMarkTheProjectAsTheyS
         EXPECT_TRUE (c.done (*h.engine.getTrack (1))) << c.id << " " << c.value;
         EXPECT_FALSE (h.engine.getTrack (0)->pressRequest.load());
         EXPECT_EQ (Access::projectLabel (*h).getText(), c.marksDirty ? "Unsaved loop *" : "Unsaved loop") << c.id;
+    }
+}
+
+TEST (MainComponentLifecycle, AddingATrackScrollsOnlyAsFarAsTheNewTileAllows)
+{
+    struct Case
+    {
+        int height, adds, expectedTop;
+    };
+
+    // Rows are 400 px (8 px apart) with four cells each; the add-track tile takes the cell
+    // after the last track.
+    for (const auto& c : { Case { 1200, 3, 0 }, Case { 300, 2, 0 }, Case { 300, 3, 408 } })
+    {
+        HostedMain h;
+        const LogMark mark;
+        h.main->setSize (980, c.height);
+
+        for (int i = 0; i < c.adds; ++i)
+            Access::addTrackTile (*h).onClick();
+
+        EXPECT_EQ (h.engine.getNumTracks(), 2 + c.adds);
+        EXPECT_EQ (Access::tiles (*h).size(), (size_t) (2 + c.adds));
+        EXPECT_TRUE (mark.contains ("Added loop track " + juce::String (2 + c.adds)));
+        EXPECT_EQ (Access::viewport (*h).getViewPositionY(), c.expectedTop) << c.height << " " << c.adds;
+        EXPECT_EQ (Access::projectLabel (*h).getText(), "Unsaved loop *");
     }
 }
 
