@@ -65,10 +65,14 @@ BrambletuneApplication::MainWindow::MainWindow (const juce::String& title)
     : juce::DocumentWindow (title,
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::allButtons,
-                            true)
+                            false)
 {
     DevLog::write ("Main window creating");
+
+    // Placed on the desktop once it has the native title bar: the other way round the framework
+    // makes the native window twice.
     setUsingNativeTitleBar (true);
+    addToDesktop();
     setContentOwned (new SplashComponent(), true);
     centreWithSize (getWidth(), getHeight());
     setResizable (true, true);

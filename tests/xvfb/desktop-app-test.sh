@@ -89,8 +89,12 @@ windows() {
         local found
         found=$(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true)
         if [ "$(echo -n "$found" | grep -c .)" -ge "$1" ]; then
-            echo "$found"
-            return 0
+            # Settled: the same windows a moment later.
+            sleep 0.2
+            if [ "$(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true)" = "$found" ]; then
+                echo "$found"
+                return 0
+            fi
         fi
         sleep 0.1
     done
