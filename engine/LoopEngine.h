@@ -103,8 +103,17 @@ public:
     /** Stops every track (and the drum machine) at once; message thread, takes engineLock. */
     void stopAllTracksImmediate();
 
-    /** Clears every track under engineLock; raises no events. Message thread. */
+    /** Clears every track under engineLock and raises the engine-wide event 11 ("all loops
+        cleared"); the tracks raise no events of their own. Message thread.
+    */
     void clearAllTracksUnderLock();
+
+    /** The engine-wide event raised since the last call (11 after clearAllTracksUnderLock), or
+        0; taken by exchange, so each is seen once. Message thread.
+    */
+    int pollGlobalLoopEvent() noexcept { return globalLoopEvent.exchange (0); }
+
+    static constexpr int kAllLoopsClearedEvent = 11;
 
     bool anyTrackActive() const noexcept;
     bool hasRecordedLoops() const noexcept;
@@ -477,6 +486,7 @@ public:
     std::atomic<float> clickVolume { 0.5f };
     std::atomic<int> clickOutputPair { 0 };
     std::atomic<int> projectBeatsPerBar { 0 };
+    std::atomic<int> globalLoopEvent { 0 };
 
     /** The drum machine: style, level, own tempo and the sequencer's requests. */
     GrooveMachine grooveMachine;

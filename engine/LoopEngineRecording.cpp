@@ -427,4 +427,6 @@ void LoopEngine::clearAllTracksUnderLock()
 
     for (auto& track : tracks)
         clearTrack (*track);
+
+    globalLoopEvent.exchange (kAllLoopsClearedEvent);
 }

@@ -2,9 +2,9 @@
 
 #include "core/AppSettings.h"
 #include "core/DevLog.h"
+#include "engine/LoopEventText.h"
 #include "host/BackendServices.h"
 #include "tools/CliOptions.h"
-#include "tools/LoopEventText.h"
 
 #include <cmath>
 #include <iostream>

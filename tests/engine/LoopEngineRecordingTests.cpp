@@ -380,3 +380,23 @@ TEST (LoopRecording, ClearingALeaderClearsItsFollower)
 }
 
 } // namespace
+
+TEST (LoopRecording, ClearingAllTracksRaisesOneEngineEventAndNoTrackEvents)
+{
+    EngineHarness h;
+    h.fillLoop (0, 400, EngineHarness::stepCode);
+    h.fillLoop (1, 300, EngineHarness::stepCode, LoopStateMachine::State::Stopped);
+    h.track (0).pendingEvent = 0;
+    h.track (1).pendingEvent = 0;
+
+    EXPECT_EQ (h.engine.pollGlobalLoopEvent(), 0);
+    h.engine.clearAllTracksUnderLock();
+
+    EXPECT_EQ (h.engine.pollGlobalLoopEvent(), LoopEngine::kAllLoopsClearedEvent);
+    EXPECT_EQ (h.engine.pollGlobalLoopEvent(), 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (h.track (i).state.load(), LoopStateMachine::State::Empty);
+        EXPECT_EQ (h.track (i).pendingEvent.load(), 0);
+    }
+}

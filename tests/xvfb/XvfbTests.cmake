@@ -76,3 +76,16 @@ add_test(NAME Ports.Xvfb.hideAll
                  "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
 set_tests_properties(Ports.Xvfb.hideAll PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+
+# The desktop program end to end: its window on the fixture's display, a private JACK dummy
+# server, keys from xdotool and the close button through the tests' own WM_DELETE_WINDOW sender.
+add_executable(bramble_send_wm_delete "${CMAKE_CURRENT_LIST_DIR}/send-wm-delete.c")
+target_link_libraries(bramble_send_wm_delete PRIVATE X11::X11)
+
+foreach(scenario loop no-server server-killed splash-close signals screenshot two-copies no-display)
+    add_test(NAME DesktopApp.Xvfb.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-app-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
+    set_tests_properties(DesktopApp.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()

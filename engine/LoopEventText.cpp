@@ -1,4 +1,4 @@
-#include "tools/LoopEventText.h"
+#include "engine/LoopEventText.h"
 
 juce::String LoopEventText::formatSeconds (int samples, double sampleRate)
 {

@@ -1,0 +1,138 @@
+#include "app/BrambletuneApplication.h"
+
+#include "app/MainComponent.h"
+#include "app/ScreenshotInvocation.h"
+#include "core/DevLog.h"
+#include "ui/SplashComponent.h"
+
+BrambletuneApplication::BrambletuneApplication()
+    : quitSignals ([this] (const juce::String& name) {
+          DevLog::write ("Quit requested by signal " + name);
+          systemRequestedQuit();
+      })
+{
+}
+
+void BrambletuneApplication::initialise (const juce::String& commandLine)
+{
+    DevLog::write ("Application initialise");
+    DevLog::write ("Log file: " + DevLog::getLogFile().getFullPathName());
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    quitSignals.install();
+
+    if (bramble::screenshot::isScreenshotInvocation (commandLine))
+    {
+        juce::MessageManager::callAsync ([commandLine] {
+            const auto result = bramble::screenshot::run (commandLine);
+
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->setApplicationReturnValue (result);
+
+            quit();
+        });
+        return;
+    }
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
+}
+
+void BrambletuneApplication::shutdown()
+{
+    DevLog::write ("Application shutdown");
+    mainWindow = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void BrambletuneApplication::systemRequestedQuit()
+{
+    auto* content = mainWindow != nullptr ? dynamic_cast<MainComponent*> (mainWindow->getContentComponent()) : nullptr;
+
+    if (content == nullptr)
+    {
+        quit();
+        return;
+    }
+
+    // A request while the prompt is up is answered by that prompt.
+    if (content->isQuitPromptShowing())
+        return;
+
+    content->promptSaveBeforeQuit ([] { quit(); });
+}
+
+//==============================================================================
+BrambletuneApplication::MainWindow::MainWindow (const juce::String& title)
+    : juce::DocumentWindow (title,
+                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            juce::DocumentWindow::allButtons,
+                            false)
+{
+    DevLog::write ("Main window creating");
+
+    // Placed on the desktop once it has the native title bar: the other way round the framework
+    // makes the native window twice.
+    setUsingNativeTitleBar (true);
+    addToDesktop();
+    setContentOwned (new SplashComponent(), true);
+    centreWithSize (getWidth(), getHeight());
+    setResizable (true, true);
+    setVisible (true);
+    DevLog::write ("Main window visible");
+    startTimer (kSplashMs);
+}
+
+BrambletuneApplication::MainWindow::~MainWindow()
+{
+    pendingMainComponent = nullptr;
+    stopTimer();
+}
+
+void BrambletuneApplication::MainWindow::closeButtonPressed()
+{
+    DevLog::write ("Close requested");
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+MainComponent* BrambletuneApplication::MainWindow::getActiveMainComponent() const
+{
+    if (pendingMainComponent != nullptr)
+        return pendingMainComponent.get();
+
+    return dynamic_cast<MainComponent*> (getContentComponent());
+}
+
+void BrambletuneApplication::MainWindow::timerCallback()
+{
+    stopTimer();
+    initialiseMainComponentBehindSplash();
+}
+
+void BrambletuneApplication::MainWindow::initialiseMainComponentBehindSplash()
+{
+    DevLog::write ("Creating main component behind splash");
+    pendingMainComponent = std::make_unique<MainComponent> (false);
+
+    pendingMainComponent->startAudioInitialisation (
+        [safe = juce::WeakReference<MainWindow> (this)] {
+            if (auto* window = safe.get())
+                window->showMainComponent();
+        });
+}
+
+void BrambletuneApplication::MainWindow::showMainComponent()
+{
+    DevLog::write ("Audio initialised; replacing splash with main component");
+
+    if (pendingMainComponent == nullptr)
+        return;
+
+    auto* component = pendingMainComponent.release();
+    setContentOwned (component, true);
+
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (component)] {
+        if (safe != nullptr)
+            safe->maybeAskAnalyticsConsent();
+    });
+}

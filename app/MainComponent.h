@@ -1,0 +1,280 @@
+#pragma once
+
+#include "app/Analytics.h"
+#include "app/MidiDeviceListWatcher.h"
+#include "controls/MidiActionDispatcher.h"
+#include "engine/LoopEngine.h"
+#include "host/AudioBackend.h"
+#include "host/LatencyCalibrator.h"
+#include "host/StandaloneAudioHost.h"
+#include "ui/AddTrackPanel.h"
+#include "ui/FpsOverlay.h"
+#include "ui/IconButton.h"
+#include "ui/InputActivityStrip.h"
+#include "ui/LogoComponent.h"
+#include "ui/ModalScrim.h"
+#include "ui/PadGridComponent.h"
+#include "ui/ProjectPanel.h"
+#include "ui/SplitterBar.h"
+#include "ui/TrackControlComponent.h"
+#include "ui/TrackEditOverlay.h"
+#include "ui/TracksGrid.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+struct MainComponentTestAccess;
+
+//==============================================================================
+/**
+    The main window's content and the hub of the running program: owns (or borrows) the loop
+    engine, the latency record and the audio backend, builds every widget in a fixed order,
+    runs the 30 Hz UI tick and starts the audio device when its owner asks.
+
+    Message thread only, but for the backend's log sink, which may be called on any thread.
+*/
+class MainComponent : public juce::Component,
+                      private juce::Timer,
+                      private juce::ComponentListener
+{
+public:
+    //==============================================================================
+    /** A juce::Timer that runs callback, when one is set, on each tick. */
+    class CallbackTimer : public juce::Timer
+    {
+    public:
+        std::function<void()> callback;
+
+        void timerCallback() override
+        {
+            if (callback != nullptr)
+                callback();
+        }
+    };
+
+    struct WantedTrackSource
+    {
+        int wanted = 0;
+        int applied = 0;
+    };
+
+    enum class PadSplit
+    {
+        Bottom = 0,
+        Right = 1,
+        Top = 2,
+        Left = 3
+    };
+
+    enum class PadPanelMode
+    {
+        Pads = 0,
+        HarmonyKeys = 1,
+        DrumMachine = 2
+    };
+
+    //==============================================================================
+    /** The program's constructor: owns a new engine, latency record and audio host. The device
+        stays closed until startAudioInitialisation. screenshotMode: nothing ticks.
+    */
+    explicit MainComponent (bool screenshotMode);
+
+    /** The same over borrowed objects, which must outlive the component. */
+    MainComponent (LoopEngine& engine, AudioBackend& backend, LatencyCalibrator& calibrator, bool screenshotMode);
+
+    ~MainComponent() override;
+
+    //==============================================================================
+    /** Opens the audio device; onDone runs once on the message thread when that has finished,
+        whether the device opened or not, unless the component is gone by then.
+    */
+    void startAudioInitialisation (std::function<void()> onDone);
+
+    /** Runs the continuation (the save prompt is not built yet) unless a prompt is showing. */
+    void promptSaveBeforeQuit (std::function<void()> continuation);
+
+    /** Asks the one-time usage-event question; not built yet. */
+    void maybeAskAnalyticsConsent() {}
+
+    bool isQuitPromptShowing() const noexcept { return quitPromptShowing; }
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    //==============================================================================
+    /** The names joined with ", ", or "(none)". */
+    static juce::String formatList (const juce::StringArray& names);
+
+    /** The buffer sizes the buffer box offers. */
+    static constexpr int bufferSizeChoices[] = { 64, 128, 256, 480, 512, 1024 };
+
+    /** Block length in milliseconds with two decimals and " ms", or "unknown". */
+    static juce::String formatLatencyMs (double sampleRate, int samples);
+
+    /** The stored calibrated latency of a device in samples at a rate; any thread. */
+    int loadCalibratedLatencySamples (const juce::String& deviceName, double sampleRate) const;
+
+private:
+    friend struct MainComponentTestAccess;
+
+    //==============================================================================
+    void commonInit (bool screenshotMode);
+    void timerCallback() override;
+    void componentVisibilityChanged (juce::Component&) override {}
+
+    void appendLog (const juce::String& line);
+    void refreshLogView();
+    void armOrFire (const juce::String& actionId, const std::function<void()>& fire);
+    void setLearnModeActive (bool on);
+    void setLearnBanner (juce::Colour colour, const juce::String& text);
+    void seedDefaultKeyboardMappings();
+    void handleMidiBound (const juce::String& actionId, const MidiTrigger& trigger);
+    void handleKeyBound (const juce::String& actionId, const KeyTrigger& trigger);
+    void registerGlobalActions();
+    void registerPadActions();
+    void registerEffectActions (const juce::String& prefix, std::function<TrackEffects*()> getEffects, std::function<void()> onChanged);
+    void unregisterEffectActions (const juce::String& prefix);
+    void flashControlForAction (const juce::String& actionId);
+    void setImmersiveMode (bool on);
+    void toggleSyncRecord();
+
+    // Track tiles.
+    void buildFirstTrackControls();
+    void addTrackBelow();
+    void buildTrackControlForIndex (int index);
+    void removeLastTrackControl();
+    void markProjectDirty();
+    void updateProjectLabel();
+    bool inScratchContext() const { return false; }
+    int getTracksPerRow() const;
+    int getRowHeight() const;
+    bool isCompactLayout() const { return getWidth() <= 779; }
+
+    // The UI tick.
+    struct TrackLamps
+    {
+        bool effects = false, midiIn = false, midiOut = false;
+    };
+
+    static TrackViewState buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar);
+    static TrackLamps lampsFor (const LoopTrack& track, juce::uint32 nowMs);
+    void updateLoopUi();
+    void publishPendingLoopEvent();
+    void updateTempoButton();
+    void updateStatusTexts();
+    static juce::String formatSeconds (int samples, double sampleRate);
+
+    // Audio start.
+    void initialiseAudio (std::function<void()> onDone);
+    void continueAudioStart (bool granted, std::function<void()> onDone);
+    void populateAudioSettingsBoxes();
+    void populateOutputDeviceBox();
+    void populateInputDeviceBox();
+    void populateTrackSourceBoxes (bool restoreSaved);
+    void populateTrackMidiBoxes (bool restoreSaved);
+    void applyTrackSourceSelection (int trackIndex);
+    void applyTrackMidiInSelection (int trackIndex, const juce::String& identifier, int channel);
+    void applyTrackMidiOutSelection (int trackIndex, const juce::String& identifier, int channel);
+    void showBarsPopupForTrack (int trackIndex);
+    void showTrackEffectsPopup (int trackIndex);
+    void attemptAutoLoadLastProject();
+    void refreshAudioDeviceWarning() {}
+    void checkDeviceListChangedSinceLastRun() {}
+    void fetchAnnouncements() {}
+
+    //==============================================================================
+    std::unique_ptr<LoopEngine> ownedEngine;
+    std::unique_ptr<LatencyCalibrator> ownedCalibrator;
+    std::unique_ptr<StandaloneAudioHost> ownedHost;
+    LoopEngine& engine;
+    LatencyCalibrator& calibrator;
+    AudioBackend& backend;
+    bramble::MidiDeviceListWatcher midiDeviceListConnection;
+    MidiActionDispatcher dispatcher;
+    ProjectPanel loopMenuButton;
+    ModalScrim modalScrim;
+    int scrimCount = 0;
+    bool projectDirty = false;
+    bool quitPromptShowing = false;
+    juce::Viewport tracksViewport;
+    TracksGrid tracksGrid;
+    LogoComponent logo;
+    InputActivityStrip inputStrip;
+    std::vector<float> screenshotInputLevels;
+    juce::Label statusLabel, latencyLabel;
+    juce::TextButton calibrateButton;
+    juce::Label calibrationHintLabel;
+    juce::TextButton rescanButton;
+    juce::ToggleButton lowLatencyToggle, monitoringToggle;
+    juce::Label projectLabel;
+    juce::Label driverLabel;
+    juce::ComboBox driverBox;
+    juce::Label bufferLabel;
+    juce::ComboBox bufferBox;
+    juce::Label outputLabel;
+    juce::ComboBox outputBox;
+    juce::Label inputLabel;
+    juce::ComboBox inputBox;
+    juce::Label tracksPerRowLabel;
+    juce::Slider tracksPerRowSlider;
+    juce::Label rowHeightLabel;
+    juce::Slider rowHeightSlider;
+    juce::Label devLogLabel;
+    juce::TextEditor devLogView;
+    juce::TextButton toneButton;
+    std::vector<std::unique_ptr<TrackControlComponent>> trackControls;
+    IconButton stopAllButton, playAllButton;
+    AddTrackPanel addTrackTile;
+    IconButton tempoButton, harmonizerButton, cogButton;
+    bool learnModeActive = false;
+    juce::TextButton learnBanner;
+    bool audioWarningVisible = false;
+    juce::TextButton audioWarningButton;
+    bool audioClosedOnSuspend = false;
+    IconButton fullscreenButton;
+    bool immersiveMode = false;
+    IconButton layoutButton, editTracksButton;
+    bool trackEditMode = false;
+    TrackEditOverlay trackEditOverlay;
+    bool focusGrabbed = false;
+    juce::ToggleButton syncRecordToggle, analyticsToggle, fpsToggle;
+    IconButton padsButton;
+    PadGridComponent padGrid;
+    bool padGridVisible = false;
+    PadPanelMode padPanelMode = PadPanelMode::Pads;
+    PadSplit padSplit = PadSplit::Bottom;
+    int tracksPerRowCompact = 1;
+    float padSplitFraction = 0.4f;
+    SplitterBar padSplitter;
+    juce::Rectangle<int> padPanelArea;
+    juce::TextButton controlsButton;
+    juce::Component::SafePointer<juce::DialogWindow> controlsWindow;
+    int shaderRepaintCounter = 0, midiRetryCounter = 0;
+    bool shaderBackgroundEnabled = false;
+    FpsOverlay fpsOverlay;
+    juce::TextButton devLogButton;
+    juce::File currentProjectFile;
+    CallbackTimer autosaveTimer;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::Component::SafePointer<juce::AlertWindow> messageBox;
+    juce::Component::SafePointer<juce::DialogWindow> settingsWindow;
+    CallbackTimer newsTimer;
+    bramble::Analytics analytics;
+    bool populatingDriverAndBuffer = false, populatingOutputs = false, populatingInputs = false, populatingSources = false;
+    std::map<int, WantedTrackSource> wantedTrackSources;
+    bool reconcilingHarmonies = false;
+
+    // Ticks since the MIDI device lists were last compared (once a second).
+    int midiListPollCounter = 0;
+
+    /** Asks for the record-audio permission; the framework grants it at once on this platform. */
+    std::function<void (std::function<void (bool)>)> requestMicrophonePermission;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

@@ -1,0 +1,288 @@
+#include "app/MainComponent.h"
+
+#include "core/DevLog.h"
+#include "engine/LoopEventText.h"
+#include "engine/LoopTiming.h"
+
+#include <array>
+
+namespace
+{
+constexpr int kMidiRetryTicks = 90;
+constexpr int kBackgroundRepaintTicks = 3;
+constexpr int kMidiListPollTicks = 30;
+constexpr int kMaxShownInputs = 32;
+constexpr float kFilterAudibleAmount = 0.02f;
+
+using State = LoopStateMachine::State;
+
+juce::String countdownText (const LoopTiming::Countdown& countdown)
+{
+    if (countdown.value <= 0)
+        return {};
+
+    const auto plural = countdown.value == 1 ? "" : "s";
+
+    switch (countdown.unit)
+    {
+        case LoopTiming::CountdownUnit::Bars:
+            return "Starts in " + juce::String (countdown.value) + " bar" + plural;
+        case LoopTiming::CountdownUnit::Beats:
+            return "Starts in " + juce::String (countdown.value) + " beat" + plural;
+        case LoopTiming::CountdownUnit::Seconds:
+            break;
+    }
+
+    return "Starts in " + juce::String (countdown.value) + " s";
+}
+
+} // namespace
+
+//==============================================================================
+void MainComponent::timerCallback()
+{
+    // 1. Keyboard focus, once. The window itself takes the focus when it is activated; that
+    // counts as none of its contents having it. A grab that the window system has not granted
+    // yet is tried again on the next tick.
+    if (! focusGrabbed && isShowing())
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == nullptr || focused->isParentOf (this))
+        {
+            grabKeyboardFocus();
+            focusGrabbed = hasKeyboardFocus (false);
+        }
+    }
+
+    fpsOverlay.recordFrame();
+    updateTempoButton();
+
+    // 5. Busy MIDI inputs, every 90th tick.
+    if (midiRetryCounter + 1 >= kMidiRetryTicks)
+    {
+        midiRetryCounter = 0;
+
+        if (backend.retryBusyMidiInputs())
+            populateTrackMidiBoxes (false);
+    }
+    else
+    {
+        ++midiRetryCounter;
+    }
+
+    // The MIDI device lists, once a second.
+    if (++midiListPollCounter >= kMidiListPollTicks)
+    {
+        midiListPollCounter = 0;
+        midiDeviceListConnection.poll();
+    }
+
+    // 6. Input levels.
+    std::array<float, kMaxShownInputs> levels {};
+    int numLevels = 0;
+
+    if (! screenshotInputLevels.empty())
+    {
+        numLevels = juce::jmin (kMaxShownInputs, (int) screenshotInputLevels.size());
+        std::copy_n (screenshotInputLevels.begin(), numLevels, levels.begin());
+    }
+    else
+    {
+        numLevels = juce::jlimit (0, kMaxShownInputs, engine.getNumInputPeaks());
+
+        for (int i = 0; i < numLevels; ++i)
+            levels[(size_t) i] = engine.getInputPeak (i);
+    }
+
+    if (inputStrip.setLevels (levels.data(), numLevels))
+        resized();
+
+    // 7. The background is redrawn on every third tick.
+    if (shaderBackgroundEnabled)
+    {
+        if (shaderRepaintCounter + 1 >= kBackgroundRepaintTicks)
+            shaderRepaintCounter = 0;
+        else
+            ++shaderRepaintCounter;
+    }
+
+    // 9. The engine's message-thread service.
+    engine.growTrackBuffersIfRequested();
+    engine.collectRetiredTrackMidi();
+    engine.serviceHarmoniesNotes();
+    engine.serviceDrumMachineMidi();
+
+    updateLoopUi();
+    publishPendingLoopEvent();
+    updateStatusTexts();
+}
+
+//==============================================================================
+void MainComponent::updateLoopUi()
+{
+    const auto sampleRate = engine.getSampleRate();
+    const auto count = juce::jmin ((int) trackControls.size(), engine.getNumTracks());
+    const auto countdown = countdownText (LoopTiming::startCountdown (engine.getSamplesUntilArmedStart(),
+                                                                      engine.getProjectSamplesPerBeat(),
+                                                                      engine.getProjectBeatsPerBar(),
+                                                                      sampleRate));
+    const auto now = engine.millisecondCounter();
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (const auto* track = engine.getTrack (i))
+        {
+            const auto lamps = lampsFor (*track, now);
+            auto& tile = *trackControls[(size_t) i];
+            tile.update (buildTrackView (*track, i, sampleRate, countdown, engine.getProjectBeatsPerBar()));
+            tile.setFxActive (lamps.effects);
+            tile.setMidiActivity (lamps.midiIn, lamps.midiOut);
+        }
+    }
+}
+
+TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar)
+{
+    const auto state = track.state.load();
+    const auto length = track.length.load();
+    const auto startQueued = track.startQueued.load();
+    const auto closeQueued = track.closeQueued.load();
+
+    TrackViewState view;
+    view.trackIndex = index;
+    view.state = state;
+
+    const auto word = state == State::Stopped && startQueued ? juce::String ("Queued") : LoopEngine::loopStateName (state);
+    view.statusText = "Loop " + juce::String (index + 1) + ": " + word;
+
+    double timeBase = 0.0;
+
+    if (state == State::Recording)
+    {
+        const auto writePosition = track.writePosition.load();
+
+        if (sampleRate > 0.0)
+        {
+            view.statusText << " " << juce::String (writePosition / sampleRate, 1) << "s";
+
+            if (closeQueued)
+            {
+                const auto queued = track.queuedCloseLength.load();
+                view.statusText << " -> " << (queued > 0 ? juce::String (queued / sampleRate, 2) + "s" : juce::String ("unknown length"));
+            }
+        }
+
+        if (const auto capacity = track.getCapacity(); capacity > 0)
+        {
+            view.progress = (float) writePosition / (float) capacity;
+            timeBase = writePosition;
+        }
+    }
+    else if (state == State::Overdub || state == State::Playing)
+    {
+        if (sampleRate > 0.0 && length > 0)
+            view.statusText << " " << juce::String (length / sampleRate, 2) << "s";
+
+        if (length > 0)
+        {
+            const auto playPosition = track.playPosition.load();
+            view.progress = (float) playPosition / (float) length;
+            timeBase = playPosition;
+        }
+    }
+
+    view.timeSeconds = sampleRate > 0.0 ? (float) (timeBase / sampleRate) : 0.0f;
+    view.countdownText = state == State::Armed ? countdown : juce::String();
+    view.outputLevel = track.outputPeak.load();
+    view.inputLevel = track.inputPeak.load();
+    view.gain = track.gain.load();
+    view.muted = track.muted.load();
+    view.loopBeats = track.beats.load();
+    view.beatsPerBar = beatsPerBar;
+    view.canUndo = track.layerDirty.load() || track.undone.load();
+    view.undoIsRedo = track.undone.load();
+    view.pending = (state == State::Stopped && startQueued) || (state == State::Recording && closeQueued);
+    return view;
+}
+
+MainComponent::TrackLamps MainComponent::lampsFor (const LoopTrack& track, juce::uint32 nowMs)
+{
+    const auto s = track.effects.getSettings();
+    TrackLamps lamps;
+    lamps.effects = (s.driveOn && s.drive > 0.0f) || (s.filterOn && std::abs (s.filter) >= kFilterAudibleAmount)
+                    || (s.delayOn && s.delayMix > 0.0f) || (s.reverbOn && s.reverbMix > 0.0f);
+    lamps.midiIn = LoopEngine::isRecentActivity (track.midiInActivityMs.load(), nowMs);
+    lamps.midiOut = LoopEngine::isRecentActivity (track.midiOutActivityMs.load(), nowMs);
+    return lamps;
+}
+
+void MainComponent::publishPendingLoopEvent()
+{
+    if (engine.pollGlobalLoopEvent() == LoopEngine::kAllLoopsClearedEvent)
+        appendLog ("All loops cleared");
+
+    const auto sampleRate = engine.getSampleRate();
+
+    for (int i = 0; i < engine.getNumTracks(); ++i)
+    {
+        auto* track = engine.getTrack (i);
+
+        if (track == nullptr)
+            continue;
+
+        const auto event = track->pendingEvent.exchange (0);
+        const auto text = LoopEventText::describe (event, track->queuedCloseLength.load(), track->length.load(), sampleRate);
+
+        if (text.isEmpty())
+            continue;
+
+        appendLog ("Loop " + juce::String (i + 1) + ": " + text);
+
+        if (event == (int) LoopStateMachine::Event::LateCloseTrimmed || event == (int) LoopStateMachine::Event::PlaybackStarted
+            || event == (int) LoopStateMachine::Event::MaxLengthReached)
+            engine.autoTagTrackFromTempo (i);
+    }
+}
+
+void MainComponent::updateTempoButton()
+{
+    const auto bpm = engine.getProjectBpm();
+    const auto text = bpm > 0.0 ? juce::String (juce::roundToInt (bpm)) + " BPM" : juce::String ("Tempo");
+    tempoButton.setButtonText (tempoButton.getWidth() >= 80 ? text : juce::String());
+}
+
+void MainComponent::updateStatusTexts()
+{
+    const auto sampleRate = engine.getSampleRate();
+
+    if (sampleRate <= 0.0)
+    {
+        statusLabel.setText ("Audio device not running", juce::dontSendNotification);
+        latencyLabel.setText ("Latency: waiting for audio device", juce::dontSendNotification);
+        return;
+    }
+
+    const auto blockSize = engine.getBlockSize();
+    const auto latency = engine.getRecordLatencySamples();
+
+    latencyLabel.setText ("Latency: " + formatLatencyMs (sampleRate, blockSize) + " callback buffer, round-trip " + juce::String (latency)
+                              + " samples (" + juce::String (latency * 1000.0 / sampleRate, 1) + " ms)",
+                          juce::dontSendNotification);
+    statusLabel.setText ("Audio running: " + StandaloneAudioHost::formatRate (sampleRate) + " Hz, block " + juce::String (blockSize),
+                         juce::dontSendNotification);
+}
+
+juce::String MainComponent::formatSeconds (int samples, double sampleRate)
+{
+    return LoopEventText::formatSeconds (samples, sampleRate);
+}
+
+juce::String MainComponent::formatLatencyMs (double sampleRate, int samples)
+{
+    if (sampleRate <= 0.0 || samples <= 0)
+        return "unknown";
+
+    const auto ms = samples * 1000.0 / sampleRate;
+    return ms > 0.0 ? juce::String (ms, 2) + " ms" : juce::String ("unknown");
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "FakeAudioBackend.h"
+#include "MainComponentTestAccess.h"
+
+#include "core/DevLog.h"
+
+#include <memory>
+
+namespace bramble::test
+{
+
+//==============================================================================
+/** The log lines written since construction, without their time stamps. */
+class LogMark
+{
+public:
+    LogMark()
+    {
+        const juce::ScopedLock sl (DevLog::getLock());
+        start = DevLog::getEntries().size();
+    }
+
+    juce::StringArray lines() const
+    {
+        const juce::ScopedLock sl (DevLog::getLock());
+        const auto& entries = DevLog::getEntries();
+        juce::StringArray result;
+
+        for (int i = start; i < entries.size(); ++i)
+            result.add (entries[i].fromFirstOccurrenceOf ("  ", false, false));
+
+        return result;
+    }
+
+    bool contains (const juce::String& line) const { return lines().contains (line); }
+
+    /** True when every one of expected appears, in this order (other lines may lie between). */
+    bool containsInOrder (const juce::StringArray& expected) const
+    {
+        const auto all = lines();
+        int next = 0;
+
+        for (const auto& line : all)
+            if (next < expected.size() && line == expected[next])
+                ++next;
+
+        return next == expected.size();
+    }
+
+private:
+    int start = 0;
+};
+
+//==============================================================================
+/** A main component over a test's own engine and a fake backend. */
+struct HostedMain
+{
+    explicit HostedMain (bool screenshotMode = true) { make (screenshotMode); }
+
+    void make (bool screenshotMode = true) { main = std::make_unique<MainComponent> (engine, backend, calibrator, screenshotMode); }
+
+    MainComponent& operator*() { return *main; }
+
+    LoopEngine engine;
+    LatencyCalibrator calibrator;
+    FakeAudioBackend backend;
+    std::unique_ptr<MainComponent> main;
+};
+
+} // namespace bramble::test

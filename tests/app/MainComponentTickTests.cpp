@@ -1,0 +1,220 @@
+#include "MainComponentFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Access = MainComponentTestAccess;
+using State = LoopStateMachine::State;
+using bramble::test::HostedMain;
+using bramble::test::LogMark;
+
+constexpr double kRate = 48000.0;
+
+// Loop buffers are sized for the rate: the engines of these tests run at a small one.
+constexpr double kSmallRate = 1000.0;
+
+//==============================================================================
+TEST (MainComponentTick, TrackViewsFollowTheEngineStates)
+{
+    struct Case
+    {
+        const char* name;
+        State state;
+        double rate;
+        std::function<void (LoopTrack&)> setUp;
+        juce::String statusText;
+        float timeSeconds;
+        bool pending;
+        juce::String countdown;
+    };
+
+    const std::vector<Case> cases {
+        { "empty", State::Empty, kRate, [] (LoopTrack&) {}, "Loop 2: Empty", 0.0f, false, {} },
+        { "recording", State::Recording, kRate, [] (LoopTrack& t) { t.writePosition = 153600; }, "Loop 2: Recording 3.2s", 3.2f, false, {} },
+        { "recording, close queued", State::Recording, kRate, [] (LoopTrack& t) {
+             t.writePosition = 153600;
+             t.closeQueued = true;
+             t.queuedCloseLength = 192000;
+         },
+          "Loop 2: Recording 3.2s -> 4.00s",
+          3.2f,
+          true,
+          {} },
+        { "recording, close queued without a length", State::Recording, kRate, [] (LoopTrack& t) {
+             t.writePosition = 153600;
+             t.closeQueued = true;
+         },
+          "Loop 2: Recording 3.2s -> unknown length",
+          3.2f,
+          true,
+          {} },
+        { "stopped with a queued start", State::Stopped, kRate, [] (LoopTrack& t) { t.startQueued = true; }, "Loop 2: Queued", 0.0f, true, {} },
+        { "playing", State::Playing, kRate, [] (LoopTrack& t) {
+             t.length = 96000;
+             t.playPosition = 48000;
+         },
+          "Loop 2: Playing 2.00s",
+          1.0f,
+          false,
+          {} },
+        { "overdub without a rate", State::Overdub, 0.0, [] (LoopTrack& t) {
+             t.length = 96000;
+             t.playPosition = 48000;
+         },
+          "Loop 2: Overdub",
+          0.0f,
+          false,
+          {} },
+        { "armed", State::Armed, kRate, [] (LoopTrack&) {}, "Loop 2: Armed", 0.0f, false, "Starts in 2 bars" },
+    };
+
+    for (const auto& c : cases)
+    {
+        LoopEngine engine;
+        engine.addTrack();
+        engine.addTrack();
+        engine.prepare (kSmallRate, 64, 2);
+        ASSERT_TRUE (engine.prepareLoopBuffer (false));
+        auto& track = *engine.getTrack (1);
+        track.state = c.state;
+        c.setUp (track);
+
+        const auto view = Access::view (track, 1, c.rate, "Starts in 2 bars");
+
+        EXPECT_EQ (view.statusText, c.statusText) << c.name;
+        EXPECT_NEAR (view.timeSeconds, c.timeSeconds, 1.0e-4f) << c.name;
+        EXPECT_EQ (view.pending, c.pending) << c.name;
+        EXPECT_EQ (view.countdownText, c.countdown) << c.name;
+        EXPECT_EQ (view.trackIndex, 1);
+    }
+}
+
+TEST (MainComponentTick, MoreTilesThanTracksFillOnlyTheFirst)
+{
+    HostedMain h;
+    h.engine.getTrack (0)->state = State::Recording;
+    h.engine.getTrack (1)->state = State::Playing;
+    h.engine.removeLastTrack();
+
+    Access::tick (*h);
+
+    EXPECT_EQ (Access::tiles (*h)[0]->getState(), State::Recording);
+    EXPECT_EQ (Access::tiles (*h)[1]->getState(), State::Empty) << "the second tile keeps its last state";
+}
+
+TEST (MainComponentTick, LampsOfEffectsAndMidiActivity)
+{
+    constexpr juce::uint32 kStamp = 0xffffffa0u;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (TrackEffects::Settings&)> effects;
+        juce::uint32 inStamp, now;
+        bool effectsLit, midiInLit;
+    };
+
+    const std::vector<Case> cases {
+        { "nothing", [] (auto&) {}, 0, 5, false, false },
+        { "filter on inside the dead zone", [] (auto& s) { s.filterOn = true, s.filter = 0.019f; }, 0, 5, false, false },
+        { "filter on at the edge", [] (auto& s) { s.filterOn = true, s.filter = -0.02f; }, 0, 5, true, false },
+        { "drive on at 0", [] (auto& s) { s.driveOn = true, s.drive = 0.0f; }, 0, 5, false, false },
+        { "reverb on", [] (auto& s) { s.reverbOn = true; }, 0, 5, true, false },
+        { "MIDI 139 ms ago across the wrap", [] (auto&) {}, kStamp, kStamp + 139u, false, true },
+        { "MIDI 140 ms ago across the wrap", [] (auto&) {}, kStamp, kStamp + 140u, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        LoopEngine engine;
+        engine.addTrack();
+        auto& track = *engine.getTrack (0);
+        auto settings = TrackEffects::Settings();
+        c.effects (settings);
+        track.effects.setSettings (settings);
+        track.midiInActivityMs = c.inStamp;
+
+        const auto lamps = Access::lamps (track, c.now);
+
+        EXPECT_EQ (lamps.effects, c.effectsLit) << c.name;
+        EXPECT_EQ (lamps.midiIn, c.midiInLit) << c.name;
+        EXPECT_FALSE (lamps.midiOut) << c.name;
+    }
+}
+
+TEST (MainComponentTick, LoopEventsAreLoggedOnceWithOnlyTheLatestOfATick)
+{
+    HostedMain h;
+    h.engine.prepare (kSmallRate, 64, 2);
+    const LogMark mark;
+
+    h.engine.getTrack (0)->pendingEvent = (int) LoopStateMachine::Event::RecordingStarted;
+    h.engine.getTrack (0)->pendingEvent = (int) LoopStateMachine::Event::OverdubStarted;
+    h.engine.getTrack (1)->length = 2000;
+    h.engine.getTrack (1)->pendingEvent = (int) LoopStateMachine::Event::PlaybackStarted;
+    Access::tick (*h);
+    Access::tick (*h);
+
+    EXPECT_EQ (mark.lines(), juce::StringArray ({ "Loop 1: overdub started", "Loop 2: playback started: 2000 samples, 2.00s" }));
+
+    h.engine.clearAllTracksUnderLock();
+    Access::tick (*h);
+    EXPECT_EQ (mark.lines().strings.getLast(), "All loops cleared");
+}
+
+TEST (MainComponentTick, StatusLinesWithAndWithoutADevice)
+{
+    HostedMain h;
+    Access::tick (*h);
+    EXPECT_EQ (Access::statusLabel (*h).getText(), "Audio device not running");
+    EXPECT_EQ (Access::latencyLabel (*h).getText(), "Latency: waiting for audio device");
+
+    h.engine.prepare (kSmallRate, 16, 2);
+    h.engine.setRecordLatencySamples (32);
+    Access::tick (*h);
+    EXPECT_EQ (Access::statusLabel (*h).getText(), "Audio running: 1000 Hz, block 16");
+    EXPECT_EQ (Access::latencyLabel (*h).getText(), "Latency: 16.00 ms callback buffer, round-trip 32 samples (32.0 ms)");
+}
+
+TEST (MainComponentTick, BusyMidiInputsAreRetriedOnEveryNinetiethTick)
+{
+    HostedMain h;
+
+    for (const auto& [ticks, retries] : { std::pair { 89, 0 }, { 1, 1 }, { 89, 1 }, { 1, 2 } })
+    {
+        for (int i = 0; i < ticks; ++i)
+            Access::tick (*h);
+
+        EXPECT_EQ (h.backend.retries, retries);
+    }
+}
+
+TEST (MainComponentTick, AChangedMidiDeviceListSetsTheInputsUpAgainOnceASecond)
+{
+    HostedMain h;
+    juce::Array<juce::MidiDeviceInfo> inputs;
+    auto& watcher = Access::midiWatcher (*h);
+    watcher.listInputs = [&inputs] { return inputs; };
+    watcher.listOutputs = [] { return juce::Array<juce::MidiDeviceInfo>(); };
+
+    h.main->startAudioInitialisation ({});
+    const auto setups = [&h] { return std::count (h.backend.calls.begin(), h.backend.calls.end(), juce::String ("setupMidiInputs")); };
+
+    for (int i = 0; i < 30; ++i)
+        Access::tick (*h);
+
+    EXPECT_EQ (setups(), 1) << "no change";
+
+    inputs.add ({ "Keys", "keys-1" });
+
+    for (int i = 0; i < 29; ++i)
+        Access::tick (*h);
+
+    EXPECT_EQ (setups(), 1) << "not before a second has passed";
+    Access::tick (*h);
+    EXPECT_EQ (setups(), 2);
+}
+
+} // namespace

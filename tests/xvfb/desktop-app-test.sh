@@ -1,0 +1,329 @@
+#!/usr/bin/env bash
+# End-to-end runs of the desktop program on the fixture's Xvfb, with a private JACK dummy server
+# where the scenario needs one and a fresh home folder each time.
+#   desktop-app-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE
+# Scenarios: loop, no-server, server-killed, splash-close, signals, screenshot, two-copies,
+# no-display. Every run must end with its expected exit code and print no assertion, leak or
+# sanitizer report.
+set -euo pipefail
+
+scenario="$1"
+state_dir="$2"
+program="$3"
+send_delete="$4"
+
+DISPLAY=$(cat "$state_dir/display")
+export DISPLAY
+work=$(mktemp -d)
+server="bramble-app-$$"
+export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+jackd_pid=""
+program_pids=()
+title="Brambletune 0.488"
+
+cleanup() {
+    for pid in "${program_pids[@]}"; do
+        kill -9 "$pid" 2> /dev/null || true
+    done
+    if [ -n "$jackd_pid" ]; then
+        kill "$jackd_pid" 2> /dev/null || true
+        wait "$jackd_pid" 2> /dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($scenario): $*" >&2
+    for file in "$work"/out*; do
+        [ -e "$file" ] && { echo "--- $file" >&2; cat "$file" >&2; }
+    done
+    exit 1
+}
+
+# A home folder whose settings turn sync record off and answer the usage-event question.
+make_home() {
+    mkdir -p "$1/Brambletune"
+    cat > "$1/Brambletune/Brambletune.settings" << 'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="syncRecord" val="0"/>
+  <VALUE name="analyticsEnabled" val="0"/>
+  <VALUE name="analyticsConsentChosen" val="1"/>
+</PROPERTIES>
+XML
+}
+
+start_jack() {
+    jackd -n "$server" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 < /dev/null &
+    jackd_pid=$!
+    for _ in $(seq 100); do
+        jack_lsp > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the JACK server did not come up"
+}
+
+# start_program NAME HOME [ARGUMENTS...]: output (both streams) goes to $work/out-NAME.
+start_program() {
+    local name="$1" home="$2"
+    shift 2
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" "$program" "$@" > "$work/out-$name" 2>&1 < /dev/null &
+    program_pids+=($!)
+    last_pid=$!
+}
+
+# wait_for_line NAME TEXT [TENTHS]: waits for a line holding TEXT (default 30 s).
+wait_for_line() {
+    for _ in $(seq "${3:-300}"); do
+        grep -qF -- "$2" "$work/out-$1" 2> /dev/null && return 0
+        sleep 0.1
+    done
+    fail "no '$2' from $1"
+}
+
+# The ids of the program's visible windows, waiting up to 30 s for at least $1 of them.
+windows() {
+    for _ in $(seq 300); do
+        local found
+        found=$(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true)
+        if [ "$(echo -n "$found" | grep -c .)" -ge "$1" ]; then
+            # Settled: the same windows a moment later.
+            sleep 0.2
+            if [ "$(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true)" = "$found" ]; then
+                echo "$found"
+                return 0
+            fi
+        fi
+        sleep 0.1
+    done
+    fail "fewer than $1 window(s) titled '$title'"
+}
+
+# "X Y WIDTH HEIGHT" of a window.
+geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# finish PID: waits up to 30 s for the process to end and sets exit_code.
+finish() {
+    for _ in $(seq 300); do
+        kill -0 "$1" 2> /dev/null || break
+        sleep 0.1
+    done
+    exit_code=0
+    kill -0 "$1" 2> /dev/null && fail "process $1 did not end within 30 s"
+    wait "$1" || exit_code=$?
+}
+
+# in_order NAME LINE...: the lines appear in this order in the output of NAME.
+in_order() {
+    local name="$1" at=0 line found
+    shift
+    for line in "$@"; do
+        found=$(grep -nF -- "$line" "$work/out-$name" | awk -F: -v after="$at" '$1 > after { print $1; exit }')
+        [ -n "$found" ] || fail "'$line' missing or out of order in $name"
+        at="$found"
+    done
+}
+
+# After a server loss the framework asserts once and the host keeps the lost device (and what it
+# holds) for the rest of the process on purpose: server_lost=1 lets those reports through.
+server_lost=0
+
+clean_output() {
+    local reports="$work/reports-$1"
+    grep -E "JUCE Assertion|Leaked objects|LeakSanitizer|AddressSanitizer|runtime error" "$work/out-$1" > "$reports" || true
+    if [ "$server_lost" = 1 ]; then
+        grep -vE "juce_linux_JackAudio.cpp:549|Leaked objects detected|juce_LeakedObjectDetector.h" "$reports" > "$reports.left" || true
+        mv "$reports.left" "$reports"
+    fi
+    if [ -s "$reports" ]; then
+        cat "$reports" >&2
+        fail "$1 reported an assertion, a leak or a sanitizer finding"
+    fi
+}
+
+expect_clean_exit() {
+    finish "$2"
+    [ "$exit_code" = 0 ] || fail "$1 exited with $exit_code"
+    clean_output "$1"
+}
+
+# Focuses the window and clicks into its margin, where nothing but the main component lies.
+activate() {
+    xdotool windowfocus "$1"
+    sleep 0.3
+    xdotool mousemove --window "$1" 4 4 click 1
+    sleep 0.3
+}
+
+close_window() {
+    "$send_delete" "$1" || fail "could not send WM_DELETE_WINDOW to $1"
+}
+
+start_lines=("Application initialise" "Log file: " "Main window creating" "Main window visible"
+    "Creating main component behind splash" "Added loop track 1" "Added loop track 2" "Main component created"
+    "Requesting microphone permission" "Audio callback registered"
+    "Audio initialised; replacing splash with main component")
+close_lines=("Close requested" "Application shutdown" "Shutting down audio device")
+
+home="$work/home"
+make_home "$home"
+
+case "$scenario" in
+    loop)
+        start_jack
+        start_program main "$home"
+        pid=$last_pid
+        window=$(windows 1)
+        read -r screen_w screen_h <<< "$(xdotool getdisplaygeometry)"
+        read -r x y w h <<< "$(geometry "$window")"
+        [ "$w $h" = "760 560" ] || fail "the splash is ${w}x${h}, not 760x560"
+        [ "$x $y" = "$(((screen_w - 760) / 2)) $(((screen_h - 560) / 2))" ] || fail "the splash is not centred: $x,$y"
+        wait_for_line main "Audio initialised; replacing splash with main component"
+        sleep 0.5
+        [ "$(geometry "$window")" = "$x $y 980 760" ] || fail "after the hand-over: $(geometry "$window")"
+        in_order main "${start_lines[@]}"
+        in_order main "Audio device manager initialised" "Audio callback registered"
+
+        activate "$window"
+        first=$(date +%s%N)
+        xdotool key 1
+        wait_for_line main "Loop 1: recording started" 50
+        sleep 1
+        second=$(date +%s%N)
+        xdotool key 1
+        wait_for_line main "Loop 1: playback started: " 50
+        line=$(grep -F "Loop 1: playback started: " "$work/out-main" | head -n 1)
+        [[ "$line" =~ playback\ started:\ ([0-9]+)\ samples,\ ([0-9]+\.[0-9][0-9]s)$ ]] || fail "unexpected line: $line"
+        samples="${BASH_REMATCH[1]}"
+        interval_ms=$(((second - first) / 1000000))
+        loop_ms=$((samples / 48))
+        difference=$((loop_ms > interval_ms ? loop_ms - interval_ms : interval_ms - loop_ms))
+        [ "$difference" -le 100 ] || fail "a ${loop_ms} ms loop for keys ${interval_ms} ms apart"
+
+        close_window "$window"
+        expect_clean_exit main "$pid"
+        in_order main "Loop 1: playback started: " "${close_lines[@]}"
+        ;;
+
+    no-server)
+        start_program main "$home"
+        pid=$last_pid
+        window=$(windows 1)
+        wait_for_line main "Audio init failed: "
+        wait_for_line main "Audio initialised; replacing splash with main component"
+        close_window "$window"
+        expect_clean_exit main "$pid"
+        in_order main "Audio init failed: " "Audio callback registered" "${close_lines[@]}"
+        ;;
+
+    server-killed)
+        start_jack
+        start_program main "$home"
+        pid=$last_pid
+        window=$(windows 1)
+        wait_for_line main "Audio initialised; replacing splash with main component"
+        activate "$window"
+        xdotool key 1
+        wait_for_line main "Loop 1: recording started" 50
+        kill "$jackd_pid"
+        wait "$jackd_pid" 2> /dev/null || true
+        jackd_pid=""
+        server_lost=1
+        sleep 2
+        kill -0 "$pid" 2> /dev/null || fail "the program ended when the server went away"
+        close_window "$window"
+        expect_clean_exit main "$pid"
+        in_order main "${close_lines[@]}"
+        ;;
+
+    splash-close)
+        start_program main "$home"
+        pid=$last_pid
+        windows 1 > /dev/null
+        # The window is made again when it takes the native title bar, so a close sent the moment
+        # it maps can reach the first one: look it up and ask again until the program hears.
+        for _ in $(seq 100); do
+            grep -qF "Close requested" "$work/out-main" && break
+            for window in $(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true); do
+                "$send_delete" "$window" 2> /dev/null || true
+            done
+            sleep 0.1
+        done
+        expect_clean_exit main "$pid"
+        in_order main "Main window visible" "Close requested" "Application shutdown"
+        close_at=$(grep -nF "Close requested" "$work/out-main" | head -n 1 | cut -d: -f1 || true)
+        build_at=$(grep -nF "Creating main component behind splash" "$work/out-main" | head -n 1 | cut -d: -f1 || true)
+        if [ -z "$build_at" ] || [ "$close_at" -lt "$build_at" ]; then
+            if grep -qF "Audio initialised" "$work/out-main"; then
+                fail "the main component was built after a close during the splash"
+            fi
+        else
+            echo "note: the close arrived while the main component was being built"
+        fi
+        ;;
+
+    signals)
+        start_jack
+        for signal in INT TERM; do
+            start_program "$signal" "$home"
+            pid=$last_pid
+            windows 1 > /dev/null
+            wait_for_line "$signal" "Audio initialised; replacing splash with main component"
+            sleep 0.3
+            kill -s "$signal" "$pid"
+            expect_clean_exit "$signal" "$pid"
+            in_order "$signal" "Quit requested by signal SIG$signal" "Application shutdown" "Shutting down audio device"
+        done
+        ;;
+
+    screenshot)
+        start_program main "$home" --screenshot
+        pid=$last_pid
+        finish "$pid"
+        [ "$exit_code" = 1 ] || fail "the screenshot run exited with $exit_code"
+        clean_output main
+        in_order main "Application initialise" "Log file: " "Application shutdown"
+        if xdotool search --name "^${title}\$" > /dev/null 2>&1; then
+            fail "the screenshot run opened a window"
+        fi
+        ;;
+
+    two-copies)
+        start_jack
+        start_program first "$home"
+        first_pid=$last_pid
+        wait_for_line first "Audio initialised; replacing splash with main component"
+        start_program second "$home"
+        second_pid=$last_pid
+        wait_for_line second "Audio initialised; replacing splash with main component"
+        kill -0 "$first_pid" 2> /dev/null || fail "the first copy ended when the second started"
+        mapfile -t both < <(windows 2)
+        for window in "${both[@]}"; do
+            close_window "$window"
+        done
+        expect_clean_exit first "$first_pid"
+        expect_clean_exit second "$second_pid"
+        ;;
+
+    no-display)
+        cp "$home/Brambletune/Brambletune.settings" "$work/settings-before"
+        code=0
+        env -u DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" "$program" > "$work/out-main" 2>&1 < /dev/null || code=$?
+        [ "$code" = 1 ] || fail "exited with $code without a display"
+        grep -qxF "Brambletune needs an X display (DISPLAY=)" "$work/out-main" || fail "no message on the terminal"
+        grep -qF "Brambletune needs an X display (DISPLAY=)" "$home/.config/Brambletune/brambletune.log" || fail "no message in the log"
+        cmp -s "$work/settings-before" "$home/Brambletune/Brambletune.settings" || fail "the settings changed"
+        clean_output main
+        ;;
+
+    *)
+        fail "unknown scenario"
+        ;;
+esac
+
+echo "PASS ($scenario)"
