@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/Analytics.h"
 #include "app/MidiDeviceListWatcher.h"
 #include "controls/MidiActionDispatcher.h"
 #include "engine/LoopEngine.h"
 #include "host/AudioBackend.h"
 #include "host/LatencyCalibrator.h"
 #include "host/StandaloneAudioHost.h"
+#include "services/Analytics.h"
 #include "ui/AddTrackPanel.h"
 #include "ui/FpsOverlay.h"
 #include "ui/IconButton.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/LoopEngine.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -10,7 +12,7 @@ class CliOptions
 {
 public:
     /** The engine's track limit. */
-    static constexpr int kMaxTracks = 64;
+    static constexpr int kMaxTracks = LoopEngine::kMaxTracks;
 
     int numTracks = 2;
     bool showHelp = false;

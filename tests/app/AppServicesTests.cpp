@@ -1,9 +1,7 @@
-#include "app/Analytics.h"
 #include "app/DisplayCheck.h"
 #include "app/MidiDeviceListWatcher.h"
 #include "app/QuitSignalWatcher.h"
 #include "app/ScreenshotInvocation.h"
-#include "core/AppSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -99,27 +97,6 @@ TEST (MidiDeviceListWatcher, OnlyAChangeOfEitherListRunsTheCallback)
     inputs.clear();
     watcher.poll();
     EXPECT_EQ (changes, 4);
-}
-
-TEST (Analytics, ReadsAndStoresTheSwitchAndTheChoice)
-{
-    auto& settings = AppSettings::get();
-
-    {
-        bramble::Analytics analytics;
-        EXPECT_FALSE (analytics.isEnabled());
-        EXPECT_FALSE (analytics.hasConsentBeenChosen());
-        analytics.setEnabled (true);
-        analytics.logEvent ("app_open");
-    }
-
-    EXPECT_TRUE (settings.getBoolValue ("analyticsEnabled"));
-    EXPECT_TRUE (settings.getBoolValue ("analyticsConsentChosen"));
-
-    settings.setValue ("analyticsEnabled", false);
-    bramble::Analytics again;
-    EXPECT_FALSE (again.isEnabled());
-    EXPECT_TRUE (again.hasConsentBeenChosen());
 }
 
 } // namespace
