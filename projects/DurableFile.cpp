@@ -13,6 +13,8 @@ namespace bramble
 namespace
 {
 constexpr auto kTemporaryMarker = ".part-";
+constexpr int kMaxNameAttempts = 16;
+constexpr int kStreamBufferBytes = 32768;
 
 juce::Result errnoResult (const juce::String& what)
 {
@@ -35,34 +37,39 @@ juce::Result syncPath (const juce::String& path, int flags)
 } // namespace
 
 //==============================================================================
-DurableFile::DurableFile (const juce::File& targetFile)
-    : target (targetFile),
-      temporary (targetFile.getSiblingFile ("." + targetFile.getFileName() + kTemporaryMarker
-                                            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
-{
-}
+DurableFile::DurableFile (const juce::File& targetFile) : target (targetFile) {}
 
 DurableFile::~DurableFile()
 {
-    if (! committed)
+    if (! committed && temporary != juce::File())
         ::unlink (temporary.getFullPathName().toRawUTF8());
 }
 
 std::unique_ptr<juce::FileOutputStream> DurableFile::openStream()
 {
-    // A fresh name: never write through something already lying there.
-    const auto fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // A fresh name each time: never write through something already lying there, such as
+    // the leftover of a killed save.
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt)
+    {
+        const auto candidate = target.getSiblingFile ("." + target.getFileName() + kTemporaryMarker
+                                                      + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        const auto fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
-    if (fd < 0)
-        return {};
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
 
-    ::close (fd);
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary, 32768);
+            return {};
+        }
 
-    if (! stream->openedOk())
-        return {};
+        ::close (fd);
+        temporary = candidate;
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary, kStreamBufferBytes);
+        return stream->openedOk() ? std::move (stream) : nullptr;
+    }
 
-    return stream;
+    return {};
 }
 
 juce::Result DurableFile::sync()

@@ -118,6 +118,12 @@ juce::String readFileName (const juce::XmlElement& e, const char* name)
     return isPlainFileName (value) ? value : juce::String();
 }
 
+/** Tag names compare ignoring case, as the XML library's tag test does. */
+bool isTag (const juce::XmlElement& e, const char* name)
+{
+    return e.getTagName().equalsIgnoreCase (name);
+}
+
 int depthOf (const juce::XmlElement& e)
 {
     int deepest = 0;
@@ -227,7 +233,7 @@ ProjectMetadata loadProjectMetadata (const juce::File& projectXml, int defaultTr
         return result;
     }
 
-    if (root == nullptr || ! root->hasTagName (kRootTag))
+    if (root == nullptr || ! isTag (*root, kRootTag))
     {
         result.error = "not a Brambletune project XML";
         return result;
@@ -254,10 +260,24 @@ ProjectMetadata loadProjectMetadata (const juce::File& projectXml, int defaultTr
 
     int legacyBeatsPerBar = 0;
 
-    if (auto* tracks = root->getChildByName ("tracks"))
+    const juce::XmlElement* tracks = nullptr;
+
+    for (auto* e : root->getChildIterator())
     {
-        for (auto* e : tracks->getChildWithTagNameIterator ("track"))
+        if (isTag (*e, "tracks"))
         {
+            tracks = e;
+            break;
+        }
+    }
+
+    if (tracks != nullptr)
+    {
+        for (auto* e : tracks->getChildIterator())
+        {
+            if (! isTag (*e, "track"))
+                continue;
+
             const auto index = readInteger (*e, "index", 0) - 1;
 
             if (index < 0)

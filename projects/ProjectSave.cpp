@@ -1,6 +1,7 @@
 #include "projects/ProjectSave.h"
 
 #include "core/AppDataFolder.h"
+#include "projects/AbletonExport.h"
 #include "projects/DurableFile.h"
 #include "projects/TrackFiles.h"
 
@@ -31,12 +32,6 @@ public:
 private:
     juce::OutputStream& target;
 };
-
-bool writeLiveSet (const ProjectSnapshot& snapshot, const juce::File& folder, const juce::File& finalFolder)
-{
-    juce::ignoreUnused (snapshot, folder, finalFolder);
-    return false;
-}
 
 /** The header read back: the channels, the sample count and 24 bits, with the bytes there. */
 bool wavHeaderMatches (const juce::File& file, int numChannels, int numSamples)
@@ -172,7 +167,7 @@ SaveResult saveProject (const ProjectSnapshot& snapshot, const juce::File& folde
         ++result.tracksWritten;
     }
 
-    result.liveSetWritten = writeLiveSet (snapshot, folder, finalFolder);
+    result.liveSetWritten = AbletonExport::writeLiveSet (snapshot, folder, finalFolder);
     step ("wrote the Live set");
 
     result.projectFile = folder.getChildFile ("project.xml");

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "TestEnvironment.h"
+#include "projects/ProjectPersistence.h"
+#include "projects/TrackFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace bramble::test
+{
+
+/** The exit code and standard output of an outside tool. */
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+inline ToolRun runTool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    ToolRun run;
+
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
+        return run;
+
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (30000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+/** True when the program is on the PATH (or is an absolute path that exists). */
+inline bool hasTool (const juce::String& program)
+{
+    return runTool ({ "/bin/sh", "-c", "command -v " + program.quoted ('\'') }).exitCode == 0;
+}
+
+#define BRAMBLE_REQUIRE_TOOL(program)       \
+    if (! bramble::test::hasTool (program)) \
+    GTEST_SKIP() << program << " is not installed (scripts/install-deps installs it)"
+
+/** A fresh folder inside the test's home. */
+inline juce::File makeScratchFolder (const juce::String& name)
+{
+    auto folder = getTestHome().getChildFile (name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
+/** Channels of a ramp unique to seed and channel, so that a mix-up of samples shows. */
+inline juce::AudioBuffer<float> makeAudio (int channels, int samples, int seed = 1)
+{
+    juce::AudioBuffer<float> audio (channels, samples);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (c, i, (float) (((i * 7 + seed * 131 + c * 37) % 2001) - 1000) / 1024.0f);
+
+    return audio;
+}
+
+inline ProjectPersistence::TrackSnapshot makeTrack (int index, int channels, int samples, int seed = 1)
+{
+    ProjectPersistence::TrackSnapshot track;
+    track.index = index;
+    track.lengthSamples = samples;
+    track.audio = makeAudio (channels, samples, seed);
+    return track;
+}
+
+} // namespace bramble::test

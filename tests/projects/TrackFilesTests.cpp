@@ -1,0 +1,408 @@
+#include "ProjectTestTools.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+
+using namespace bramble::ProjectPersistence;
+using bramble::test::makeAudio;
+using bramble::test::makeScratchFolder;
+using bramble::test::runTool;
+
+constexpr float kTwentyFourBitStep = 1.0f / 8388608.0f;
+
+juce::File writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 24)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+    EXPECT_NE (writer, nullptr);
+    EXPECT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    return file;
+}
+
+/** The offset of a WAV file's data chunk size field. */
+size_t dataSizeOffset (const juce::MemoryBlock& bytes)
+{
+    const auto text = std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    return text.find ("data") + 4;
+}
+
+//==============================================================================
+/** A standard MIDI file put together byte by byte. */
+struct MidiBytes
+{
+    std::vector<juce::uint8> data;
+
+    MidiBytes (int division, int numTracks)
+    {
+        append ({ 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, (juce::uint8) numTracks, (juce::uint8) (division >> 8), (juce::uint8) division });
+    }
+
+    void append (std::initializer_list<juce::uint8> bytes) { data.insert (data.end(), bytes); }
+
+    /** Events as (delta ticks, bytes); an end-of-track event is added. */
+    void addTrack (const std::vector<std::pair<int, std::vector<juce::uint8>>>& events)
+    {
+        std::vector<juce::uint8> body;
+
+        for (const auto& [delta, bytes] : events)
+        {
+            std::vector<juce::uint8> vlq { (juce::uint8) (delta & 0x7f) };
+
+            for (auto rest = delta >> 7; rest > 0; rest >>= 7)
+                vlq.insert (vlq.begin(), (juce::uint8) (0x80 | (rest & 0x7f)));
+
+            body.insert (body.end(), vlq.begin(), vlq.end());
+            body.insert (body.end(), bytes.begin(), bytes.end());
+        }
+
+        body.insert (body.end(), { 0, 0xff, 0x2f, 0 });
+        const auto size = (juce::uint32) body.size();
+        append ({ 'M', 'T', 'r', 'k', (juce::uint8) (size >> 24), (juce::uint8) (size >> 16), (juce::uint8) (size >> 8), (juce::uint8) size });
+        data.insert (data.end(), body.begin(), body.end());
+    }
+
+    juce::File save (const juce::File& file) const
+    {
+        file.replaceWithData (data.data(), data.size());
+        return file;
+    }
+};
+
+std::vector<juce::uint8> tempo (int micros)
+{
+    return { 0xff, 0x51, 3, (juce::uint8) (micros >> 16), (juce::uint8) (micros >> 8), (juce::uint8) micros };
+}
+
+/** mido's view of a file: header, then each track's messages with absolute ticks. */
+juce::String readWithMido (const juce::File& file)
+{
+    const char* script = R"(
+import sys, mido
+f = mido.MidiFile(sys.argv[1])
+print('type', f.type, 'tpq', f.ticks_per_beat, 'tracks', len(f.tracks))
+for i, track in enumerate(f.tracks):
+    tick = 0
+    for m in track:
+        tick += m.time
+        if m.type == 'set_tempo': print(i, tick, 'tempo', m.tempo)
+        elif m.type == 'time_signature': print(i, tick, 'ts', m.numerator, m.denominator, m.clocks_per_click, m.notated_32nd_notes_per_beat)
+        elif m.type in ('note_on', 'note_off'): print(i, tick, m.type, m.note)
+)";
+    return runTool ({ "/usr/bin/python3", "-c", script, file.getFullPathName() }).output.trim().replace ("\r", "");
+}
+
+bool hasMido()
+{
+    return runTool ({ "/usr/bin/python3", "-c", "import mido" }).exitCode == 0;
+}
+
+//==============================================================================
+TEST (TrackFiles, NamesFilesByTrackNumber)
+{
+    const std::tuple<int, const char*, const char*> cases[] = {
+        { 0, "track-01.wav", "track-01.mid" },
+        { 8, "track-09.wav", "track-09.mid" },
+        { 11, "track-12.wav", "track-12.mid" },
+        { 99, "track-100.wav", "track-100.mid" },
+    };
+
+    for (const auto& [index, wav, mid] : cases)
+    {
+        EXPECT_EQ (trackAudioFileName (index), wav);
+        EXPECT_EQ (trackMidiFileName (index), mid);
+    }
+}
+
+TEST (TrackFiles, WritesTwentyFourBitWavThatSoxReads)
+{
+    BRAMBLE_REQUIRE_TOOL ("soxi");
+    const auto folder = makeScratchFolder ("wav");
+
+    for (const auto& [channels, rate, samples] : { std::tuple { 1, 44100.0, 1000 }, std::tuple { 2, 48000.0, 48001 } })
+    {
+        const auto file = folder.getChildFile ("t" + juce::String (channels) + ".wav");
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+        ASSERT_TRUE (writeWavToStream (stream, makeAudio (channels, samples), rate));
+        EXPECT_EQ (stream, nullptr);
+
+        const auto soxi = [&] (const char* option) { return runTool ({ "soxi", option, file.getFullPathName() }).output.trim(); };
+        EXPECT_EQ (soxi ("-t"), "wav");
+        EXPECT_EQ (soxi ("-b"), "24");
+        EXPECT_EQ (soxi ("-e"), "Signed Integer PCM");
+        EXPECT_EQ (soxi ("-c"), juce::String (channels));
+        EXPECT_EQ (soxi ("-r"), juce::String ((int) rate));
+        EXPECT_EQ (soxi ("-s"), juce::String (samples));
+    }
+
+    std::unique_ptr<juce::OutputStream> none;
+    EXPECT_FALSE (writeWavToStream (none, makeAudio (1, 10), 48000.0));
+}
+
+TEST (TrackFiles, ReadsAudioCappedByTheLimitAndTheHint)
+{
+    const auto folder = makeScratchFolder ("read");
+    const auto stereo = writeWav (folder.getChildFile ("stereo.wav"), makeAudio (2, 100000), 48000.0);
+    const auto mono = writeWav (folder.getChildFile ("mono.wav"), makeAudio (1, 5000, 3), 44100.0);
+
+    const std::tuple<juce::File, int, int, int> cases[] = {
+        { stereo, 48000, 0, 48000 },
+        { stereo, 48000, 30000, 30000 },
+        { stereo, 48000, 200000, 48000 },
+        { stereo, 200000, 0, 100000 },
+        { mono, 48000, 0, 5000 }, // another rate keeps its sample count
+    };
+
+    for (const auto& [file, maxSamples, hint, expected] : cases)
+    {
+        SCOPED_TRACE (file.getFileName() + " " + juce::String (maxSamples) + " " + juce::String (hint));
+        juce::AudioBuffer<float> dest (1, 7);
+        juce::String error;
+        ASSERT_TRUE (readTrackAudio (file, 2, maxSamples, hint, dest, error)) << error;
+        EXPECT_EQ (dest.getNumChannels(), 2);
+        ASSERT_EQ (dest.getNumSamples(), expected);
+
+        const auto source = makeAudio (file == mono ? 1 : 2, expected, file == mono ? 3 : 1);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < expected; i += 997)
+                EXPECT_NEAR (dest.getSample (c, i), source.getSample (file == mono ? 0 : c, i), kTwentyFourBitStep) << c << " " << i;
+    }
+}
+
+TEST (TrackFiles, ReadsOddAudioFilesAsFarAsTheyHoldSamples)
+{
+    const auto folder = makeScratchFolder ("odd");
+    const auto full = writeWav (folder.getChildFile ("full.wav"), makeAudio (2, 1000), 48000.0);
+    juce::MemoryBlock bytes;
+    full.loadFileAsData (bytes);
+
+    auto zeroHeader = bytes;
+    std::memset (static_cast<char*> (zeroHeader.getData()) + dataSizeOffset (zeroHeader), 0, 4);
+    folder.getChildFile ("zero-header.wav").replaceWithData (zeroHeader.getData(), zeroHeader.getSize());
+
+    // Cut 400 frames off the end: the header still claims 1000.
+    folder.getChildFile ("cut.wav").replaceWithData (bytes.getData(), bytes.getSize() - 400 * 2 * 3);
+    folder.getChildFile ("noise.wav").replaceWithText ("this is not audio at all, only words");
+
+    writeWav (folder.getChildFile ("empty.wav"), juce::AudioBuffer<float> (2, 0), 48000.0);
+    writeWav (folder.getChildFile ("eight.wav"), makeAudio (8, 300, 5), 48000.0);
+    writeWav (folder.getChildFile ("float.wav"), makeAudio (2, 300, 6), 48000.0, 32);
+
+    const std::tuple<const char*, int, const char*, int> cases[] = {
+        { "empty.wav", 0, "empty audio in ", -1 },
+        { "zero-header.wav", 0, "empty audio in ", -1 },
+        { "cut.wav", 600, "", 1 },
+        { "eight.wav", 300, "", 5 },
+        { "float.wav", 300, "", 6 },
+        { "noise.wav", 0, "could not read ", -1 },
+        { "absent.wav", 0, "missing ", -1 },
+    };
+
+    for (const auto& [name, samples, error, seed] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto file = folder.getChildFile (name);
+        juce::AudioBuffer<float> dest;
+        juce::String message;
+        const auto ok = readTrackAudio (file, 2, 48000, 0, dest, message);
+        EXPECT_EQ (ok, seed >= 0);
+
+        if (! ok)
+        {
+            EXPECT_EQ (message, error + file.getFullPathName());
+            continue;
+        }
+
+        ASSERT_EQ (dest.getNumSamples(), samples);
+        const auto source = makeAudio (2, samples, seed);
+
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR (dest.getSample (c, samples - 1), source.getSample (c, samples - 1), kTwentyFourBitStep);
+    }
+}
+
+//==============================================================================
+TEST (TrackFiles, WritesMidiFilesThatMidoReads)
+{
+    if (! hasMido())
+        GTEST_SKIP() << "python3-mido is not installed (scripts/install-deps installs it)";
+
+    const auto folder = makeScratchFolder ("mid");
+    juce::MidiMessageSequence events;
+    events.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 24000.0);
+    events.addEvent (juce::MidiMessage::noteOff (1, 60), 36000.0);
+
+    juce::MidiMessageSequence locked;
+    locked.addEvent (juce::MidiMessage::noteOn (2, 64, 0.8f), 12345.0);
+
+    const std::tuple<const char*, const juce::MidiMessageSequence*, double, double, int, const char*> cases[] = {
+        { "tempo with a time signature", &events, 48000.0, 120.0, 4,
+          "type 1 tpq 960 tracks 2\n0 0 tempo 500000\n0 0 ts 4 4 24 8\n1 960 note_on 60\n1 1440 note_off 60" },
+        { "tempo without a time signature", &events, 48000.0, 120.0, 0, "type 1 tpq 960 tracks 2\n0 0 tempo 500000\n1 960 note_on 60\n1 1440 note_off 60" },
+        { "sample-locked", &locked, 48000.0, 0.0, 4, "type 1 tpq 960 tracks 2\n0 0 tempo 20000\n0 0 ts 4 4 24 8\n1 12345 note_on 64" },
+        { "sample-locked at 44.1 kHz", &locked, 44100.0, 0.0, 0, "type 1 tpq 960 tracks 2\n0 0 tempo 21769\n1 12345 note_on 64" },
+    };
+
+    for (const auto& [name, sequence, rate, bpm, beatsPerBar, expected] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto file = folder.getChildFile ("track-01.mid");
+        ASSERT_TRUE (writeMidiSidecar (file, *sequence, rate, bpm, beatsPerBar));
+        EXPECT_EQ (readWithMido (file), expected);
+    }
+
+    // Sample-locked, the sample positions come back exactly.
+    const auto file = folder.getChildFile ("locked.mid");
+    ASSERT_TRUE (writeMidiSidecar (file, locked, 48000.0, 0.0, 0));
+    juce::MidiMessageSequence back;
+    juce::String error;
+    ASSERT_TRUE (readTrackMidi (file, 48000.0, back, error)) << error;
+    ASSERT_EQ (back.getNumEvents(), 1);
+    EXPECT_EQ (back.getEventTime (0), 12345.0);
+    EXPECT_EQ (back.getEventPointer (0)->message.getChannel(), 2);
+
+    // No sample rate: false, and the file already there is left alone.
+    const auto before = file.loadFileAsString();
+    EXPECT_FALSE (writeMidiSidecar (file, events, 0.0, 120.0, 4));
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST (TrackFiles, ReadsMidiThroughTheFilesOwnTimeBase)
+{
+    const auto folder = makeScratchFolder ("midread");
+    const std::vector<juce::uint8> noteOn { 0x90, 60, 100 };
+
+    MidiBytes changes (960, 2);
+    changes.addTrack ({ { 0, tempo (500000) }, { 960, tempo (250000) } });
+    changes.addTrack ({ { 1920, noteOn } }); // 0.5 s + 0.25 s
+
+    MidiBytes smpte ((juce::uint8) -25 << 8 | 40, 1); // 25 frames of 40 ticks: 1000 ticks a second
+    smpte.addTrack ({ { 500, noteOn } });
+
+    MidiBytes repeated (960, 1);
+    repeated.addTrack ({ { 0, noteOn }, { 480, noteOn } });
+
+    MidiBytes onlyMeta (960, 1);
+    onlyMeta.addTrack ({ { 0, tempo (400000) }, { 10, { 0xff, 0x58, 4, 3, 2, 24, 8 } } });
+
+    const std::tuple<const char*, MidiBytes, std::vector<std::pair<double, bool>>> cases[] = {
+        { "tempo change", changes, { { 36000.0, true } } },
+        { "SMPTE", smpte, { { 24000.0, true } } },
+        { "a repeated note gets its note-off", repeated, { { 0.0, true }, { 12000.0, false }, { 12000.0, true } } },
+        { "only meta events", onlyMeta, {} },
+    };
+
+    for (const auto& [name, bytes, expected] : cases)
+    {
+        SCOPED_TRACE (name);
+        juce::MidiMessageSequence dest;
+        dest.addEvent (juce::MidiMessage::noteOn (1, 1, 1.0f), 5.0);
+        juce::String error;
+        ASSERT_TRUE (readTrackMidi (bytes.save (folder.getChildFile ("in.mid")), 48000.0, dest, error)) << error;
+        ASSERT_EQ ((size_t) dest.getNumEvents(), expected.size());
+
+        for (int i = 0; i < dest.getNumEvents(); ++i)
+        {
+            EXPECT_NEAR (dest.getEventTime (i), expected[(size_t) i].first, 1.0e-6) << i;
+            EXPECT_EQ (dest.getEventPointer (i)->message.isNoteOn(), expected[(size_t) i].second) << i;
+        }
+    }
+}
+
+TEST (TrackFiles, ReadsMidiLikeTheFrameworkOnTempoMapsAndUnmatchedNotes)
+{
+    juce::Random random (29);
+    MidiBytes bytes (480, 3);
+    std::vector<std::pair<int, std::vector<juce::uint8>>> tempos, notesA, notesB;
+
+    for (int i = 0; i < 200; ++i)
+        tempos.push_back ({ random.nextInt (300), tempo (200000 + random.nextInt (600000)) });
+
+    for (auto* notes : { &notesA, &notesB })
+        for (int i = 0; i < 500; ++i)
+            notes->push_back ({ random.nextInt (3) * 40,
+                                { (juce::uint8) ((random.nextBool() ? 0x90 : 0x80) | random.nextInt (2)), (juce::uint8) (60 + random.nextInt (4)),
+                                  (juce::uint8) random.nextInt (128) } });
+
+    bytes.addTrack (tempos);
+    bytes.addTrack (notesA);
+    bytes.addTrack (notesB);
+    const auto file = bytes.save (makeScratchFolder ("oracle").getChildFile ("in.mid"));
+
+    juce::MidiMessageSequence ours;
+    juce::String error;
+    ASSERT_TRUE (readTrackMidi (file, 44100.0, ours, error)) << error;
+
+    juce::MidiFile midi;
+    juce::FileInputStream in (file);
+    ASSERT_TRUE (midi.readFrom (in, true));
+    midi.convertTimestampTicksToSeconds();
+    juce::MidiMessageSequence theirs;
+
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* holder : *midi.getTrack (t))
+            if (! holder->message.isMetaEvent())
+                theirs.addEvent (holder->message, 0.0);
+
+    ASSERT_EQ (ours.getNumEvents(), theirs.getNumEvents());
+
+    for (int i = 0; i < ours.getNumEvents(); ++i)
+    {
+        const auto& a = ours.getEventPointer (i)->message;
+        const auto& b = theirs.getEventPointer (i)->message;
+        ASSERT_NEAR (a.getTimeStamp(), b.getTimeStamp() * 44100.0, 1.0e-6) << i;
+        ASSERT_EQ (a.getDescription(), b.getDescription()) << i;
+    }
+}
+
+TEST (TrackFiles, RefusesMidiFilesItCannotConvert)
+{
+    const auto folder = makeScratchFolder ("badmid");
+    const std::vector<juce::uint8> noteOn { 0x90, 60, 100 };
+
+    MidiBytes timeBaseZero (0, 1);
+    timeBaseZero.addTrack ({ { 10, noteOn } });
+
+    MidiBytes smpteZero ((juce::uint8) -30 << 8, 1);
+    smpteZero.addTrack ({ { 10, noteOn } });
+
+    MidiBytes huge (960, 1);
+    huge.addTrack ({ { 10, noteOn } });
+    huge.data.resize ((size_t) kMaxMidiFileBytes + 1);
+
+    MidiBytes notMidi (960, 1);
+    notMidi.data = { 'R', 'I', 'F', 'F', 1, 2, 3 };
+
+    const std::tuple<const char*, const MidiBytes*, double, juce::String> cases[] = {
+        { "time base 0", &timeBaseZero, 48000.0, "could not parse " },
+        { "SMPTE with 0 ticks per frame", &smpteZero, 48000.0, "could not parse " },
+        { "over 16 MiB", &huge, 48000.0, "could not parse " },
+        { "not MIDI", &notMidi, 48000.0, "could not parse " },
+        { "no sample rate", &notMidi, 0.0, "invalid sample rate for MIDI load" },
+        { "absent", nullptr, 48000.0, "missing " },
+    };
+
+    for (const auto& [name, bytes, rate, error] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto file = folder.getChildFile ("in.mid");
+        file.deleteFile();
+
+        if (bytes != nullptr)
+            bytes->save (file);
+
+        juce::MidiMessageSequence dest;
+        dest.addEvent (juce::MidiMessage::noteOn (1, 1, 1.0f), 5.0);
+        juce::String message;
+        EXPECT_FALSE (readTrackMidi (file, rate, dest, message));
+        EXPECT_EQ (message, rate > 0 ? error + file.getFullPathName() : error);
+        EXPECT_EQ (dest.getNumEvents(), 0);
+    }
+}
+
+} // namespace
