@@ -126,11 +126,17 @@ SaveResult saveProject (const ProjectSnapshot& snapshot, const juce::File& folde
         return result;
     }
 
+    const auto isNewFolder = ! folder.isDirectory();
+
     if (! folder.createDirectory())
     {
         result.error = "could not create " + folder.getFullPathName();
         return result;
     }
+
+    // A new folder's own entry must reach the disk before the files in it count.
+    if (isNewFolder)
+        DurableFile::syncFolder (folder.getParentDirectory());
 
     auto xml = buildProjectXml (snapshot);
     auto* trackElements = xml->getChildByName ("tracks");

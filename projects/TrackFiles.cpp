@@ -57,6 +57,104 @@ juce::int64 wavFramesPresent (const juce::File& file, int bytesPerFrame)
     return -1;
 }
 
+/** The tracks of a standard MIDI file, each in time order with ticks as time stamps. */
+using MidiTracks = std::vector<std::vector<juce::MidiMessage>>;
+
+/** One track chunk's events, read as the framework's MIDI file reader reads them (running
+    status, an end at the first malformed event), and ordered the same way: by tick, a
+    note-off before a note-on of the same tick.
+*/
+std::vector<juce::MidiMessage> readTrackChunk (const juce::uint8* data, int size)
+{
+    std::vector<juce::MidiMessage> events;
+    double tick = 0.0;
+    juce::uint8 lastStatusByte = 0;
+
+    while (size > 0)
+    {
+        const auto delay = juce::MidiMessage::readVariableLengthValue (data, size);
+
+        if (! delay.isValid())
+            break;
+
+        data += delay.bytesUsed;
+        size -= delay.bytesUsed;
+        tick += delay.value;
+
+        if (size <= 0)
+            break;
+
+        int used = 0;
+        juce::MidiMessage m (data, size, used, lastStatusByte, tick);
+
+        if (used <= 0)
+            break;
+
+        data += used;
+        size -= used;
+
+        if ((*m.getRawData() & 0xf0) != 0xf0)
+            lastStatusByte = *m.getRawData();
+
+        events.push_back (std::move (m));
+    }
+
+    const auto before = [] (const juce::MidiMessage& a, const juce::MidiMessage& b) {
+        return a.getTimeStamp() < b.getTimeStamp() || (a.getTimeStamp() == b.getTimeStamp() && a.isNoteOff() && b.isNoteOn());
+    };
+
+    if (! std::is_sorted (events.begin(), events.end(), before))
+        std::stable_sort (events.begin(), events.end(), before);
+
+    return events;
+}
+
+/** Parses a whole standard MIDI file: false when it is none, or bytes follow its last track. */
+bool parseMidiFile (const juce::MemoryBlock& bytes, int& timeFormat, MidiTracks& tracks)
+{
+    auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    auto size = bytes.getSize();
+
+    const auto readChunkHeader = [&] (juce::uint32& id, juce::uint32& length) {
+        if (size < 8)
+            return false;
+
+        id = juce::ByteOrder::bigEndianInt (data);
+        length = juce::ByteOrder::bigEndianInt (data + 4);
+        data += 8;
+        size -= 8;
+        return length <= size;
+    };
+
+    juce::uint32 id = 0, length = 0;
+
+    if (! readChunkHeader (id, length) || id != juce::ByteOrder::bigEndianInt ("MThd") || length < 6)
+        return false;
+
+    const auto fileType = juce::ByteOrder::bigEndianShort (data);
+    const auto numTracks = juce::ByteOrder::bigEndianShort (data + 2);
+    timeFormat = (short) juce::ByteOrder::bigEndianShort (data + 4);
+    data += length;
+    size -= length;
+
+    if (fileType > 2 || (fileType == 0 && numTracks != 1))
+        return false;
+
+    for (int t = 0; t < numTracks; ++t)
+    {
+        if (! readChunkHeader (id, length))
+            return false;
+
+        if (id == juce::ByteOrder::bigEndianInt ("MTrk"))
+            tracks.push_back (readTrackChunk (data, (int) length));
+
+        data += length;
+        size -= length;
+    }
+
+    return size == 0;
+}
+
 struct TempoPoint
 {
     double tick = 0.0;
@@ -65,14 +163,14 @@ struct TempoPoint
 };
 
 /** The file's tempo changes as points from which seconds run on linearly. */
-std::vector<TempoPoint> buildTempoMap (const juce::MidiFile& midi, int ticksPerQuarter)
+std::vector<TempoPoint> buildTempoMap (const MidiTracks& tracks, int ticksPerQuarter)
 {
     std::vector<std::pair<double, double>> changes;
 
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-        for (const auto* holder : *midi.getTrack (t))
-            if (holder->message.isTempoMetaEvent())
-                changes.emplace_back (holder->message.getTimeStamp(), holder->message.getTempoSecondsPerQuarterNote());
+    for (const auto& track : tracks)
+        for (const auto& m : track)
+            if (m.isTempoMetaEvent())
+                changes.emplace_back (m.getTimeStamp(), m.getTempoSecondsPerQuarterNote());
 
     std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -91,38 +189,6 @@ std::vector<TempoPoint> buildTempoMap (const juce::MidiFile& midi, int ticksPerQ
     }
 
     return points;
-}
-
-/** Inserts a note-off before a note-on of a note that is still sounding, in one pass. */
-void closeRepeatedNotes (std::vector<juce::MidiMessage>& events)
-{
-    std::vector<juce::MidiMessage> out;
-    out.reserve (events.size());
-    std::array<bool, 16 * 128> sounding {};
-
-    for (auto& m : events)
-    {
-        if (m.isNoteOnOrOff())
-        {
-            auto& on = sounding[(size_t) ((m.getChannel() - 1) * 128 + m.getNoteNumber())];
-
-            if (m.isNoteOn())
-            {
-                if (on)
-                    out.push_back (juce::MidiMessage::noteOff (m.getChannel(), m.getNoteNumber()).withTimeStamp (m.getTimeStamp()));
-
-                on = true;
-            }
-            else
-            {
-                on = false;
-            }
-        }
-
-        out.push_back (std::move (m));
-    }
-
-    events = std::move (out);
 }
 } // namespace
 
@@ -280,13 +346,13 @@ bool readTrackMidi (const juce::File& file, double sampleRate, juce::MidiMessage
         return false;
     }
 
-    juce::MidiFile midi;
-    const auto timeFormat = [&] {
-        if (in.getTotalLength() > kMaxMidiFileBytes || ! midi.readFrom (in, false))
-            return 0;
+    juce::MemoryBlock bytes;
+    MidiTracks tracks;
+    int timeFormat = 0;
 
-        return (int) midi.getTimeFormat();
-    }();
+    if (in.getTotalLength() > kMaxMidiFileBytes || in.readIntoMemoryBlock (bytes) != (size_t) in.getTotalLength()
+        || ! parseMidiFile (bytes, timeFormat, tracks))
+        timeFormat = 0;
 
     // Time base 0, or SMPTE frames of 0 ticks, gives times that cannot be converted.
     if (timeFormat == 0 || (timeFormat < 0 && (timeFormat & 0xff) == 0))
@@ -297,21 +363,25 @@ bool readTrackMidi (const juce::File& file, double sampleRate, juce::MidiMessage
 
     const auto smpte = timeFormat < 0;
     const auto ticksPerSecond = smpte ? (double) (-(timeFormat >> 8) * (timeFormat & 0xff)) : 0.0;
-    const auto tempoMap = smpte ? std::vector<TempoPoint>() : buildTempoMap (midi, timeFormat & 0x7fff);
+    const auto tempoMap = smpte ? std::vector<TempoPoint>() : buildTempoMap (tracks, timeFormat & 0x7fff);
+
+    size_t numEvents = 0;
+
+    for (const auto& track : tracks)
+        numEvents += track.size();
 
     std::vector<juce::MidiMessage> all;
+    all.reserve (numEvents);
+    auto sorted = true;
 
-    for (int t = 0; t < midi.getNumTracks(); ++t)
+    for (const auto& track : tracks)
     {
-        std::vector<juce::MidiMessage> events;
-
-        for (const auto* holder : *midi.getTrack (t))
-            events.push_back (holder->message);
-
-        closeRepeatedNotes (events);
+        // A note-on of a note still sounding first gets a note-off at the same time.
+        std::array<bool, 16 * 128> sounding {};
         size_t point = 0;
+        const auto trackStart = all.size();
 
-        for (auto& m : events)
+        for (const auto& m : track)
         {
             if (m.isMetaEvent())
                 continue;
@@ -332,13 +402,28 @@ bool readTrackMidi (const juce::File& file, double sampleRate, juce::MidiMessage
                 seconds = p.seconds + (tick - p.tick) * p.secondsPerTick;
             }
 
-            m.setTimeStamp (seconds * sampleRate);
-            all.push_back (std::move (m));
+            const auto time = seconds * sampleRate;
+
+            if (m.isNoteOnOrOff())
+            {
+                auto& on = sounding[(size_t) ((m.getChannel() - 1) * 128 + m.getNoteNumber())];
+
+                if (m.isNoteOn() && on)
+                    all.push_back (juce::MidiMessage::noteOff (m.getChannel(), m.getNoteNumber()).withTimeStamp (time));
+
+                on = m.isNoteOn();
+            }
+
+            all.push_back (m.withTimeStamp (time));
         }
+
+        if (trackStart > 0 && all.size() > trackStart && all[trackStart].getTimeStamp() < all[trackStart - 1].getTimeStamp())
+            sorted = false;
     }
 
     // Later tracks go after the events already there at the same time.
-    std::stable_sort (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.getTimeStamp() < b.getTimeStamp(); });
+    if (! sorted)
+        std::stable_sort (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.getTimeStamp() < b.getTimeStamp(); });
 
     for (const auto& m : all)
         dest.addEvent (m);

@@ -323,11 +323,23 @@ TEST (TrackFiles, ReadsMidiLikeTheFrameworkOnTempoMapsAndUnmatchedNotes)
     for (int i = 0; i < 200; ++i)
         tempos.push_back ({ random.nextInt (300), tempo (200000 + random.nextInt (600000)) });
 
+    // Track B leaves out a repeated status byte (running status).
     for (auto* notes : { &notesA, &notesB })
+    {
+        juce::uint8 lastStatus = 0;
+
         for (int i = 0; i < 500; ++i)
-            notes->push_back ({ random.nextInt (3) * 40,
-                                { (juce::uint8) ((random.nextBool() ? 0x90 : 0x80) | random.nextInt (2)), (juce::uint8) (60 + random.nextInt (4)),
-                                  (juce::uint8) random.nextInt (128) } });
+        {
+            const auto status = (juce::uint8) ((random.nextBool() ? 0x90 : 0x80) | random.nextInt (2));
+            std::vector<juce::uint8> message { status, (juce::uint8) (60 + random.nextInt (4)), (juce::uint8) random.nextInt (128) };
+
+            if (notes == &notesB && status == lastStatus)
+                message.erase (message.begin());
+
+            lastStatus = status;
+            notes->push_back ({ random.nextInt (3) * 40, message });
+        }
+    }
 
     bytes.addTrack (tempos);
     bytes.addTrack (notesA);
