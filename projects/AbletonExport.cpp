@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -42,10 +43,11 @@ bool isDroppedCharacter (juce::juce_wchar c)
            || c > 0x10ffff;
 }
 
-juce::String attribute (const juce::String& text)
+/** Escapes the text for an attribute value and drops the characters it cannot carry. */
+std::string attribute (const juce::String& text)
 {
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8() + 16);
+    std::string result;
+    result.reserve (text.getNumBytesAsUTF8() + 16);
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
@@ -56,18 +58,26 @@ juce::String attribute (const juce::String& text)
 
         switch (c)
         {
-            case '&': result << "&amp;"; break;
-            case '"': result << "&quot;"; break;
-            case '<': result << "&lt;"; break;
-            case '>': result << "&gt;"; break;
-            default: result << juce::String::charToString (c); break;
+            case '&': result += "&amp;"; break;
+            case '"': result += "&quot;"; break;
+            case '<': result += "&lt;"; break;
+            case '>': result += "&gt;"; break;
+            default:
+            {
+                char utf8[8] {};
+                const auto numBytes = juce::CharPointer_UTF8 (utf8).getBytesRequiredFor (c);
+                juce::CharPointer_UTF8 (utf8).write (c);
+                result.append (utf8, numBytes);
+                break;
+            }
         }
     }
 
     return result;
 }
 
-juce::String number (double value)
+/** Fixed-point with at most ten decimals, trailing zeros and point removed; never an exponent. */
+void appendNumber (std::string& out, double value)
 {
     // A value that is not a number has no place in the document.
     if (! std::isfinite (value))
@@ -78,7 +88,10 @@ juce::String number (double value)
                                              std::chars_format::fixed, 10);
 
     if (error != std::errc())
-        return "0";
+    {
+        out += '0';
+        return;
+    }
 
     std::string_view text (buffer.data(), (size_t) (end - buffer.data()));
 
@@ -91,24 +104,32 @@ juce::String number (double value)
             text.remove_suffix (1);
     }
 
-    if (text == "-0")
-        return "0";
-
-    return juce::String (text.data(), text.size());
+    out += text == "-0" ? std::string_view ("0") : text;
 }
 
-juce::String withFreshIds (const juce::String& text, int& nextId)
+std::string number (double value)
+{
+    std::string out;
+    appendNumber (out, value);
+    return out;
+}
+
+std::string decimal (juce::int64 value)
+{
+    return std::to_string (value);
+}
+
+std::string withFreshIds (std::string_view text, int& nextId)
 {
     static constexpr std::string_view idToken { "@@ID@@" };
-    const std::string_view source (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
     std::string result;
-    result.reserve (source.size() + 1024);
+    result.reserve (text.size() + 1024);
 
     for (size_t from = 0;;)
     {
-        const auto at = source.find (idToken, from);
-        result.append (source.substr (from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        const auto at = text.find (idToken, from);
+        result.append (text.substr (from, at == std::string_view::npos ? std::string_view::npos : at - from));
 
         if (at == std::string_view::npos)
             break;
@@ -117,27 +138,18 @@ juce::String withFreshIds (const juce::String& text, int& nextId)
         from = at + idToken.size();
     }
 
-    return juce::String::fromUTF8 (result.data(), (int) result.size());
+    return result;
 }
 
 //==============================================================================
-using Values = std::initializer_list<std::pair<std::string_view, const juce::String*>>;
+using Values = std::initializer_list<std::pair<std::string_view, std::string_view>>;
 
-/** Replaces every placeholder of the template in one pass. Filled-in text is never searched
-    again, so a name holding "@@ID@@" or "@@COLOR@@" stays a name.
+/** Replaces every placeholder of the template in one pass and appends the result to out (whose
+    own growth keeps repeated appends linear).
+    Filled-in text is never searched again, so a name holding "@@ID@@" stays a name.
 */
-juce::String fill (const juce::String& templateText, Values values)
+void appendFilled (std::string& out, std::string_view source, Values values)
 {
-    const std::string_view source (templateText.toRawUTF8(), templateText.getNumBytesAsUTF8());
-
-    size_t extra = 0;
-
-    for (const auto& value : values)
-        extra += value.second->getNumBytesAsUTF8();
-
-    std::string result;
-    result.reserve (source.size() + extra + 1024);
-
     for (size_t from = 0;;)
     {
         const auto open = source.find ("@@", from);
@@ -145,7 +157,7 @@ juce::String fill (const juce::String& templateText, Values values)
 
         if (close == std::string_view::npos)
         {
-            result.append (source.substr (from));
+            out.append (source.substr (from));
             break;
         }
 
@@ -155,29 +167,39 @@ juce::String fill (const juce::String& templateText, Values values)
         if (found == values.end())
         {
             // Not one of ours: keep the first "@@" and look again after it.
-            result.append (source.substr (from, open + 2 - from));
+            out.append (source.substr (from, open + 2 - from));
             from = open + 2;
             continue;
         }
 
-        result.append (source.substr (from, open - from));
-        result.append (found->second->toRawUTF8(), found->second->getNumBytesAsUTF8());
+        out.append (source.substr (from, open - from));
+        out.append (found->second);
         from = close + 2;
     }
+}
 
-    return juce::String::fromUTF8 (result.data(), (int) result.size());
+std::string fill (std::string_view source, Values values)
+{
+    size_t extra = 0;
+
+    for (const auto& value : values)
+        extra += value.second.size();
+
+    std::string out;
+    out.reserve (source.size() + extra + 1024);
+    appendFilled (out, source, values);
+    return out;
+}
+
+void trimEnd (std::string& text)
+{
+    while (! text.empty() && juce::CharacterFunctions::isWhitespace (text.back()))
+        text.pop_back();
 }
 
 //==============================================================================
-void appendHexByte (juce::String& out, int byte)
-{
-    static constexpr const char* digits = "0123456789ABCDEF";
-    out << juce::String::charToString ((juce::juce_wchar) digits[(byte >> 4) & 15])
-        << juce::String::charToString ((juce::juce_wchar) digits[byte & 15]);
-}
-
 /** The path as UTF-16LE code units and a terminating zero, four hex digits a unit, 20 units a line. */
-juce::String pathData (const juce::String& path)
+std::string pathData (const juce::String& path)
 {
     std::vector<juce::uint16> units;
     units.reserve ((size_t) path.length() + 1);
@@ -199,22 +221,27 @@ juce::String pathData (const juce::String& path)
 
     units.push_back (0);
 
-    juce::String out;
-    out.preallocateBytes (units.size() * 4 + units.size() / kUnitsPerPathLine + 1);
+    static constexpr std::string_view digits { "0123456789ABCDEF" };
+    std::string out;
+    out.reserve (units.size() * 4 + units.size() / kUnitsPerPathLine + 1);
 
     for (size_t i = 0; i < units.size(); ++i)
     {
-        appendHexByte (out, units[i] & 0xff);
-        appendHexByte (out, units[i] >> 8);
+        for (const auto byte : { units[i] & 0xff, units[i] >> 8 })
+        {
+            out += digits[(size_t) (byte >> 4) & 15];
+            out += digits[(size_t) byte & 15];
+        }
 
         if ((i + 1) % kUnitsPerPathLine == 0)
-            out << "\n";
+            out += '\n';
     }
 
-    return out.trimEnd();
+    trimEnd (out);
+    return out;
 }
 
-juce::String pathHint (const juce::File& folder)
+std::string pathHint (const juce::File& folder)
 {
     auto parts = juce::StringArray::fromTokens (folder.getFullPathName().replaceCharacter ('\\', '/'), "/", {});
     parts.removeEmptyStrings();
@@ -222,12 +249,13 @@ juce::String pathHint (const juce::File& folder)
     if (! parts.isEmpty() && parts[0].endsWithChar (':'))
         parts.remove (0);
 
-    juce::String out;
+    std::string out;
 
     for (int i = 0; i < parts.size(); ++i)
-        out << "<RelativePathElement Id=\"" << i << "\" Dir=\"" << attribute (parts[i]) << "\" />\n";
+        out += "<RelativePathElement Id=\"" + decimal (i) + "\" Dir=\"" + attribute (parts[i]) + "\" />\n";
 
-    return out.trimEnd();
+    trimEnd (out);
+    return out;
 }
 
 //==============================================================================
@@ -295,32 +323,38 @@ std::vector<Note> collectNotes (const juce::MidiMessageSequence& midi, int lengt
     return notes;
 }
 
-juce::String keyTracks (const std::vector<Note>& notes)
+std::string keyTracks (const std::vector<Note>& notes)
 {
     std::map<int, std::vector<const Note*>> byNote;
 
     for (const auto& note : notes)
         byNote[note.noteNumber].push_back (&note);
 
-    juce::String out;
-    out.preallocateBytes (notes.size() * 130 + byNote.size() * 80);
+    std::string out;
+    out.reserve (notes.size() * 130 + byNote.size() * 80);
 
     int keyTrack = 0;
     int noteId = 1;
 
     for (const auto& [noteNumber, group] : byNote)
     {
-        out << "<KeyTrack Id=\"" << keyTrack++ << "\">\n<Notes>\n";
+        out += "<KeyTrack Id=\"" + decimal (keyTrack++) + "\">\n<Notes>\n";
 
         for (const auto* note : group)
-            out << "<MidiNoteEvent Time=\"" << number (note->start) << "\" Duration=\"" << number (note->length)
-                << "\" Velocity=\"" << note->velocity << "\" OffVelocity=\"64\" IsEnabled=\"true\" NoteId=\""
-                << noteId++ << "\" />\n";
+        {
+            out += "<MidiNoteEvent Time=\"";
+            appendNumber (out, note->start);
+            out += "\" Duration=\"";
+            appendNumber (out, note->length);
+            out += "\" Velocity=\"" + decimal (note->velocity) + "\" OffVelocity=\"64\" IsEnabled=\"true\" NoteId=\""
+                   + decimal (noteId++) + "\" />\n";
+        }
 
-        out << "</Notes>\n<MidiKey Value=\"" << noteNumber << "\" />\n</KeyTrack>\n";
+        out += "</Notes>\n<MidiKey Value=\"" + decimal (noteNumber) + "\" />\n</KeyTrack>\n";
     }
 
-    return out.trimEnd();
+    trimEnd (out);
+    return out;
 }
 
 double tempoOf (const ProjectPersistence::ProjectSnapshot& snapshot)
@@ -379,13 +413,19 @@ juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapsho
     int trackId = kFirstTrackId;
     std::map<juce::String, int> nameCounts;
 
-    const juce::String audioTrackTemplate (juce::CharPointer_UTF8 (AbletonExportTemplates::audioTrack));
-    const juce::String midiTrackTemplate (juce::CharPointer_UTF8 (AbletonExportTemplates::midiTrack));
-    const juce::String audioClipTemplate (juce::CharPointer_UTF8 (AbletonExportTemplates::audioClip));
-    const juce::String midiClipTemplate (juce::CharPointer_UTF8 (AbletonExportTemplates::midiClip));
+    // Room for every track at once: growing a text of megabytes step by step costs more than
+    // filling it.
+    size_t expectedBytes = 0;
 
-    juce::String tracks;
+    for (const auto& track : snapshot.tracks)
+        expectedBytes += std::strlen (AbletonExportTemplates::audioTrack) + std::strlen (AbletonExportTemplates::audioClip)
+                         + std::strlen (AbletonExportTemplates::midiTrack) + std::strlen (AbletonExportTemplates::midiClip)
+                         + (size_t) track.midi.getNumEvents() * 70;
+
+    std::string tracks;
+    tracks.reserve (expectedBytes);
     const auto hint = pathHint (finalFolder);
+    const auto rate = number (std::round (sampleRate));
 
     for (const auto& track : snapshot.tracks)
     {
@@ -401,43 +441,38 @@ juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapsho
         const auto seconds = (double) track.lengthSamples / sampleRate;
         const auto beats = track.beats >= 1 ? (double) track.beats : tempo * seconds / 60.0;
         const auto beatsText = number (beats);
-        const juce::String colour (((track.index % 60) + 60) % 60);
+        const auto colour = decimal (((track.index % 60) + 60) % 60);
         const auto nameText = attribute (name);
 
         const auto wavName = ProjectPersistence::trackAudioFileName (track.index);
         const auto wav = folder.getChildFile (wavName);
         const auto wavExists = wav.existsAsFile();
-        const juce::String frames (track.lengthSamples);
-        const auto rate = number (std::round (sampleRate));
-        const juce::String modDate (wavExists ? wav.getLastModificationTime().toMilliseconds() / 1000 : 0);
-        const auto fileName = attribute (wavName);
-        const auto data = pathData (finalFolder.getChildFile (wavName).getFullPathName());
-        const juce::String fileSize (wavExists ? wav.getSize() : 0);
-        const auto secondsText = number (seconds);
 
-        const auto audioClip = fill (audioClipTemplate, { { "BEATS", &beatsText },
-                                                          { "NAME", &nameText },
-                                                          { "COLOR", &colour },
-                                                          { "FRAMES", &frames },
-                                                          { "SAMPLE_RATE", &rate },
-                                                          { "MOD_DATE", &modDate },
-                                                          { "FILE_NAME", &fileName },
-                                                          { "PATH_DATA", &data },
-                                                          { "PATH_HINT", &hint },
-                                                          { "FILE_SIZE", &fileSize },
-                                                          { "SECONDS", &secondsText } });
+        const auto audioClip = fill (AbletonExportTemplates::audioClip,
+                                     { { "BEATS", beatsText },
+                                       { "NAME", nameText },
+                                       { "COLOR", colour },
+                                       { "FRAMES", decimal (track.lengthSamples) },
+                                       { "SAMPLE_RATE", rate },
+                                       { "MOD_DATE", decimal (wavExists ? wav.getLastModificationTime().toMilliseconds() / 1000 : 0) },
+                                       { "FILE_NAME", attribute (wavName) },
+                                       { "PATH_DATA", pathData (finalFolder.getChildFile (wavName).getFullPathName()) },
+                                       { "PATH_HINT", hint },
+                                       { "FILE_SIZE", decimal (wavExists ? wav.getSize() : 0) },
+                                       { "SECONDS", number (seconds) } });
 
-        const juce::String audioTrackId (trackId);
         const auto gain = std::isfinite (track.gain) ? (double) track.gain : 1.0;
-        const auto volume = number (juce::jlimit (kMinVolume, kMaxVolume, gain));
-        const juce::String speaker (track.muted ? "false" : "true");
 
-        tracks << fill (withFreshIds (audioTrackTemplate, pointeeId), { { "TRACK_ID", &audioTrackId },
-                                                                        { "NAME", &nameText },
-                                                                        { "COLOR", &colour },
-                                                                        { "VOLUME", &volume },
-                                                                        { "SPEAKER", &speaker },
-                                                                        { "CLIP", &audioClip } });
+        if (! tracks.empty())
+            tracks += '\n';
+
+        appendFilled (tracks, withFreshIds (AbletonExportTemplates::audioTrack, pointeeId),
+                      { { "TRACK_ID", decimal (trackId) },
+                        { "NAME", nameText },
+                        { "COLOR", colour },
+                        { "VOLUME", number (juce::jlimit (kMinVolume, kMaxVolume, gain)) },
+                        { "SPEAKER", track.muted ? "false" : "true" },
+                        { "CLIP", audioClip } });
 
         const auto notes = collectNotes (track.midi, track.lengthSamples, beats);
 
@@ -448,33 +483,25 @@ juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapsho
         }
 
         const auto midiName = attribute (name + " MIDI");
-        const auto keys = keyTracks (notes);
-        const juce::String nextNoteId ((int) notes.size() + 1);
+        const auto midiClip = fill (AbletonExportTemplates::midiClip, { { "BEATS", beatsText },
+                                                                        { "NAME", midiName },
+                                                                        { "COLOR", colour },
+                                                                        { "KEY_TRACKS", keyTracks (notes) },
+                                                                        { "NEXT_NOTE_ID", decimal ((juce::int64) notes.size() + 1) } });
 
-        const auto midiClip = fill (midiClipTemplate, { { "BEATS", &beatsText },
-                                                        { "NAME", &midiName },
-                                                        { "COLOR", &colour },
-                                                        { "KEY_TRACKS", &keys },
-                                                        { "NEXT_NOTE_ID", &nextNoteId } });
-
-        const juce::String midiTrackId (trackId + 1);
-
-        tracks << "\n"
-               << fill (withFreshIds (midiTrackTemplate, pointeeId), { { "TRACK_ID", &midiTrackId },
-                                                                       { "NAME", &midiName },
-                                                                       { "COLOR", &colour },
-                                                                       { "CLIP", &midiClip } });
+        tracks += '\n';
+        appendFilled (tracks, withFreshIds (AbletonExportTemplates::midiTrack, pointeeId),
+                      { { "TRACK_ID", decimal (trackId + 1) }, { "NAME", midiName }, { "COLOR", colour }, { "CLIP", midiClip } });
         trackId += 2;
     }
 
-    if (tracks.isEmpty())
+    if (tracks.empty())
         return {};
 
-    const auto tempoText = number (tempo);
-    const juce::String nextId (pointeeId);
+    const auto document = fill (AbletonExportTemplates::liveSet,
+                                { { "TRACKS", tracks }, { "TEMPO", number (tempo) }, { "NEXT_ID", decimal (pointeeId) } });
 
-    return fill (juce::String (juce::CharPointer_UTF8 (AbletonExportTemplates::liveSet)),
-                 { { "TRACKS", &tracks }, { "TEMPO", &tempoText }, { "NEXT_ID", &nextId } });
+    return juce::String::fromUTF8 (document.data(), (int) document.size());
 }
 
 bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& projectFolder)

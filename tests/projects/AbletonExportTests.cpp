@@ -270,10 +270,11 @@ TEST_F (AbletonExportTest, SetMatchesTheWavFilesAndTheToolsReadIt)
     EXPECT_EQ (ids.size(), targets.size()) << "pointee ids repeat";
     EXPECT_EQ ((int) ids.size(), nextId - 17182);
 
-    for (const auto index : { 0, 1, 4 })
+    // Engine index and the position of its audio track in the set.
+    for (const auto& [index, position] : { std::pair { 0, 0 }, std::pair { 1, 1 }, std::pair { 4, 3 } })
     {
         const auto wav = folder.getChildFile ("track-" + juce::String (index + 1).paddedLeft ('0', 2) + ".wav");
-        const auto& track = *tracks[index == 0 ? 0 : (index == 1 ? 1 : 3)];
+        const auto& track = *tracks[(size_t) position];
         const auto* clip = audioClipOf (track);
         ASSERT_NE (clip, nullptr) << index;
 
