@@ -2,6 +2,7 @@
 
 #include "drums/GrooveStyle.h"
 #include "ui/BrambleLookAndFeel.h"
+#include "ui/PadPanelBackground.h"
 #include "ui/PadPanelStyle.h"
 
 #include <cmath>
@@ -22,15 +23,6 @@ constexpr int kPortraitStyleHeight = 30;
 constexpr int kMaxLevelHeight = 56;
 constexpr int kMaxLevelLabelHeight = 22;
 constexpr int kMaxSliderHeight = 40;
-
-constexpr float kLookRadius = 18.0f;
-constexpr float kFallbackRadius = 16.0f;
-constexpr juce::uint32 kFallbackFill = 0xff1a1f2c;
-constexpr float kFallbackAlpha = 0.85f;
-constexpr float kWashAlpha = 0.09f;
-constexpr float kWashHeight = 70.0f;
-constexpr float kOutlineAlpha = 0.32f;
-constexpr float kOutlineWidth = 1.5f;
 
 constexpr float kDotRadius = 3.0f;
 constexpr float kUnlitDotAlpha = 0.08f;
@@ -318,26 +310,7 @@ void GroovePanel::timerCallback()
 void GroovePanel::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    auto radius = kFallbackRadius;
-
-    if (auto* lf = dynamic_cast<BrambleLookAndFeel*> (&getLookAndFeel()))
-    {
-        lf->drawPanelBackground (g, bounds);
-        radius = kLookRadius;
-    }
-    else
-    {
-        g.setColour (juce::Colour (kFallbackFill).withAlpha (kFallbackAlpha));
-        g.fillRoundedRectangle (bounds, kFallbackRadius);
-    }
-
-    g.setGradientFill (juce::ColourGradient::vertical (PadPanelStyle::warm.withAlpha (kWashAlpha), bounds.getY(),
-                                                       PadPanelStyle::warm.withAlpha (0.0f),
-                                                       bounds.getY() + kWashHeight));
-    g.fillRoundedRectangle (bounds, radius);
-
-    g.setColour (PadPanelStyle::warm.withAlpha (kOutlineAlpha));
-    g.drawRoundedRectangle (bounds.reduced (kOutlineWidth * 0.5f), radius, kOutlineWidth);
+    paintPadPanelBackground (g, bounds, getLookAndFeel());
 
     const auto area = beatArea.toFloat();
     const auto slot = area.getWidth() * 0.25f;

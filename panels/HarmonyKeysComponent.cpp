@@ -2,6 +2,7 @@
 
 #include "panels/HarmonyKeysRangePopup.h"
 #include "ui/BrambleLookAndFeel.h"
+#include "ui/PadPanelBackground.h"
 #include "ui/PadPanelStyle.h"
 
 #include <cmath>
@@ -21,15 +22,6 @@ constexpr float kRowGap = 8.0f;
 constexpr int kMaxRows = 4;
 constexpr float kBlackWidthRatio = 0.62f;
 constexpr float kBlackHeightRatio = 0.58f;
-
-constexpr float kPanelRadius = 18.0f;
-constexpr float kPlainRadius = 16.0f;
-const juce::Colour kPlainBackground { 0xff1a1f2c };
-constexpr float kPlainBackgroundAlpha = 0.85f;
-constexpr float kWashAlpha = 0.09f;
-constexpr float kWashHeight = 70.0f;
-constexpr float kOutlineAlpha = 0.32f;
-constexpr float kOutlineWidth = 1.5f;
 
 const juce::Colour kWhiteKey { 0xffc9ccd6 };
 const juce::Colour kBlackKey { 0xff11141c };
@@ -300,29 +292,9 @@ void HarmonyKeysComponent::rebuildLayout()
 void HarmonyKeysComponent::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    auto radius = kPlainRadius;
-
-    if (auto* lnf = dynamic_cast<BrambleLookAndFeel*> (&getLookAndFeel()))
-    {
-        lnf->drawPanelBackground (g, bounds);
-        radius = kPanelRadius;
-    }
-    else
-    {
-        g.setColour (kPlainBackground.withAlpha (kPlainBackgroundAlpha));
-        g.fillRoundedRectangle (bounds, kPlainRadius);
-    }
+    paintPadPanelBackground (g, bounds, getLookAndFeel());
 
     const auto warm = PadPanelStyle::warm;
-    g.setGradientFill (juce::ColourGradient (warm.withAlpha (kWashAlpha), 0.0f, 0.0f, warm.withAlpha (0.0f), 0.0f,
-                                             kWashHeight, false));
-    g.fillRoundedRectangle (bounds, radius);
-
-    g.setColour (warm.withAlpha (kOutlineAlpha));
-    g.drawRoundedRectangle (bounds.getX() + kOutlineWidth / 2.0f, bounds.getY() + kOutlineWidth / 2.0f,
-                            juce::jmax (0.0f, bounds.getWidth() - kOutlineWidth),
-                            juce::jmax (0.0f, bounds.getHeight() - kOutlineWidth), radius, kOutlineWidth);
-
     const auto restingAlpha = harmonizerButton.getToggleState() ? 1.0f : kHarmonizerOffAlpha;
 
     for (const auto& key : keys)

@@ -2,6 +2,7 @@
 
 #include "ui/BrambleLookAndFeel.h"
 #include "ui/PadGridPad.h"
+#include "ui/PadPanelBackground.h"
 #include "ui/PadPanelStyle.h"
 
 #include <cmath>
@@ -28,14 +29,6 @@ constexpr int kHeaderGapNarrow = 4;
 constexpr int kHeaderBelowGap = 8;
 constexpr int kPadGap = 8;
 
-constexpr float kPanelRadius = 18.0f;
-constexpr float kPlainPanelRadius = 16.0f;
-constexpr juce::uint32 kPlainPanelColour = 0xff1a1f2c;
-constexpr float kPlainPanelAlpha = 0.85f;
-constexpr float kWashAlpha = 0.09f;
-constexpr float kWashHeight = 70.0f;
-constexpr float kOutlineAlpha = 0.32f;
-constexpr float kOutlineWidth = 1.5f;
 constexpr float kPadRadius = 12.0f;
 constexpr float kGlowAlpha = 0.8f;
 constexpr float kGlowMaxAlpha = 0.85f;
@@ -360,29 +353,7 @@ void PadGridComponent::resized()
 void PadGridComponent::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    auto radius = kPanelRadius;
-
-    if (const auto* lf = dynamic_cast<const BrambleLookAndFeel*> (&getLookAndFeel()))
-    {
-        lf->drawPanelBackground (g, bounds);
-    }
-    else
-    {
-        radius = kPlainPanelRadius;
-        g.setColour (juce::Colour (kPlainPanelColour).withAlpha (kPlainPanelAlpha));
-        g.fillRoundedRectangle (bounds, radius);
-    }
-
-    const auto warm = PadPanelStyle::warm;
-    g.setGradientFill (juce::ColourGradient (warm.withAlpha (kWashAlpha), 0.0f, bounds.getY(), warm.withAlpha (0.0f), 0.0f,
-                                             bounds.getY() + kWashHeight, false));
-    g.fillRoundedRectangle (bounds, radius);
-
-    g.setColour (warm.withAlpha (kOutlineAlpha));
-    const auto inset = kOutlineWidth * 0.5f;
-    g.drawRoundedRectangle ({ bounds.getX() + inset, bounds.getY() + inset, juce::jmax (0.0f, bounds.getWidth() - kOutlineWidth),
-                              juce::jmax (0.0f, bounds.getHeight() - kOutlineWidth) },
-                            radius, kOutlineWidth);
+    paintPadPanelBackground (g, bounds, getLookAndFeel());
 
     for (const auto& pad : pads)
     {
