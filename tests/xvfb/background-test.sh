@@ -9,26 +9,8 @@ state_dir="$1"
 gallery="$2"
 snapshot_dir="$3"
 
-DISPLAY=$(cat "$state_dir/display")
-export DISPLAY
-mkdir -p "$snapshot_dir"
-work=$(mktemp -d)
-gallery_pid=""
-
-cleanup() {
-    if [ -n "$gallery_pid" ]; then
-        kill "$gallery_pid" 2> /dev/null || true
-        wait "$gallery_pid" 2> /dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    cat "$work/out" >&2 || true
-    exit 1
-}
+# shellcheck source=gallery-lib.sh
+source "$(dirname "$0")/gallery-lib.sh"
 
 declare -A widths
 for scale in 1 2; do

@@ -10,41 +10,8 @@ state_dir="$2"
 gallery="$3"
 snapshot_dir="$4"
 
-DISPLAY=$(cat "$state_dir/display")
-export DISPLAY
-mkdir -p "$snapshot_dir"
-work=$(mktemp -d)
-gallery_pid=""
-
-cleanup() {
-    if [ -n "$gallery_pid" ]; then
-        kill "$gallery_pid" 2> /dev/null || true
-        wait "$gallery_pid" 2> /dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- gallery output" >&2
-    cat "$work/out" >&2 || true
-    exit 1
-}
-
-# Waits up to 30 s for a line matching $1 in the gallery's output.
-wait_for_line() {
-    for _ in $(seq 300); do
-        if grep -q "$1" "$work/out" 2> /dev/null; then
-            return 0
-        fi
-        if ! kill -0 "$gallery_pid" 2> /dev/null; then
-            fail "the gallery ended before printing '$1'"
-        fi
-        sleep 0.1
-    done
-    fail "no '$1' within 30 s"
-}
+# shellcheck source=gallery-lib.sh
+source "$(dirname "$0")/gallery-lib.sh"
 
 "$gallery" --page "Popups" --open "$popup" > "$work/out" 2>&1 &
 gallery_pid=$!

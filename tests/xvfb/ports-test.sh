@@ -9,40 +9,8 @@ state_dir="$1"
 gallery="$2"
 snapshot_dir="$3"
 
-DISPLAY=$(cat "$state_dir/display")
-export DISPLAY
-mkdir -p "$snapshot_dir"
-work=$(mktemp -d)
-gallery_pid=""
-
-cleanup() {
-    if [ -n "$gallery_pid" ]; then
-        kill "$gallery_pid" 2> /dev/null || true
-        wait "$gallery_pid" 2> /dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    cat "$work/out" >&2 || true
-    exit 1
-}
-
-# Waits up to 30 s for a line matching $1 in the gallery's output.
-wait_for_line() {
-    for _ in $(seq 300); do
-        if grep -qF -- "$1" "$work/out" 2> /dev/null; then
-            return 0
-        fi
-        if ! kill -0 "$gallery_pid" 2> /dev/null; then
-            fail "the gallery ended before printing '$1'"
-        fi
-        sleep 0.1
-    done
-    fail "no '$1' within 30 s"
-}
+# shellcheck source=gallery-lib.sh
+source "$(dirname "$0")/gallery-lib.sh"
 
 expected='gallery: hiddenAudioInputs = ["Studio 8 | Stereo 7/8", "USB Duo | Stereo 1/2", "USB Duo | In 1", "USB Duo | In 2"]'
 
@@ -50,7 +18,7 @@ declare -A widths
 for scale in 1 2; do
     "$gallery" --scale "$scale" --page Ports --open buttons > "$work/out" 2>&1 &
     gallery_pid=$!
-    wait_for_line "gallery: opened buttons"
+    wait_for_text "gallery: opened buttons"
     window=$(xdotool search --sync --limit 1 --name "^Brambletune gallery$")
     sleep 0.5
 
@@ -61,7 +29,7 @@ for scale in 1 2; do
     if [ "$scale" = 1 ]; then
         read -r _ _ _ _ _ x y < <(grep "^gallery: ports hide all at " "$work/out" | head -n 1)
         xdotool mousemove --sync "$x" "$y" click 1
-        wait_for_line "$expected"
+        wait_for_text "$expected"
         sleep 0.3
         import -window "$window" "$snapshot_dir/gallery-ports-hidden@1x.png"
     fi
