@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr int kLogLines = 200;
 const char* const kCellNames[] = { "hidden", "left", "top", "bottom", "right" };
 } // namespace
 
@@ -19,8 +18,8 @@ BarsAndLayoutPage::BarsAndLayoutPage()
                 log ("bars: apply " + juce::String (b, 1) + " bars, " + juce::String (beats) + " beats/bar");
 
                 // The owner closes the box on Apply.
-                if (openBox != nullptr)
-                    openBox->dismiss();
+                if (auto* box = openers.getOpenBox())
+                    box->dismiss();
             });
         };
     };
@@ -31,7 +30,8 @@ BarsAndLayoutPage::BarsAndLayoutPage()
                 cell,
                 [this] (int c) { log ("layout: panel " + juce::String (kCellNames[juce::jlimit (0, 4, c)])); },
                 [this] {
-                    const auto gone = openBox == nullptr || ! openBox->isVisible();
+                    const auto* box = openers.getOpenBox();
+                    const auto gone = box == nullptr || ! box->isVisible();
                     log (juce::String ("layout: edit tracks, box ") + (gone ? "gone" : "still open"));
                 },
                 rowHeight, 230, 600, 10, perRow, 1, 12, true,
@@ -47,87 +47,28 @@ BarsAndLayoutPage::BarsAndLayoutPage()
         { "layout-clamped", "Layout: hidden, rows 100, 0 per row (opens at 230, 1)", layout (0, 100, 0) },
     };
 
-    addAndMakeVisible (openTitle);
-
     for (const auto& [name, text, make] : entries)
-    {
-        openers.push_back ({ name, std::make_unique<juce::TextButton> (text), make });
-        addAndMakeVisible (*openers.back().button);
-    }
+        openers.add (name, text, make);
 
-    for (auto& opener : openers)
-        opener.button->onClick = [this, &opener] { launch (opener); };
+    // Where the window tests click.
+    openers.onLaunched = [] (juce::Component& content) {
+        if (auto* grid = dynamic_cast<GridDensityPopupContent*> (&content))
+        {
+            const auto centre = grid->editTracksButton.getScreenBounds().getCentre();
+            std::cout << "gallery: edit tracks button at " << centre.x << " " << centre.y << std::endl;
+        }
+    };
 
-    logView.setMultiLine (true);
-    logView.setReadOnly (true);
-    logView.setCaretVisible (false);
-    addAndMakeVisible (logTitle);
-    addAndMakeVisible (logView);
+    openers.setLogBeside (true);
+    addAndMakeVisible (openers);
 }
 
 bool BarsAndLayoutPage::open (const juce::String& what)
 {
-    for (auto& opener : openers)
-        if (opener.name == what)
-        {
-            launch (opener);
-            return true;
-        }
-
-    return false;
-}
-
-void BarsAndLayoutPage::launch (Opener& opener)
-{
-    auto content = opener.makeContent();
-    auto* layout = dynamic_cast<GridDensityPopupContent*> (content.get());
-    openBox = &juce::CallOutBox::launchAsynchronously (std::move (content), opener.button->getScreenBounds(), nullptr);
-    log ("launched " + opener.name);
-
-    if (layout != nullptr)
-    {
-        const auto centre = layout->editTracksButton.getScreenBounds().getCentre();
-        std::cout << "gallery: edit tracks button at " << centre.x << " " << centre.y << std::endl;
-    }
-
-    startTimerHz (10);
-}
-
-void BarsAndLayoutPage::timerCallback()
-{
-    if (openBox == nullptr)
-    {
-        stopTimer();
-        log ("box closed");
-    }
-}
-
-void BarsAndLayoutPage::log (const juce::String& line)
-{
-    std::cout << "gallery: " << line << std::endl;
-
-    auto lines = juce::StringArray::fromLines (logView.getText());
-    lines.removeEmptyStrings();
-    lines.add (line);
-    lines.removeRange (0, lines.size() - kLogLines);
-    logView.setText (lines.joinIntoString ("\n"), false);
-    logView.moveCaretToEnd();
+    return openers.open (what);
 }
 
 void BarsAndLayoutPage::resized()
 {
-    auto area = getLocalBounds().reduced (12);
-    auto column = area.removeFromLeft (juce::jmin (420, area.getWidth() / 2));
-    area.removeFromLeft (12);
-
-    openTitle.setBounds (column.removeFromTop (28));
-
-    for (auto& opener : openers)
-    {
-        opener.button->setBounds (column.removeFromTop (36));
-        column.removeFromTop (8);
-    }
-
-    logTitle.setBounds (area.removeFromTop (28));
-    logView.setBounds (area);
+    openers.setBounds (getLocalBounds().reduced (12));
 }

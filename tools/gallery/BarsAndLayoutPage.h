@@ -1,13 +1,12 @@
 #pragma once
 
+#include "CallOutOpeners.h"
 #include "GalleryPage.h"
-#include "SectionTitle.h"
 
 //==============================================================================
 /** Buttons that open the bars popup and the grid layout popup in real call-out boxes with
     canned inputs; every reported value is logged on the page and printed. Message thread. */
-class BarsAndLayoutPage : public GalleryPage,
-                          private juce::Timer
+class BarsAndLayoutPage : public GalleryPage
 {
 public:
     BarsAndLayoutPage();
@@ -18,20 +17,7 @@ public:
     void resized() override;
 
 private:
-    struct Opener
-    {
-        juce::String name;
-        std::unique_ptr<juce::TextButton> button;
-        std::function<std::unique_ptr<juce::Component>()> makeContent;
-    };
+    void log (const juce::String& line) { openers.log (line); }
 
-    void launch (Opener& opener);
-    void log (const juce::String& line);
-    void timerCallback() override;
-
-    SectionTitle openTitle { "Open" };
-    std::vector<Opener> openers;
-    SectionTitle logTitle { "Reported" };
-    juce::TextEditor logView;
-    juce::Component::SafePointer<juce::CallOutBox> openBox;
+    CallOutOpeners openers { "Open", "box closed" };
 };

@@ -2,13 +2,10 @@
 
 #include "panels/TrackEffectsPopupContent.h"
 
-#include <iostream>
 #include <limits>
 
 namespace
 {
-constexpr int kLogLines = 200;
-
 juce::String describe (const TrackEffects::Settings& s)
 {
     const auto effect = [] (const char* name, bool on, float level) {
@@ -91,73 +88,18 @@ EffectsPopupSection::EffectsPopupSection()
           effects ("Drum machine effects", "drum.", damaged, false, false) },
     };
 
-    addAndMakeVisible (title);
-
     for (const auto& [name, text, make] : entries)
-    {
-        openers.push_back ({ name, std::make_unique<juce::TextButton> (text), make });
-        addAndMakeVisible (*openers.back().button);
-    }
+        openers.add (name, text, make);
 
-    for (auto& opener : openers)
-        opener.button->onClick = [this, &opener] { launch (opener); };
-
-    logView.setMultiLine (true);
-    logView.setReadOnly (true);
-    logView.setCaretVisible (false);
-    addAndMakeVisible (logView);
+    addAndMakeVisible (openers);
 }
 
 bool EffectsPopupSection::open (const juce::String& what)
 {
-    for (auto& opener : openers)
-        if (opener.name == what)
-        {
-            launch (opener);
-            return true;
-        }
-
-    return false;
-}
-
-void EffectsPopupSection::launch (Opener& opener)
-{
-    openBox = &juce::CallOutBox::launchAsynchronously (opener.makeContent(), opener.button->getScreenBounds(), nullptr);
-    log ("launched " + opener.name);
-    startTimerHz (10);
-}
-
-void EffectsPopupSection::timerCallback()
-{
-    if (openBox == nullptr)
-    {
-        stopTimer();
-        log ("effects box closed");
-    }
-}
-
-void EffectsPopupSection::log (const juce::String& line)
-{
-    std::cout << "gallery: " << line << std::endl;
-
-    auto lines = juce::StringArray::fromLines (logView.getText());
-    lines.removeEmptyStrings();
-    lines.add (line);
-    lines.removeRange (0, lines.size() - kLogLines);
-    logView.setText (lines.joinIntoString ("\n"), false);
-    logView.moveCaretToEnd();
+    return openers.open (what);
 }
 
 void EffectsPopupSection::resized()
 {
-    auto area = getLocalBounds();
-    title.setBounds (area.removeFromTop (28));
-
-    for (auto& opener : openers)
-    {
-        opener.button->setBounds (area.removeFromTop (36));
-        area.removeFromTop (8);
-    }
-
-    logView.setBounds (area);
+    openers.setBounds (getLocalBounds());
 }

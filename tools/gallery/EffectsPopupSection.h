@@ -1,18 +1,13 @@
 #pragma once
 
+#include "CallOutOpeners.h"
 #include "GalleryPage.h"
-#include "SectionTitle.h"
-
-#include <functional>
-#include <memory>
-#include <vector>
 
 //==============================================================================
 /** Buttons that open the effects popup of a track and of the drum machine in real call-out
     boxes with canned settings; every reported record, learn request and forwarded key is
     logged on the section and printed. Message thread. */
-class EffectsPopupSection : public GalleryPage,
-                            private juce::Timer
+class EffectsPopupSection : public GalleryPage
 {
 public:
     EffectsPopupSection();
@@ -23,20 +18,8 @@ public:
     void resized() override;
 
 private:
-    struct Opener
-    {
-        juce::String name;
-        std::unique_ptr<juce::TextButton> button;
-        std::function<std::unique_ptr<juce::Component>()> makeContent;
-    };
+    void log (const juce::String& line) { openers.log (line); }
 
-    void launch (Opener& opener);
-    void log (const juce::String& line);
-    void timerCallback() override;
-
-    SectionTitle title { "Effects" };
-    std::vector<Opener> openers;
-    juce::TextEditor logView;
-    juce::Component::SafePointer<juce::CallOutBox> openBox;
+    CallOutOpeners openers { "Effects", "effects box closed" };
     bool learnMode = false;
 };

@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr int kLogLines = 200;
-
 juce::String describe (const bramble::TempoSettings& s)
 {
     return juce::String ("tempo: ") + (s.tempoOn ? "on " : "off ") + juce::String (s.bpm) + " BPM, "
@@ -53,85 +51,27 @@ TempoPopupSection::TempoPopupSection()
         { "tempo-damaged", "300 BPM, 0 beats/bar, pair 1000000", tempo (damaged, false, false, 1) },
     };
 
-    addAndMakeVisible (openTitle);
-
     for (const auto& [name, text, make] : entries)
-    {
-        openers.push_back ({ name, std::make_unique<juce::TextButton> (text), make });
-        addAndMakeVisible (*openers.back().button);
-    }
+        openers.add (name, text, make);
 
-    for (auto& opener : openers)
-        opener.button->onClick = [this, &opener] { launch (opener); };
+    // Where the window tests click.
+    openers.onLaunched = [] (juce::Component& content) {
+        if (auto* popup = dynamic_cast<TempoPopupContent*> (&content))
+        {
+            const auto centre = popup->clickToggle.getScreenBounds().getCentre();
+            std::cout << "gallery: click toggle at " << centre.x << " " << centre.y << std::endl;
+        }
+    };
 
-    logView.setMultiLine (true);
-    logView.setReadOnly (true);
-    logView.setCaretVisible (false);
-    addAndMakeVisible (logTitle);
-    addAndMakeVisible (logView);
+    addAndMakeVisible (openers);
 }
 
 bool TempoPopupSection::open (const juce::String& what)
 {
-    for (auto& opener : openers)
-        if (opener.name == what)
-        {
-            launch (opener);
-            return true;
-        }
-
-    return false;
-}
-
-void TempoPopupSection::launch (Opener& opener)
-{
-    auto content = opener.makeContent();
-    auto* tempo = dynamic_cast<TempoPopupContent*> (content.get());
-    openBox = &juce::CallOutBox::launchAsynchronously (std::move (content), opener.button->getScreenBounds(), nullptr);
-    log ("launched " + opener.name);
-
-    if (tempo != nullptr)
-    {
-        const auto centre = tempo->clickToggle.getScreenBounds().getCentre();
-        std::cout << "gallery: click toggle at " << centre.x << " " << centre.y << std::endl;
-    }
-
-    startTimerHz (10);
-}
-
-void TempoPopupSection::timerCallback()
-{
-    if (openBox == nullptr)
-    {
-        stopTimer();
-        log ("box closed");
-    }
-}
-
-void TempoPopupSection::log (const juce::String& line)
-{
-    std::cout << "gallery: " << line << std::endl;
-
-    auto lines = juce::StringArray::fromLines (logView.getText());
-    lines.removeEmptyStrings();
-    lines.add (line);
-    lines.removeRange (0, lines.size() - kLogLines);
-    logView.setText (lines.joinIntoString ("\n"), false);
-    logView.moveCaretToEnd();
+    return openers.open (what);
 }
 
 void TempoPopupSection::resized()
 {
-    auto area = getLocalBounds();
-
-    openTitle.setBounds (area.removeFromTop (28));
-
-    for (auto& opener : openers)
-    {
-        opener.button->setBounds (area.removeFromTop (36));
-        area.removeFromTop (8);
-    }
-
-    logTitle.setBounds (area.removeFromTop (28));
-    logView.setBounds (area);
+    openers.setBounds (getLocalBounds());
 }
