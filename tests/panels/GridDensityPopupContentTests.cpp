@@ -85,7 +85,7 @@ TEST (GridDensityPopupContent, EveryChangeIsReportedAtOnce)
     EXPECT_EQ (popup.perRows, (std::vector<int> { 5, 6 }));
 
     auto& picker = popup.content.sidePicker;
-    picker.mouseUp (bramble::test::mouseEventAt (picker, { 1.0f, 20.0f }));
+    picker.mouseUp (bramble::test::mouseEventAtPosition (picker, { 1.0f, 20.0f }));
     EXPECT_EQ (popup.picks, std::vector<int> { 0 });
 
     // Typed text: a number is read back, text without one changes and reports nothing.

@@ -3,6 +3,7 @@
 #include "ui/PadPanelStyle.h"
 #include "ui/RepaintProbe.h"
 #include "ui/Snapshot.h"
+#include "ui/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -12,33 +13,14 @@ using bramble::test::pixelIs;
 using bramble::test::RepaintProbe;
 using State = GroovePanel::State;
 
+using bramble::test::mouseEventOn;
+
 namespace
 {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const char* const kButtonIds[] = { "a", "b", "lite", "fill", "start", "ending" };
-
-juce::MouseEvent mouseEventOn (juce::Component& component)
-{
-    const juce::Point<float> centre (component.getWidth() * 0.5f, component.getHeight() * 0.5f);
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             centre,
-             juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             centre,
-             now,
-             1,
-             false };
-}
 
 /** Runs the message loop until predicate holds (at most two seconds). */
 bool pumpUntil (const std::function<bool()>& predicate)

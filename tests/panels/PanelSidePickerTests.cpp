@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using bramble::test::mouseEventAt;
+using bramble::test::mouseEventAtPosition;
 using bramble::test::pixelIs;
 
 namespace
@@ -92,24 +92,24 @@ TEST (PanelSidePicker, HoverAndClickByPixel)
     EXPECT_TRUE (pixelIs (image, 18, 20, kBackground, 0)) << "cell 0's frame is hollow";
 
     // Hovering cell 1 fills its box; moving into the pixels right of the cells clears it.
-    picker.mouseMove (mouseEventAt (picker, { 50.0f, 20.0f }));
+    picker.mouseMove (mouseEventAtPosition (picker, { 50.0f, 20.0f }));
     EXPECT_EQ (picker.getHovered(), 1);
     image = bramble::test::snapshot (backdrop);
     EXPECT_TRUE (pixelIs (image, boxProbeX (1), kBoxProbeY, over (kPlain.withAlpha (0.16f)), 2));
     EXPECT_TRUE (pixelIs (image, boxProbeX (2), kBoxProbeY, kBackground, 0));
 
-    picker.mouseMove (mouseEventAt (picker, { 185.0f, 20.0f }));
+    picker.mouseMove (mouseEventAtPosition (picker, { 185.0f, 20.0f }));
     EXPECT_EQ (picker.getHovered(), -1);
     EXPECT_TRUE (pixelIs (bramble::test::snapshot (backdrop), boxProbeX (1), kBoxProbeY, kBackground, 0));
 
     // A release right of the cells picks nothing.
-    picker.mouseUp (mouseEventAt (picker, { 185.0f, 20.0f }));
+    picker.mouseUp (mouseEventAtPosition (picker, { 185.0f, 20.0f }));
     EXPECT_TRUE (backdrop.picks.empty());
     EXPECT_EQ (picker.getSelected(), 3);
 
     // Releasing on cell 0 reports it and draws it selected in warm, hovered at 0.16.
-    picker.mouseMove (mouseEventAt (picker, { 10.0f, 20.0f }));
-    picker.mouseUp (mouseEventAt (picker, { 10.0f, 20.0f }));
+    picker.mouseMove (mouseEventAtPosition (picker, { 10.0f, 20.0f }));
+    picker.mouseUp (mouseEventAtPosition (picker, { 10.0f, 20.0f }));
     EXPECT_EQ (backdrop.picks, std::vector<int> { 0 });
     EXPECT_EQ (picker.getSelected(), 0);
     image = bramble::test::snapshotAndSave (backdrop, "panel-side-picker-hidden");
@@ -121,7 +121,7 @@ TEST (PanelSidePicker, HoverAndClickByPixel)
         image, [&] (juce::Colour c) { return c.getRed() > 120 && c.getRed() > c.getBlue() + 40; }, { 0, 0, 37, 40 });
     EXPECT_GT (dashPixels, 20) << "cell 0's dashed frame in warm";
 
-    picker.mouseExit (mouseEventAt (picker, { 10.0f, 20.0f }));
+    picker.mouseExit (mouseEventAtPosition (picker, { 10.0f, 20.0f }));
     EXPECT_EQ (picker.getHovered(), -1);
     EXPECT_TRUE (pixelIs (bramble::test::snapshot (backdrop), boxProbeX (0), kBoxProbeY,
                           over (warm.withAlpha (0.1f)), 2));

@@ -1,34 +1,15 @@
 #pragma once
 
+#include "ui/SyntheticMouse.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace bramble::test
 {
 /** A left-button mouse event of the main mouse source at position on component. */
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
+inline juce::MouseEvent mouseEventAtPosition (juce::Component& component, juce::Point<float> position)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
-
-/** mouseEventAt the centre of component. */
-inline juce::MouseEvent mouseEventOn (juce::Component& component)
-{
-    return mouseEventAt (component, component.getLocalBounds().toFloat().getCentre());
+    return mouseEvent (component, position, position);
 }
 
 /** Clicks a button as the mouse would and delivers the posted click. */

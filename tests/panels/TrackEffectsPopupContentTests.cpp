@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-using bramble::test::mouseEventAt;
+using bramble::test::mouseEventAtPosition;
 using bramble::test::sliderTextBox;
 using bramble::test::typeInto;
 using Content = TrackEffectsPopupContent;
@@ -72,7 +72,7 @@ struct Popup
 void drag (juce::Slider& slider, float from, float to)
 {
     const auto at = [&slider] (float proportion) {
-        return mouseEventAt (slider, { (float) slider.getWidth() * proportion, (float) slider.getHeight() / 2.0f });
+        return mouseEventAtPosition (slider, { (float) slider.getWidth() * proportion, (float) slider.getHeight() / 2.0f });
     };
 
     slider.mouseDown (at (from));
@@ -311,7 +311,7 @@ TEST (TrackEffectsPopupContent, MovingALevelSwitchesItsEffectOnInTheSameReport)
     // A double-click on the filter puts it back to the centre, switching it on.
     Popup popup;
     auto& filter = popup.content.filterRow.slider;
-    filter.mouseDoubleClick (mouseEventAt (filter, { 20.0f, 10.0f }));
+    filter.mouseDoubleClick (mouseEventAtPosition (filter, { 20.0f, 10.0f }));
     ASSERT_EQ (popup.reports.size(), 1u);
     EXPECT_EQ (popup.reports[0].filter, 0.0f);
     EXPECT_TRUE (popup.reports[0].filterOn);

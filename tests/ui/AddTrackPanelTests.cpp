@@ -1,5 +1,6 @@
 #include "RepaintProbe.h"
 #include "Snapshot.h"
+#include "SyntheticMouse.h"
 
 #include "ui/AddTrackPanel.h"
 
@@ -13,22 +14,7 @@ using bramble::test::pixelIs;
 
 juce::MouseEvent mouseEvent (AddTrackPanel& tile, juce::Point<float> position, juce::Point<float> downPosition, bool dragged)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &tile,
-             &tile,
-             now,
-             downPosition,
-             now,
-             1,
-             dragged };
+    return bramble::test::mouseEvent (tile, position, downPosition, juce::MouseInputSource::defaultPressure, dragged);
 }
 
 //==============================================================================

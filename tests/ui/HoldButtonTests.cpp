@@ -1,9 +1,12 @@
 #include "ManualUiClock.h"
 #include "Snapshot.h"
+#include "SyntheticMouse.h"
 
 #include "ui/HoldButton.h"
 
 #include <gtest/gtest.h>
+
+using bramble::test::mouseEventOn;
 
 namespace
 {
@@ -13,27 +16,6 @@ struct PaintableHoldButton : public HoldButton
 {
     using HoldButton::paintButton;
 };
-
-juce::MouseEvent mouseEventOn (juce::Component& component)
-{
-    const juce::Point<float> centre (component.getWidth() * 0.5f, component.getHeight() * 0.5f);
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             centre,
-             juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             centre,
-             now,
-             1,
-             false };
-}
 
 /** Presses the button, holds it for holdMs on the clock while stepping the 30 Hz timer, then
     releases it (unless release is false). Returns the number of onHold calls. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ManualUiClock.h"
+#include "SyntheticMouse.h"
 
 #include "ui/PadGridComponent.h"
 #include "ui/PadGridPad.h"
@@ -15,22 +16,7 @@ namespace bramble::test
 inline juce::MouseEvent padEvent (juce::Component& component, juce::Point<float> position,
                                   float pressure = juce::MouseInputSource::defaultPressure)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys::leftButtonModifier,
-             pressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             1,
-             false };
+    return mouseEvent (component, position, position, pressure);
 }
 
 /** A 4 x 4 grid 424 x 330 px on a hand-stepped clock. */

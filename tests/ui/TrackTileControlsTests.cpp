@@ -1,6 +1,7 @@
 #include "ManualUiClock.h"
 #include "RepaintProbe.h"
 #include "Snapshot.h"
+#include "SyntheticMouse.h"
 
 #include "ui/MidiActivityMenuItem.h"
 #include "ui/TrackControlComponent.h"
@@ -18,22 +19,7 @@ const juce::Colour kSignal { 0xff5ad19a };
 
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<int> position, juce::Point<int> pressedAt)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position.toFloat(),
-             juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             pressedAt.toFloat(),
-             now,
-             1,
-             false };
+    return bramble::test::mouseEventAt (component, position, pressedAt);
 }
 
 /** Presses at the first point, drags through the others and releases at the last one. */
