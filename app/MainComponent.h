@@ -6,7 +6,15 @@
 #include "host/AudioBackend.h"
 #include "host/LatencyCalibrator.h"
 #include "host/StandaloneAudioHost.h"
+#include "panels/GroovePanel.h"
+#include "panels/HarmonizerSettings.h"
+#include "panels/HarmonyKeysComponent.h"
+#include "panels/PadTouchCalibration.h"
+#include "panels/TempoSettings.h"
 #include "services/Analytics.h"
+#include "services/Announcement.h"
+#include "services/AnnouncementsClient.h"
+#include "services/FeedbackClient.h"
 #include "ui/AddTrackPanel.h"
 #include "ui/FpsOverlay.h"
 #include "ui/IconButton.h"
@@ -15,6 +23,7 @@
 #include "ui/ModalScrim.h"
 #include "ui/PadGridComponent.h"
 #include "ui/ProjectPanel.h"
+#include "ui/ShaderBackground.h"
 #include "ui/SplitterBar.h"
 #include "ui/TrackControlComponent.h"
 #include "ui/TrackEditOverlay.h"
@@ -54,6 +63,9 @@ public:
                 callback();
         }
     };
+
+    using TempoSettings = bramble::TempoSettings;
+    using HarmonizerSettings = bramble::HarmonizerSettings;
 
     struct WantedTrackSource
     {
@@ -241,11 +253,14 @@ private:
     IconButton layoutButton, editTracksButton;
     bool trackEditMode = false;
     TrackEditOverlay trackEditOverlay;
+    std::unique_ptr<PadTouchCalibration> padTouchCalibration;
     bool focusGrabbed = false;
     juce::ToggleButton syncRecordToggle, analyticsToggle, fpsToggle;
     IconButton padsButton;
     PadGridComponent padGrid;
     bool padGridVisible = false;
+    HarmonyKeysComponent harmonyKeys;
+    GroovePanel groovePanel;
     PadPanelMode padPanelMode = PadPanelMode::Pads;
     PadSplit padSplit = PadSplit::Bottom;
     int tracksPerRowCompact = 1;
@@ -254,6 +269,7 @@ private:
     juce::Rectangle<int> padPanelArea;
     juce::TextButton controlsButton;
     juce::Component::SafePointer<juce::DialogWindow> controlsWindow;
+    ShaderBackground shaderBackground;
     int shaderRepaintCounter = 0, midiRetryCounter = 0;
     bool shaderBackgroundEnabled = false;
     FpsOverlay fpsOverlay;
@@ -263,6 +279,9 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Component::SafePointer<juce::AlertWindow> messageBox;
     juce::Component::SafePointer<juce::DialogWindow> settingsWindow;
+    bramble::FeedbackClient feedbackClient;
+    bramble::AnnouncementsClient announcementsClient;
+    std::vector<bramble::Announcement> announcements;
     CallbackTimer newsTimer;
     bramble::Analytics analytics;
     bool populatingDriverAndBuffer = false, populatingOutputs = false, populatingInputs = false, populatingSources = false;
