@@ -36,4 +36,7 @@ struct MainComponentTestAccess
     }
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
+
+    // Background
+    static std::vector<ShaderBackground::Circle> shaderCircles (MainComponent& c) { return c.collectShaderCircles(); }
 };
