@@ -46,7 +46,7 @@ private:
 };
 
 //==============================================================================
-/** Buffers a track needs for a loop of n samples, allocated before the engine lock. */
+// Buffers a track needs for a loop of n samples, allocated before the engine lock.
 struct FreshBuffers
 {
     std::optional<juce::AudioBuffer<float>> loop, layer;
@@ -71,7 +71,7 @@ FreshBuffers allocateFor (const LoopEngine& engine, const LoopTrack& track, int 
     return fresh;
 }
 
-/** Puts a stopped loop of n samples into the track: audio's samples, or silence when null. */
+// Puts a stopped loop of n samples into the track: audio's samples, or silence when null.
 void installLoop (LoopEngine& engine, LoopTrack& track, const juce::AudioBuffer<float>* audio, int n, int inputSource)
 {
     auto fresh = allocateFor (engine, track, n);
@@ -138,9 +138,8 @@ void applySettings (LoopEngine& engine, LoopTrack& track, const ProjectPersisten
     track.beats.exchange (t.beats);
 }
 
-/** Reads a track's audio file. One whose size differs from what project.xml recorded was
-        written by an interrupted save after it: it is taken as found, not cut to the stated length.
-    */
+// Reads a track's audio file. One whose size differs from what project.xml recorded was
+// written by an interrupted save after it: it is taken as found, not cut to the stated length.
 bool readAudio (LoopEngine& engine, const juce::File& wav, const ProjectPersistence::TrackMetadata& t, juce::AudioBuffer<float>& audio)
 {
     auto lengthHint = t.lengthSamples;

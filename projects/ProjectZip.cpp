@@ -34,7 +34,7 @@ constexpr juce::int64 kWavHeaderAllowance = 1024;
 constexpr int kWavBytesPerSample = 3;
 
 //==============================================================================
-/** Follows a chain of links to the file it ends at. */
+// Follows a chain of links to the file it ends at.
 juce::File resolveLinks (juce::File file)
 {
     for (int hops = 0; hops < 40 && file.isSymbolicLink(); ++hops)
@@ -48,9 +48,8 @@ juce::int64 deflateBound (juce::int64 bytes)
     return bytes + bytes / 1000 + 64;
 }
 
-/** An entry's name with backslashes as separators, checked: null when it is absolute or has a
-        ".." part.
-    */
+// An entry's name with backslashes as separators, checked: null when it is absolute or has a
+// ".." part.
 std::optional<juce::String> safeEntryPath (const juce::String& name)
 {
     const auto path = name.replaceCharacter ('\\', '/');
@@ -66,7 +65,7 @@ std::optional<juce::String> safeEntryPath (const juce::String& name)
     return path;
 }
 
-/** Why the entries of a zip may not be extracted into destination, or empty when they may. */
+// Why the entries of a zip may not be extracted into destination, or empty when they may.
 juce::String refuseEntries (const juce::ZipFile& zip, const juce::File& destination)
 {
     const int count = zip.getNumEntries();
@@ -100,7 +99,7 @@ juce::String refuseEntries (const juce::ZipFile& zip, const juce::File& destinat
     return {};
 }
 
-/** Writes one entry below folder, counting every byte against the declared size. */
+// Writes one entry below folder, counting every byte against the declared size.
 juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& folder, juce::HeapBlock<char>& buffer)
 {
     const auto& entry = *zip.getEntry (index);
@@ -210,9 +209,8 @@ juce::MemoryBlock encodeMidi (const TrackSnapshot& track, const ProjectSnapshot&
     return bytes;
 }
 
-/** A bound on the blob's size taken before anything is encoded, so that one too large for an
-        int is refused without building it.
-    */
+// A bound on the blob's size taken before anything is encoded, so that one too large for an
+// int is refused without building it.
 juce::int64 estimateBlobBytes (const ProjectSnapshot& snapshot, juce::int64 xmlBytes)
 {
     constexpr juce::int64 kEntryOverhead = kLocalHeaderBytes + kCentralHeaderBytes + 2 * 64;
