@@ -97,6 +97,26 @@ TEST_F (ProjectZipImport, RefusesHostileZipsAndLeavesEverythingAsItWas)
     }
 }
 
+TEST_F (ProjectZipImport, RefusesALinkThatTheZipToolStored)
+{
+    BRAMBLE_REQUIRE_TOOL ("zip");
+
+    const auto work = makeScratchFolder ("zip-tool");
+    work.getChildFile ("Loop").createDirectory();
+    work.getChildFile ("Loop/project.xml").replaceWithText (kXml);
+    ASSERT_TRUE (victim.createSymbolicLink (work.getChildFile ("Loop/track-01.wav"), false));
+
+    const auto zip = zipNamed ("linked.zip");
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { "/bin/sh", "-c", "cd " + work.getFullPathName().quoted ('\'') + " && zip -qr --symlinks " + zip.getFullPathName().quoted ('\'') + " Loop" }));
+    tool.waitForProcessToFinish (30000);
+    ASSERT_EQ (tool.getExitCode(), 0u);
+
+    EXPECT_EQ (importProjectFromZip (zip, library).error, "Zip holds a symbolic link: Loop/track-01.wav");
+    zip.deleteFile();
+    expectUntouched();
+}
+
 TEST_F (ProjectZipImport, RefusesFilesThatAreNoZips)
 {
     juce::MemoryBlock valid;
