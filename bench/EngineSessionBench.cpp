@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
-// A snapshot of 16 playing tracks of 60 seconds of stereo at 48 kHz while an audio thread runs
-// blocks of 256 samples without pause: the whole snapshot must take at most 0.2 s, and no hold
-// of the engine lock (one chunk) more than 1 ms.
+// A snapshot of 16 playing tracks of 60 seconds of stereo at 48 kHz while an audio thread runs a
+// block of 256 samples every 5.3 ms, as a device would: the whole snapshot must take at most
+// 0.2 s, and no hold of the engine lock (one chunk) more than 1 ms.
 
 namespace
 {
@@ -75,12 +75,17 @@ void SnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
         std::vector<float> left (kBlock), right (kBlock);
         float* outputs[] = { left.data(), right.data() };
 
+        const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * kBlock / 48000.0));
+        auto due = Clock::now();
+
         while (! stop.load())
         {
             const auto start = Clock::now();
             engine.processAudioBlock (nullptr, 0, outputs, 2, kBlock);
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - start).count();
             longestBlockNs = std::max (longestBlockNs.load(), (long long) ns);
+            due += period;
+            std::this_thread::sleep_until (due);
         }
     });
 
@@ -97,6 +102,29 @@ void SnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
     state.counters["longestLockHoldMs"] = milliseconds (longestChunk);
     state.counters["longestAudioBlockMs"] = (double) longestBlockNs.load() / 1.0e6;
 }
+
+/** The floor on this machine: the same audio copied into fresh buffers without any lock. */
+void PlainCopyOfSixteenMinuteTracks (benchmark::State& state)
+{
+    auto& engine = fullEngine();
+
+    for (auto _ : state)
+    {
+        std::vector<juce::AudioBuffer<float>> copies (kTracks);
+
+        for (int i = 0; i < kTracks; ++i)
+        {
+            const auto& loop = engine.getTrack (i)->loopBuffer;
+            copies[(size_t) i].setSize (2, kSamples, false, false, true);
+
+            for (int c = 0; c < 2; ++c)
+                copies[(size_t) i].copyFrom (c, 0, loop, c, 0, kSamples);
+        }
+
+        benchmark::DoNotOptimize (copies);
+    }
+}
 } // namespace
 
+BENCHMARK (PlainCopyOfSixteenMinuteTracks)->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (SnapshotSixteenMinuteTracksWhileAudioRuns)->Unit (benchmark::kMillisecond)->Iterations (10);
