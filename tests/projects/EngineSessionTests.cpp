@@ -141,9 +141,8 @@ TEST (EngineSessionCopy, CopiesWhatTheTrackPlaysChunkByChunk)
 
 TEST (EngineSessionCopy, CopiesWhileAFakeAudioThreadPlaysWithoutAllocating)
 {
-    if (! bramble::test::ScopedAllocationCounter::isAvailable())
-        GTEST_SKIP() << "the allocation counter does not count under the sanitizers";
-
+    // The sanitizers bring their own allocator: there the copy runs without the count.
+    const auto counting = bramble::test::ScopedAllocationCounter::isAvailable();
     constexpr int kLength = 600000;
     EngineHarness h (kRate, 256, 2);
     fillTrack (h, 0, kLength, kLength);
@@ -198,7 +197,10 @@ TEST (EngineSessionCopy, CopiesWhileAFakeAudioThreadPlaysWithoutAllocating)
     audio.join();
 
     EXPECT_GT (blocks.load(), 0);
-    EXPECT_EQ (allocations.load(), 0u);
+    if (counting)
+    {
+        EXPECT_EQ (allocations.load(), 0u);
+    }
     ::testing::Test::RecordProperty ("longestLockHoldMicroseconds",
                                      (int) std::chrono::duration_cast<std::chrono::microseconds> (longestHold).count());
 }
