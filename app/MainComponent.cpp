@@ -81,6 +81,9 @@ MainComponent::~MainComponent()
 
     if (messageBox != nullptr)
         delete messageBox.getComponent();
+
+    if (consentPrompt != nullptr)
+        delete consentPrompt.getComponent();
 }
 
 //==============================================================================

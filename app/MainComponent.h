@@ -15,6 +15,7 @@
 #include "services/Announcement.h"
 #include "services/AnnouncementsClient.h"
 #include "services/FeedbackClient.h"
+#include "services/FeedbackPanel.h"
 #include "ui/AddTrackPanel.h"
 #include "ui/FpsOverlay.h"
 #include "ui/IconButton.h"
@@ -23,6 +24,7 @@
 #include "ui/ModalScrim.h"
 #include "ui/PadGridComponent.h"
 #include "ui/ProjectPanel.h"
+#include "ui/PromptWindow.h"
 #include "ui/ShaderBackground.h"
 #include "ui/SplitterBar.h"
 #include "ui/TrackControlComponent.h"
@@ -108,8 +110,10 @@ public:
     /** Runs the continuation (the save prompt is not built yet) unless a prompt is showing. */
     void promptSaveBeforeQuit (std::function<void()> continuation);
 
-    /** Asks the one-time usage-event question; not built yet. */
-    void maybeAskAnalyticsConsent() {}
+    /** Asks, once, whether usage events may be sent, unless the user has chosen already; only
+        "Sure, send stats" turns them on. Message thread, after the component is on screen.
+    */
+    void maybeAskAnalyticsConsent();
 
     bool isQuitPromptShowing() const noexcept { return quitPromptShowing; }
 
@@ -197,7 +201,6 @@ private:
     void attemptAutoLoadLastProject();
     void refreshAudioDeviceWarning() {}
     void checkDeviceListChangedSinceLastRun() {}
-    void fetchAnnouncements() {}
 
     //==============================================================================
     std::unique_ptr<LoopEngine> ownedEngine;
@@ -293,6 +296,22 @@ private:
 
     /** Asks for the record-audio permission; the framework grants it at once on this platform. */
     std::function<void (std::function<void (bool)>)> requestMicrophonePermission;
+
+    // Services (MainComponentServices.cpp)
+    void applyAnalyticsConsent (bool yes);
+    void fetchAnnouncements();
+    int countUnseenAnnouncements() const;
+    juce::String getNewsMenuItemText() const;
+    void refreshAnnouncementsBadge();
+    void markAnnouncementsSeen();
+    void showNewsWindow();
+    void sendFeedback (const juce::String& message,
+                       const juce::String& email,
+                       bool consent,
+                       juce::Component& form,
+                       std::function<void (FeedbackPanel::State, const juce::String&)> setState);
+
+    juce::Component::SafePointer<PromptWindow> consentPrompt;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -36,4 +36,25 @@ struct MainComponentTestAccess
     }
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
+
+    // Services
+    static PromptWindow* consentPrompt (MainComponent& c) { return c.consentPrompt.getComponent(); }
+    static juce::ToggleButton& analyticsToggle (MainComponent& c) { return c.analyticsToggle; }
+    static bramble::Analytics& analytics (MainComponent& c) { return c.analytics; }
+    static void fetchAnnouncements (MainComponent& c) { c.fetchAnnouncements(); }
+    static const std::vector<bramble::Announcement>& announcements (MainComponent& c) { return c.announcements; }
+    static IconButton& cogButton (MainComponent& c) { return c.cogButton; }
+    static juce::String newsMenuItemText (MainComponent& c) { return c.getNewsMenuItemText(); }
+    static void showNewsWindow (MainComponent& c) { c.showNewsWindow(); }
+    static void markAnnouncementsSeen (MainComponent& c) { c.markAnnouncementsSeen(); }
+
+    static void sendFeedback (MainComponent& c, FeedbackPanel& form, const juce::String& message, const juce::String& email, bool consent)
+    {
+        c.sendFeedback (message, email, consent, form, [&form] (FeedbackPanel::State state, const juce::String& text) { form.setState (state, text); });
+    }
+
+    static void sendFeedback (MainComponent& c, juce::Component& form, const juce::String& message, std::function<void (FeedbackPanel::State, const juce::String&)> setState)
+    {
+        c.sendFeedback (message, {}, false, form, std::move (setState));
+    }
 };
