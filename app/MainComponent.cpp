@@ -192,15 +192,6 @@ void MainComponent::startAudioInitialisation (std::function<void()> onDone)
     initialiseAudio (std::move (onDone));
 }
 
-void MainComponent::promptSaveBeforeQuit (std::function<void()> continuation)
-{
-    if (quitPromptShowing)
-        return;
-
-    if (continuation != nullptr)
-        continuation();
-}
-
 void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
