@@ -124,6 +124,7 @@ void MainComponent::commonInit (bool screenshotMode)
     addAndMakeVisible (loopMenuButton);
     addChildComponent (inputStrip);
     addChildComponent (modalScrim);
+    initWindowControls();
     tracksViewport.setViewedComponent (&tracksGrid, false);
     tracksViewport.setScrollBarsShown (true, false);
     addAndMakeVisible (tracksViewport);

@@ -29,6 +29,9 @@
 #include "ui/TrackEditOverlay.h"
 #include "ui/TracksGrid.h"
 
+class PortVisibilityPanel;
+class SettingsPanel;
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
@@ -105,7 +108,10 @@ public:
     */
     void startAudioInitialisation (std::function<void()> onDone);
 
-    /** Runs the continuation (the save prompt is not built yet) unless a prompt is showing. */
+    /** Before the program quits: saves a scratch project with a loop silently, asks before
+        unsaved changes of a named project are lost, and runs continuation only when the quit
+        may go on. A request while its question is up does nothing.
+    */
     void promptSaveBeforeQuit (std::function<void()> continuation);
 
     /** Asks the one-time usage-event question; not built yet. */
@@ -137,7 +143,7 @@ private:
     //==============================================================================
     void commonInit (bool screenshotMode);
     void timerCallback() override;
-    void componentVisibilityChanged (juce::Component&) override {}
+    void componentVisibilityChanged (juce::Component&) override;
 
     void appendLog (const juce::String& line);
     void refreshLogView();
@@ -162,7 +168,6 @@ private:
     void removeLastTrackControl();
     void markProjectDirty();
     void updateProjectLabel();
-    bool inScratchContext() const { return false; }
     int getTracksPerRow() const;
     int getRowHeight() const;
     bool isCompactLayout() const { return getWidth() <= 779; }
@@ -293,6 +298,44 @@ private:
 
     /** Asks for the record-audio permission; the framework grants it at once on this platform. */
     std::function<void (std::function<void (bool)>)> requestMicrophonePermission;
+
+    // Windows (MainComponentWindows.cpp)
+    void initWindowControls();
+    void showSettingsWindow();
+    void showMidiMappingsWindow();
+    SettingsPanel* findOpenSettingsPanel() const;
+    void pushModalScrim();
+    void popModalScrim();
+    void dismissModalDialog (juce::Component::SafePointer<juce::DialogWindow>& window);
+    void askAfterFailedQuitSave (const juce::String& error, std::function<void()> continuation);
+    bool sessionHasLoops() const;
+    static int calibrationTestPad (const std::function<juce::String (int)>& labelForPad);
+    void openPadTouchCalibrationFromSettings();
+    void showPadTouchCalibration();
+    void wirePortsTab (PortVisibilityPanel& panel);
+    void wireFeedbackSender (SettingsPanel& panel);
+    void markAnnouncementsSeen();
+
+    // Loop menu (MainComponentLoopMenu.cpp)
+    static juce::Array<juce::File> listSavedLoops (const juce::File& library);
+    juce::PopupMenu buildSavedLoopList();
+    juce::PopupMenu buildLoopMenu();
+    void showStandaloneLoopMenu();
+    void showLoopTileMenu (juce::PopupMenu menu);
+    juce::File scratchDirectory() const;
+    bool inScratchContext() const;
+    void saveCurrentThen (std::function<void()> then);
+    void overwriteCurrentProject (std::function<void()> then);
+    void saveProjectAsNew (std::function<void()> then);
+    void saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
+                                 std::function<void (const juce::String& error)> onFailure = {});
+    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
+    void enterFreshScratch();
+    void importProjectFromZip (bool loadAfterImport);
+    void renameCurrentProject();
+    void exportCurrentProject();
+    void openCurrentLoopFolder();
+    void clearRecovery();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
