@@ -317,7 +317,13 @@ private:
     void markAnnouncementsSeen();
 
     // Loop menu (MainComponentLoopMenu.cpp)
-    static juce::Array<juce::File> listSavedLoops (const juce::File& library);
+    struct SavedLoop
+    {
+        juce::String name;
+        juce::File projectXml;
+    };
+
+    static std::vector<SavedLoop> listSavedLoops (const juce::File& library);
     juce::PopupMenu buildSavedLoopList();
     juce::PopupMenu buildLoopMenu();
     void showStandaloneLoopMenu();

@@ -3,9 +3,25 @@
 #include "core/DevLog.h"
 #include "projects/ProjectSave.h"
 
+#include <filesystem>
+
 namespace
 {
 constexpr const char* kProjectFileName = "project.xml";
+
+/** The text of a file name's bytes; bytes that do not form UTF-8 show as U+FFFD. */
+juce::String textOf (const std::string& bytes)
+{
+    if (juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+        return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+
+    juce::String text;
+
+    for (const auto byte : bytes)
+        text += (unsigned char) byte < 0x80 ? (juce::juce_wchar) byte : (juce::juce_wchar) 0xfffd;
+
+    return text;
+}
 
 void logNotBuilt (const juce::String& name)
 {
@@ -14,20 +30,37 @@ void logNotBuilt (const juce::String& name)
 } // namespace
 
 //==============================================================================
-juce::Array<juce::File> MainComponent::listSavedLoops (const juce::File& library)
+std::vector<MainComponent::SavedLoop> MainComponent::listSavedLoops (const juce::File& library)
 {
-    // One level only: a link that loops back is listed once and never walked.
-    auto folders = library.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::yes);
-    juce::Array<juce::File> loops;
+    namespace fs = std::filesystem;
+
+    // Read below the framework so that a name that is not UTF-8 is still found; one level only,
+    // so a link that loops back is listed once and never walked.
+    std::vector<std::string> folders;
+    std::error_code error;
+    const fs::path root (library.getFullPathName().toStdString());
+
+    for (fs::directory_iterator it (root, fs::directory_options::skip_permission_denied, error), end; ! error && it != end;
+         it.increment (error))
+    {
+        std::error_code entryError;
+
+        if (it->is_directory (entryError) && fs::is_regular_file (it->path() / kProjectFileName, entryError))
+            folders.push_back (it->path().native());
+    }
+
+    // Descending by the bytes of the path: the newest of the date-named folders first.
+    std::sort (folders.begin(), folders.end(), std::greater<>());
+
+    std::vector<SavedLoop> loops;
+    loops.reserve (folders.size());
 
     for (const auto& folder : folders)
-        if (folder.getChildFile (kProjectFileName).existsAsFile())
-            loops.add (folder);
+    {
+        const auto name = fs::path (folder).filename().native();
+        loops.push_back ({ textOf (name), juce::File (textOf (folder)).getChildFile (kProjectFileName) });
+    }
 
-    loops.sort();
-
-    // Newest of the date-named folders first.
-    std::reverse (loops.begin(), loops.end());
     return loops;
 }
 
@@ -37,8 +70,8 @@ juce::PopupMenu MainComponent::buildSavedLoopList()
     const juce::Component::SafePointer<MainComponent> safe (this);
     juce::PopupMenu list;
 
-    for (const auto& folder : loops)
-        list.addItem (juce::PopupMenu::Item (folder.getFileName()).setAction ([safe, projectXml = folder.getChildFile (kProjectFileName)] {
+    for (const auto& loop : loops)
+        list.addItem (juce::PopupMenu::Item (loop.name).setAction ([safe, projectXml = loop.projectXml] {
             if (safe != nullptr)
                 safe->saveCurrentThen ([safe, projectXml] {
                     if (safe != nullptr)
@@ -46,7 +79,7 @@ juce::PopupMenu MainComponent::buildSavedLoopList()
                 });
         }));
 
-    if (loops.isEmpty())
+    if (loops.empty())
         list.addItem (juce::PopupMenu::Item ("No saved loops found").setEnabled (false));
 
     return list;

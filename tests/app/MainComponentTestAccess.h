@@ -58,4 +58,13 @@ struct MainComponentTestAccess
     static int calibrationTestPad (const std::function<juce::String (int)>& labels) { return MainComponent::calibrationTestPad (labels); }
     static juce::PopupMenu buildLoopMenu (MainComponent& c) { return c.buildLoopMenu(); }
     static juce::PopupMenu buildSavedLoopList (MainComponent& c) { return c.buildSavedLoopList(); }
+    static juce::StringArray savedLoopNames (const juce::File& library)
+    {
+        juce::StringArray names;
+
+        for (const auto& loop : MainComponent::listSavedLoops (library))
+            names.add (loop.name);
+
+        return names;
+    }
 };

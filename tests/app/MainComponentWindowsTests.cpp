@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -611,4 +615,40 @@ TEST (MainComponentLoopMenu, SaveRenameAndShareFollowTheProject)
         itemNamed (menu, "Save")->action();
         EXPECT_EQ (mark.lines(), juce::StringArray (c.saveRuns + ": not built yet"));
     }
+}
+
+TEST (MainComponentLoopMenu, ManyFoldersAndOddBytesAreEachListedByName)
+{
+    // On a memory file system where there is one: removing 10,000 folders from a busy disk
+    // takes longer than listing them.
+    const juce::File shm ("/dev/shm");
+    const auto library = (shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory))
+                             .getNonexistentChildFile ("bramble-library", {});
+    ASSERT_TRUE (library.createDirectory());
+
+    constexpr int kFolders = 10000;
+
+    for (int i = 0; i < kFolders; ++i)
+        ASSERT_TRUE (library.getChildFile ("loop-" + juce::String (i).paddedLeft ('0', 5)).getChildFile ("project.xml").create());
+
+    // Made below the framework: a name that is not UTF-8, and one with a line feed.
+    for (const std::string name : { "bad\xff\xfename", "two\nlines" })
+    {
+        const auto folder = library.getFullPathName().toStdString() + "/" + name;
+        ASSERT_EQ (::mkdir (folder.c_str(), 0755), 0);
+        auto* file = std::fopen ((folder + "/project.xml").c_str(), "w");
+        ASSERT_NE (file, nullptr);
+        std::fclose (file);
+    }
+
+    const auto names = Access::savedLoopNames (library);
+
+    ASSERT_EQ (names.size(), kFolders + 2);
+    EXPECT_EQ (names[0], "two\nlines");
+    EXPECT_EQ (names[1], "loop-09999");
+    EXPECT_EQ (names[kFolders], "loop-00000");
+    EXPECT_TRUE (names[kFolders + 1].startsWith ("bad")) << names[kFolders + 1];
+    EXPECT_TRUE (names[kFolders + 1].endsWith ("name")) << names[kFolders + 1];
+
+    std::filesystem::remove_all (library.getFullPathName().toStdString());
 }
