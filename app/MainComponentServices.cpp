@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "services/UsagePayloads.h"
 #include "services/WebService.h"
+#include "settings/SettingsPanel.h"
 
 namespace
 {
@@ -63,6 +64,9 @@ void MainComponent::fetchAnnouncements()
 
         safe->announcements = std::move (items);
         safe->refreshAnnouncementsBadge();
+
+        if (auto* panel = safe->findOpenSettingsPanel())
+            panel->setAnnouncements (safe->announcements);
     });
 }
 
@@ -105,11 +109,22 @@ void MainComponent::markAnnouncementsSeen()
 
 void MainComponent::showNewsWindow()
 {
-    appendLog ("showNewsWindow: the settings window is not built yet");
+    showSettingsWindow();
+
+    if (auto* panel = findOpenSettingsPanel())
+        panel->showNewsTab();
+
     markAnnouncementsSeen();
 }
 
 //==============================================================================
+void MainComponent::wireFeedbackSender (SettingsPanel& panel)
+{
+    panel.onSendFeedback = [this, &panel] (const juce::String& message, const juce::String& email, bool consent) {
+        sendFeedback (message, email, consent, panel, [&panel] (FeedbackPanel::State state, const juce::String& text) { panel.setFeedbackState (state, text); });
+    };
+}
+
 void MainComponent::sendFeedback (const juce::String& message,
                                   const juce::String& email,
                                   bool consent,

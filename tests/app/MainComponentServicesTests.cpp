@@ -1,8 +1,10 @@
 #include "MainComponentFixture.h"
 
 #include "core/AppSettings.h"
+#include "core/DesktopOpener.h"
 #include "services/LoopbackServer.h"
 #include "services/WebService.h"
+#include "settings/SettingsPanel.h"
 #include "ui/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +266,112 @@ TEST (MainComponentServicesOnDisplay, AStartSendsAppOpenOnlyAfterTheUserSaidYes)
     }
 }
 
+TEST (MainComponentServicesOnDisplay, TheNewsWindowShowsTheListAndMarksEachNewListSeenOnceShown)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "no X display";
+
+    ServicesFixture f;
+    auto& main = *f.main;
+    AppSettings::get().setValue ("seenAnnouncements", "a");
+    ASSERT_TRUE (fetchNews (main, f.server, { "a", "b" }));
+    EXPECT_EQ (Access::cogButton (main).badgeCount, 1);
+
+    Access::showNewsWindow (main);
+    auto* panel = Access::findOpenSettingsPanel (main);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->tabs.getCurrentTabName(), "Help");
+    EXPECT_EQ (panel->helpTabs.getCurrentTabName(), "News");
+    EXPECT_EQ (panel->announcementsPanel.getAnnouncements().size(), 2u);
+    EXPECT_EQ (AppSettings::get().getValue ("seenAnnouncements"), "a\nb");
+    EXPECT_EQ (Access::cogButton (main).badgeCount, 0);
+
+    // A list arriving while the page shows reaches it and is marked seen once painted.
+    ASSERT_TRUE (fetchNews (main, f.server, { "a", "b", "c" }));
+    EXPECT_EQ (panel->announcementsPanel.getAnnouncements().size(), 3u);
+    EXPECT_TRUE (pumpUntil ([] { return AppSettings::get().getValue ("seenAnnouncements") == "a\nb\nc"; }));
+    EXPECT_EQ (Access::cogButton (main).badgeCount, 0);
+}
+
+TEST (MainComponentServicesOnDisplay, TheSettingsWindowOpensNewsLinksWithTheDesktopOpener)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "no X display";
+
+    std::vector<juce::StringArray> launched;
+    bramble::DesktopOpener::setLauncherForTesting ([&launched] (const juce::StringArray& arguments) {
+        launched.push_back (arguments);
+        return true;
+    });
+
+    ServicesFixture f;
+    auto& main = *f.main;
+    f.server.answer ("/announcements.json",
+                     object ({ { "body", R"({"announcements": [{"id": "a", "title": "T", "message": "M", "url": "https://example.com/a?x=1&y=$HOME"}]})" } }));
+    Access::fetchAnnouncements (main);
+    ASSERT_TRUE (pumpUntil ([&] { return Access::announcements (main).size() == 1; }));
+
+    Access::showNewsWindow (main);
+    auto* panel = Access::findOpenSettingsPanel (main);
+    ASSERT_NE (panel, nullptr);
+    ASSERT_EQ (panel->announcementsPanel.getDetailButtons().size(), 1);
+    panel->announcementsPanel.getDetailButtons()[0]->triggerClick();
+    panel->announcementsPanel.changelogButton.triggerClick();
+    pump();
+
+    bramble::DesktopOpener::setLauncherForTesting ({});
+    ASSERT_EQ (launched.size(), 2u);
+    EXPECT_EQ (launched[0], juce::StringArray (juce::String ("xdg-open"), juce::String ("https://example.com/a?x=1&y=$HOME")));
+    EXPECT_EQ (launched[1], juce::StringArray (juce::String ("xdg-open"), f.server.getAddress() + "/changelog"));
+}
+
+TEST (MainComponentServicesOnDisplay, FeedbackFromTheSettingsWindowReportsBackUnlessTheWindowHasGone)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "no X display";
+
+    ServicesFixture f;
+    auto& main = *f.main;
+    Access::showSettingsWindow (main);
+    auto* panel = Access::findOpenSettingsPanel (main);
+    ASSERT_NE (panel, nullptr);
+
+    auto& form = panel->feedbackPanel;
+    form.messageEditor.setText ("  The click is late  ");
+    form.emailToggle.triggerClick();
+    pump();
+    form.emailEditor.setText (" me@example.com ");
+    form.sendButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return form.getState() == State::sent; }));
+    EXPECT_EQ (form.getStatusText(), "Thanks - your feedback was sent.");
+
+    auto requests = f.requestsTo ("/v1/feedback");
+    ASSERT_EQ (requests.size(), 1);
+    EXPECT_EQ (requests[0]["json"]["message"].toString(), "The click is late");
+    EXPECT_EQ (requests[0]["json"]["email"].toString(), "me@example.com");
+
+    // Closed before the answer: the answer arrives to nothing, and a new window starts empty.
+    form.sendAnotherButton.triggerClick();
+    pump();
+    f.server.answer ("/v1/feedback", object ({ { "delay", 0.3 } }));
+    form.messageEditor.setText ("Second");
+    pump();
+    form.sendButton.triggerClick();
+    pump();
+    EXPECT_EQ (form.getState(), State::sending);
+    juce::Component::SafePointer<juce::DialogWindow> window (Access::settingsWindow (main));
+    panel->closeWindowButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return window == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&] { return f.requestsTo ("/v1/feedback").size() == 2; }));
+    pump (500);
+
+    Access::showSettingsWindow (main);
+    auto* reopened = Access::findOpenSettingsPanel (main);
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_EQ (reopened->feedbackPanel.getState(), State::idle);
+    EXPECT_TRUE (reopened->feedbackPanel.messageEditor.isEmpty());
+}
+
 //==============================================================================
 TEST (MainComponentServices, TheBadgeCountsTheFetchedItemsNotSeenYet)
 {
@@ -300,7 +408,7 @@ TEST (MainComponentServices, TheBadgeCountsTheFetchedItemsNotSeenYet)
     }
 }
 
-TEST (MainComponentServices, OpeningTheNewsMarksTheListSeenAndAnEmptyFetchClearsTheBadge)
+TEST (MainComponentServices, MarkingTheNewsSeenStoresTheListAndAnEmptyFetchClearsTheBadge)
 {
     ServicesFixture f;
     auto& main = *f.main;
@@ -309,7 +417,7 @@ TEST (MainComponentServices, OpeningTheNewsMarksTheListSeenAndAnEmptyFetchClears
     ASSERT_TRUE (fetchNews (main, f.server, { "a", "b" }));
     EXPECT_EQ (Access::cogButton (main).badgeCount, 1);
 
-    Access::showNewsWindow (main);
+    Access::markAnnouncementsSeen (main);
     EXPECT_EQ (AppSettings::get().getValue ("seenAnnouncements"), "a\nb");
     EXPECT_EQ (Access::cogButton (main).badgeCount, 0);
     EXPECT_EQ (Access::newsMenuItemText (main), "News...");
@@ -328,7 +436,7 @@ TEST (MainComponentServices, OpeningTheNewsMarksTheListSeenAndAnEmptyFetchClears
     // An empty list clears the badge; opening the news then writes nothing.
     ASSERT_TRUE (fetchNews (main, f.server, {}));
     EXPECT_EQ (Access::cogButton (main).badgeCount, 0);
-    Access::showNewsWindow (main);
+    Access::markAnnouncementsSeen (main);
     EXPECT_EQ (AppSettings::get().getValue ("seenAnnouncements"), "a\nb");
 
     // An id seen before, forgotten by a later marking, counts again when it comes back.

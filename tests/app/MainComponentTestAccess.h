@@ -37,6 +37,37 @@ struct MainComponentTestAccess
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
 
+    // Windows
+    static void showSettingsWindow (MainComponent& c) { c.showSettingsWindow(); }
+    static void showMidiMappingsWindow (MainComponent& c) { c.showMidiMappingsWindow(); }
+    static juce::DialogWindow* settingsWindow (MainComponent& c) { return c.settingsWindow.getComponent(); }
+    static juce::DialogWindow* controlsWindow (MainComponent& c) { return c.controlsWindow.getComponent(); }
+    static SettingsPanel* findOpenSettingsPanel (MainComponent& c) { return c.findOpenSettingsPanel(); }
+    static int scrimCount (MainComponent& c) { return c.scrimCount; }
+    static ModalScrim& modalScrim (MainComponent& c) { return c.modalScrim; }
+    static juce::ComboBox& driverBox (MainComponent& c) { return c.driverBox; }
+    static juce::TextButton& controlsButton (MainComponent& c) { return c.controlsButton; }
+    static juce::File& currentProjectFile (MainComponent& c) { return c.currentProjectFile; }
+    static bool& projectDirty (MainComponent& c) { return c.projectDirty; }
+    static juce::File scratchDirectory (MainComponent& c) { return c.scratchDirectory(); }
+    static juce::AlertWindow* messageBox (MainComponent& c) { return c.messageBox.getComponent(); }
+    static PadGridComponent& padGrid (MainComponent& c) { return c.padGrid; }
+    static PadTouchCalibration* padTouchCalibration (MainComponent& c) { return c.padTouchCalibration.get(); }
+    static void showPadTouchCalibration (MainComponent& c) { c.showPadTouchCalibration(); }
+    static void openPadTouchCalibrationFromSettings (MainComponent& c) { c.openPadTouchCalibrationFromSettings(); }
+    static int calibrationTestPad (const std::function<juce::String (int)>& labels) { return MainComponent::calibrationTestPad (labels); }
+    static juce::PopupMenu buildLoopMenu (MainComponent& c) { return c.buildLoopMenu(); }
+    static juce::PopupMenu buildSavedLoopList (MainComponent& c) { return c.buildSavedLoopList(); }
+    static juce::StringArray savedLoopNames (const juce::File& library)
+    {
+        juce::StringArray names;
+
+        for (const auto& loop : MainComponent::listSavedLoops (library))
+            names.add (loop.name);
+
+        return names;
+    }
+
     // Services
     static PromptWindow* consentPrompt (MainComponent& c) { return c.consentPrompt.getComponent(); }
     static juce::ToggleButton& analyticsToggle (MainComponent& c) { return c.analyticsToggle; }
