@@ -159,8 +159,16 @@ start_and_wait() {
     wait_for_line "$1" "Audio initialised; replacing splash with main component"
 }
 
+# Asks the main window to close until the program hears: under load the window found at the
+# start may have been made again since.
 close_and_check() {
-    close_window "$window"
+    for _ in $(seq 100); do
+        grep -qF "Close requested" "$work/out-$1" && break
+        for w in $(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true); do
+            "$send_delete" "$w" 2> /dev/null || true
+        done
+        sleep 0.2
+    done
     expect_clean_exit "$1" "$pid"
 }
 
@@ -170,7 +178,7 @@ case "$scenario" in
         prompt=$(question_window)
         expect_events 0
         click_answer "$prompt" sure
-        for _ in $(seq 50); do
+        for _ in $(seq 150); do
             [ "$(events | grep -c . || true)" -ge 1 ] && break
             sleep 0.1
         done
@@ -181,7 +189,7 @@ case "$scenario" in
         close_and_check first
 
         start_and_wait second
-        for _ in $(seq 50); do
+        for _ in $(seq 150); do
             [ "$(events | grep -c . || true)" -ge 2 ] && break
             sleep 0.1
         done
@@ -201,7 +209,7 @@ case "$scenario" in
         else
             click_answer "$prompt" no
         fi
-        for _ in $(seq 50); do
+        for _ in $(seq 150); do
             [ "$(settings_value analyticsConsentChosen)" = 1 ] && break
             sleep 0.1
         done
