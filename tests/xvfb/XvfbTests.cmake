@@ -89,3 +89,13 @@ foreach(scenario loop no-server server-killed splash-close signals screenshot tw
     set_tests_properties(DesktopApp.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# The desktop program's settings and controls windows and its quit question, end to end.
+foreach(scenario quit-question settings)
+    add_test(NAME DesktopWindows.Xvfb.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-windows-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
+    set_tests_properties(DesktopWindows.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+                         SKIP_RETURN_CODE 77
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
