@@ -87,9 +87,7 @@ case "$scenario" in
         sleep 1
         [ "$(titled "Unsaved changes" | grep -c .)" = 1 ] || fail "a second close asked a second question"
 
-        # "Don't save" is the middle one of the three buttons on the question's bottom row.
-        read -r _ _ prompt_w prompt_h <<< "$(geometry "$prompt")"
-        xdotool mousemove --window "$prompt" $((prompt_w / 2)) $((prompt_h * 95 / 100 - 14)) click 1
+        answer_dont_save
         expect_clean_exit main "$pid"
         in_order main "Close requested" "clearRecovery: not built yet" "Application shutdown" "Shutting down audio device"
         ;;
