@@ -305,6 +305,7 @@ private:
     // Windows (MainComponentWindows.cpp)
     void initWindowControls();
     void showSettingsWindow();
+    std::unique_ptr<SettingsPanel> buildSettingsPanel();
     void showMidiMappingsWindow();
     SettingsPanel* findOpenSettingsPanel() const;
     void pushModalScrim();

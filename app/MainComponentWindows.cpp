@@ -76,6 +76,13 @@ void MainComponent::showSettingsWindow()
         return;
     }
 
+    settingsWindow = launchWindow ("Settings", buildSettingsPanel(), true);
+    settingsWindow->addComponentListener (this);
+    pushModalScrim();
+}
+
+std::unique_ptr<SettingsPanel> MainComponent::buildSettingsPanel()
+{
     populateAudioSettingsBoxes();
     populateOutputDeviceBox();
     populateInputDeviceBox();
@@ -109,9 +116,7 @@ void MainComponent::showSettingsWindow()
         panel->setSize (juce::jmin (panel->getWidth(), juce::jmax (kCompactMinWidth, getWidth() - kCompactWidthMargin)),
                         juce::jmin (panel->getHeight(), juce::jmax (kCompactMinHeight, getHeight() - kCompactHeightMargin)));
 
-    settingsWindow = launchWindow ("Settings", std::move (panel), true);
-    settingsWindow->addComponentListener (this);
-    pushModalScrim();
+    return panel;
 }
 
 void MainComponent::showMidiMappingsWindow()

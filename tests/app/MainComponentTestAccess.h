@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainComponent.h"
+#include "settings/SettingsPanel.h"
 
 //==============================================================================
 /** The main component's private parts, for its tests. */
@@ -40,6 +41,7 @@ struct MainComponentTestAccess
     // Windows
     static void showSettingsWindow (MainComponent& c) { c.showSettingsWindow(); }
     static void showMidiMappingsWindow (MainComponent& c) { c.showMidiMappingsWindow(); }
+    static std::unique_ptr<SettingsPanel> buildSettingsPanel (MainComponent& c) { return c.buildSettingsPanel(); }
     static juce::DialogWindow* settingsWindow (MainComponent& c) { return c.settingsWindow.getComponent(); }
     static juce::DialogWindow* controlsWindow (MainComponent& c) { return c.controlsWindow.getComponent(); }
     static SettingsPanel* findOpenSettingsPanel (MainComponent& c) { return c.findOpenSettingsPanel(); }

@@ -293,6 +293,26 @@ TEST (MainComponentWindowsOnDisplay, TheControlsWindowStoresChangedBindings)
     EXPECT_TRUE (settings.getValue ("keyboardMappings").contains ("global.playAll"));
 }
 
+TEST (MainComponentWindowsOnDisplay, PadTouchSensitivityClosesTheSettingsWindowAndOpensTheCalibration)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "windows need an X server";
+
+    HostedMain h;
+    Access::showSettingsWindow (*h);
+    juce::Component::SafePointer<juce::DialogWindow> window (Access::settingsWindow (*h));
+    ASSERT_NE (window, nullptr);
+
+    Access::findOpenSettingsPanel (*h)->padTouchButton.triggerClick();
+    pump();
+
+    EXPECT_EQ (window, nullptr);
+    EXPECT_EQ (Access::settingsWindow (*h), nullptr);
+    EXPECT_EQ (Access::scrimCount (*h), 0);
+    ASSERT_NE (Access::padTouchCalibration (*h), nullptr);
+    EXPECT_TRUE (Access::padTouchCalibration (*h)->isVisible());
+}
+
 //==============================================================================
 TEST (MainComponentWindowsOnDisplay, QuittingAsksOnlyWhenWorkCouldBeLost)
 {
