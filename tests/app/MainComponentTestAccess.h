@@ -90,4 +90,7 @@ struct MainComponentTestAccess
     {
         c.sendFeedback (message, {}, false, form, std::move (setState));
     }
+
+    // Background
+    static std::vector<ShaderBackground::Circle> shaderCircles (MainComponent& c) { return c.collectShaderCircles(); }
 };
