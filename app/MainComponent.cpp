@@ -81,6 +81,9 @@ MainComponent::~MainComponent()
 
     if (messageBox != nullptr)
         delete messageBox.getComponent();
+
+    if (consentPrompt != nullptr)
+        delete consentPrompt.getComponent();
 }
 
 //==============================================================================
@@ -124,6 +127,7 @@ void MainComponent::commonInit (bool screenshotMode)
     addAndMakeVisible (loopMenuButton);
     addChildComponent (inputStrip);
     addChildComponent (modalScrim);
+    initWindowControls();
     tracksViewport.setViewedComponent (&tracksGrid, false);
     tracksViewport.setScrollBarsShown (true, false);
     addAndMakeVisible (tracksViewport);
@@ -190,15 +194,6 @@ void MainComponent::commonInit (bool screenshotMode)
 void MainComponent::startAudioInitialisation (std::function<void()> onDone)
 {
     initialiseAudio (std::move (onDone));
-}
-
-void MainComponent::promptSaveBeforeQuit (std::function<void()> continuation)
-{
-    if (quitPromptShowing)
-        return;
-
-    if (continuation != nullptr)
-        continuation();
 }
 
 void MainComponent::paint (juce::Graphics& g)

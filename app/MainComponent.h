@@ -15,6 +15,7 @@
 #include "services/Announcement.h"
 #include "services/AnnouncementsClient.h"
 #include "services/FeedbackClient.h"
+#include "services/FeedbackPanel.h"
 #include "ui/AddTrackPanel.h"
 #include "ui/FpsOverlay.h"
 #include "ui/IconButton.h"
@@ -23,11 +24,15 @@
 #include "ui/ModalScrim.h"
 #include "ui/PadGridComponent.h"
 #include "ui/ProjectPanel.h"
+#include "ui/PromptWindow.h"
 #include "ui/ShaderBackground.h"
 #include "ui/SplitterBar.h"
 #include "ui/TrackControlComponent.h"
 #include "ui/TrackEditOverlay.h"
 #include "ui/TracksGrid.h"
+
+class PortVisibilityPanel;
+class SettingsPanel;
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -105,11 +110,16 @@ public:
     */
     void startAudioInitialisation (std::function<void()> onDone);
 
-    /** Runs the continuation (the save prompt is not built yet) unless a prompt is showing. */
+    /** Before the program quits: saves a scratch project with a loop silently, asks before
+        unsaved changes of a named project are lost, and runs continuation only when the quit
+        may go on. A request while its question is up does nothing.
+    */
     void promptSaveBeforeQuit (std::function<void()> continuation);
 
-    /** Asks the one-time usage-event question; not built yet. */
-    void maybeAskAnalyticsConsent() {}
+    /** Asks, once, whether usage events may be sent, unless the user has chosen already; only
+        "Sure, send stats" turns them on. Message thread, after the component is on screen.
+    */
+    void maybeAskAnalyticsConsent();
 
     bool isQuitPromptShowing() const noexcept { return quitPromptShowing; }
 
@@ -137,7 +147,7 @@ private:
     //==============================================================================
     void commonInit (bool screenshotMode);
     void timerCallback() override;
-    void componentVisibilityChanged (juce::Component&) override {}
+    void componentVisibilityChanged (juce::Component&) override;
 
     void appendLog (const juce::String& line);
     void refreshLogView();
@@ -162,7 +172,6 @@ private:
     void removeLastTrackControl();
     void markProjectDirty();
     void updateProjectLabel();
-    bool inScratchContext() const { return false; }
     int getTracksPerRow() const;
     int getRowHeight() const;
     bool isCompactLayout() const { return getWidth() <= 779; }
@@ -199,7 +208,6 @@ private:
     void attemptAutoLoadLastProject();
     void refreshAudioDeviceWarning() {}
     void checkDeviceListChangedSinceLastRun() {}
-    void fetchAnnouncements() {}
 
     //==============================================================================
     std::unique_ptr<LoopEngine> ownedEngine;
@@ -295,6 +303,66 @@ private:
 
     /** Asks for the record-audio permission; the framework grants it at once on this platform. */
     std::function<void (std::function<void (bool)>)> requestMicrophonePermission;
+
+    // Windows (MainComponentWindows.cpp)
+    void initWindowControls();
+    void showSettingsWindow();
+    std::unique_ptr<SettingsPanel> buildSettingsPanel();
+    void showMidiMappingsWindow();
+    SettingsPanel* findOpenSettingsPanel() const;
+    void pushModalScrim();
+    void popModalScrim();
+    void dismissModalDialog (juce::Component::SafePointer<juce::DialogWindow>& window);
+    void askAfterFailedQuitSave (const juce::String& error, std::function<void()> continuation);
+    bool sessionHasLoops() const;
+    static int calibrationTestPad (const std::function<juce::String (int)>& labelForPad);
+    void openPadTouchCalibrationFromSettings();
+    void showPadTouchCalibration();
+    void wirePortsTab (PortVisibilityPanel& panel);
+
+    // Loop menu (MainComponentLoopMenu.cpp)
+    struct SavedLoop
+    {
+        juce::String name;
+        juce::File projectXml;
+    };
+
+    static std::vector<SavedLoop> listSavedLoops (const juce::File& library);
+    juce::PopupMenu buildSavedLoopList();
+    juce::PopupMenu buildLoopMenu();
+    void showStandaloneLoopMenu();
+    void showLoopTileMenu (juce::PopupMenu menu);
+    juce::File scratchDirectory() const;
+    bool inScratchContext() const;
+    void saveCurrentThen (std::function<void()> then);
+    void overwriteCurrentProject (std::function<void()> then);
+    void saveProjectAsNew (std::function<void()> then);
+    void saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
+                                 std::function<void (const juce::String& error)> onFailure = {});
+    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
+    void enterFreshScratch();
+    void importProjectFromZip (bool loadAfterImport);
+    void renameCurrentProject();
+    void exportCurrentProject();
+    void openCurrentLoopFolder();
+    void clearRecovery();
+
+    // Services (MainComponentServices.cpp)
+    void applyAnalyticsConsent (bool yes);
+    void fetchAnnouncements();
+    int countUnseenAnnouncements() const;
+    juce::String getNewsMenuItemText() const;
+    void refreshAnnouncementsBadge();
+    void markAnnouncementsSeen();
+    void showNewsWindow();
+    void wireFeedbackSender (SettingsPanel& panel);
+    void sendFeedback (const juce::String& message,
+                       const juce::String& email,
+                       bool consent,
+                       juce::Component& form,
+                       std::function<void (FeedbackPanel::State, const juce::String&)> setState);
+
+    juce::Component::SafePointer<PromptWindow> consentPrompt;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

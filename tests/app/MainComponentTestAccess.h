@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainComponent.h"
+#include "settings/SettingsPanel.h"
 
 //==============================================================================
 /** The main component's private parts, for its tests. */
@@ -36,6 +37,59 @@ struct MainComponentTestAccess
     }
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
+
+    // Windows
+    static void showSettingsWindow (MainComponent& c) { c.showSettingsWindow(); }
+    static void showMidiMappingsWindow (MainComponent& c) { c.showMidiMappingsWindow(); }
+    static std::unique_ptr<SettingsPanel> buildSettingsPanel (MainComponent& c) { return c.buildSettingsPanel(); }
+    static juce::DialogWindow* settingsWindow (MainComponent& c) { return c.settingsWindow.getComponent(); }
+    static juce::DialogWindow* controlsWindow (MainComponent& c) { return c.controlsWindow.getComponent(); }
+    static SettingsPanel* findOpenSettingsPanel (MainComponent& c) { return c.findOpenSettingsPanel(); }
+    static int scrimCount (MainComponent& c) { return c.scrimCount; }
+    static ModalScrim& modalScrim (MainComponent& c) { return c.modalScrim; }
+    static juce::ComboBox& driverBox (MainComponent& c) { return c.driverBox; }
+    static juce::TextButton& controlsButton (MainComponent& c) { return c.controlsButton; }
+    static juce::File& currentProjectFile (MainComponent& c) { return c.currentProjectFile; }
+    static bool& projectDirty (MainComponent& c) { return c.projectDirty; }
+    static juce::File scratchDirectory (MainComponent& c) { return c.scratchDirectory(); }
+    static juce::AlertWindow* messageBox (MainComponent& c) { return c.messageBox.getComponent(); }
+    static PadGridComponent& padGrid (MainComponent& c) { return c.padGrid; }
+    static PadTouchCalibration* padTouchCalibration (MainComponent& c) { return c.padTouchCalibration.get(); }
+    static void showPadTouchCalibration (MainComponent& c) { c.showPadTouchCalibration(); }
+    static void openPadTouchCalibrationFromSettings (MainComponent& c) { c.openPadTouchCalibrationFromSettings(); }
+    static int calibrationTestPad (const std::function<juce::String (int)>& labels) { return MainComponent::calibrationTestPad (labels); }
+    static juce::PopupMenu buildLoopMenu (MainComponent& c) { return c.buildLoopMenu(); }
+    static juce::PopupMenu buildSavedLoopList (MainComponent& c) { return c.buildSavedLoopList(); }
+    static juce::StringArray savedLoopNames (const juce::File& library)
+    {
+        juce::StringArray names;
+
+        for (const auto& loop : MainComponent::listSavedLoops (library))
+            names.add (loop.name);
+
+        return names;
+    }
+
+    // Services
+    static PromptWindow* consentPrompt (MainComponent& c) { return c.consentPrompt.getComponent(); }
+    static juce::ToggleButton& analyticsToggle (MainComponent& c) { return c.analyticsToggle; }
+    static bramble::Analytics& analytics (MainComponent& c) { return c.analytics; }
+    static void fetchAnnouncements (MainComponent& c) { c.fetchAnnouncements(); }
+    static const std::vector<bramble::Announcement>& announcements (MainComponent& c) { return c.announcements; }
+    static IconButton& cogButton (MainComponent& c) { return c.cogButton; }
+    static juce::String newsMenuItemText (MainComponent& c) { return c.getNewsMenuItemText(); }
+    static void showNewsWindow (MainComponent& c) { c.showNewsWindow(); }
+    static void markAnnouncementsSeen (MainComponent& c) { c.markAnnouncementsSeen(); }
+
+    static void sendFeedback (MainComponent& c, FeedbackPanel& form, const juce::String& message, const juce::String& email, bool consent)
+    {
+        c.sendFeedback (message, email, consent, form, [&form] (FeedbackPanel::State state, const juce::String& text) { form.setState (state, text); });
+    }
+
+    static void sendFeedback (MainComponent& c, juce::Component& form, const juce::String& message, std::function<void (FeedbackPanel::State, const juce::String&)> setState)
+    {
+        c.sendFeedback (message, {}, false, form, std::move (setState));
+    }
 
     // Background
     static std::vector<ShaderBackground::Circle> shaderCircles (MainComponent& c) { return c.collectShaderCircles(); }

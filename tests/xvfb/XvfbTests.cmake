@@ -89,3 +89,24 @@ foreach(scenario loop no-server server-killed splash-close signals screenshot tw
     set_tests_properties(DesktopApp.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# The desktop program's settings and controls windows and its quit question, end to end.
+foreach(scenario quit-question settings)
+    add_test(NAME DesktopWindows.Xvfb.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-windows-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
+    set_tests_properties(DesktopWindows.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+                         SKIP_RETURN_CODE 77
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
+
+# The usage-stats question end to end: a fresh home folder, the web clients on a loopback server
+# that counts the usage events, keys and clicks from xdotool.
+foreach(scenario sure no-thanks escape pad-keys closed-unanswered stored-yes-unanswered)
+    add_test(NAME DesktopConsent.Xvfb.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-consent-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>"
+                     "${PROJECT_SOURCE_DIR}/tests/services/loopback_server.py" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(DesktopConsent.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()

@@ -48,6 +48,7 @@ case "$scenario" in
         [ "$difference" -le 100 ] || fail "a ${loop_ms} ms loop for keys ${interval_ms} ms apart"
 
         close_window "$window"
+        answer_dont_save
         expect_clean_exit main "$pid"
         in_order main "Loop 1: playback started: " "${close_lines[@]}"
         ;;
@@ -79,6 +80,7 @@ case "$scenario" in
         sleep 2
         kill -0 "$pid" 2> /dev/null || fail "the program ended when the server went away"
         close_window "$window"
+        answer_dont_save
         expect_clean_exit main "$pid"
         in_order main "${close_lines[@]}"
         ;;

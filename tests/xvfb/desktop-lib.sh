@@ -161,3 +161,19 @@ close_lines=("Close requested" "Application shutdown" "Shutting down audio devic
 
 home="$work/home"
 make_home "$home"
+
+# answer_dont_save: after a close with unsaved changes, waits up to 10 s for the "Unsaved
+# changes" question and clicks "Don't save", the middle one of its three buttons.
+answer_dont_save() {
+    local prompt=""
+    for _ in $(seq 100); do
+        prompt=$(xdotool search --onlyvisible --name "^Unsaved changes\$" 2> /dev/null | head -n 1 || true)
+        [ -n "$prompt" ] && break
+        sleep 0.1
+    done
+    [ -n "$prompt" ] || fail "no 'Unsaved changes' question"
+    sleep 0.3
+    local prompt_w prompt_h
+    read -r _ _ prompt_w prompt_h <<< "$(geometry "$prompt")"
+    xdotool mousemove --window "$prompt" $((prompt_w / 2)) $((prompt_h * 95 / 100 - 14)) click 1
+}

@@ -1,0 +1,146 @@
+#include "app/MainComponent.h"
+
+#include "core/AppSettings.h"
+#include "services/UsagePayloads.h"
+#include "services/WebService.h"
+#include "settings/SettingsPanel.h"
+
+namespace
+{
+constexpr const char* kSeenAnnouncementsKey = "seenAnnouncements";
+const juce::String kFeedbackAppVersion { "0.488" };
+
+// The consent question's answers; 0 is the framework's dismissal, which counts as no.
+enum ConsentAnswer
+{
+    kConsentNo = 1,
+    kConsentYes = 2
+};
+
+const char* const kConsentTitle = "Help improve Brambletune?";
+const char* const kConsentMessage = "Send anonymous usage stats: which features get used, plus your platform and app version. No account, no audio, "
+                                    "nothing that identifies you, and it works offline either way.\n\n"
+                                    "It stays off unless you say yes, and you can change your mind any time in Settings.";
+} // namespace
+
+//==============================================================================
+void MainComponent::maybeAskAnalyticsConsent()
+{
+    if (analytics.isConsentChosen() || consentPrompt != nullptr)
+        return;
+
+    auto prompt = std::make_unique<PromptWindow> (kConsentTitle,
+                                                  kConsentMessage,
+                                                  juce::MessageBoxIconType::InfoIcon,
+                                                  std::vector<PromptWindow::Choice> { { "No thanks", kConsentNo }, { "Sure, send stats", kConsentYes } },
+                                                  kConsentNo);
+
+    consentPrompt = PromptWindow::show (
+        std::move (prompt),
+        [safe = juce::Component::SafePointer<MainComponent> (this)] (int answer) {
+            // Gone before the answer: nothing is stored, so the question comes back next time.
+            if (safe != nullptr)
+                safe->applyAnalyticsConsent (answer == kConsentYes);
+        },
+        this);
+}
+
+void MainComponent::applyAnalyticsConsent (bool yes)
+{
+    analytics.setEnabled (yes);
+    analyticsToggle.setToggleState (yes, juce::dontSendNotification);
+
+    // The start the user has just agreed to counts too.
+    if (yes)
+        analytics.logEvent ("app_open");
+}
+
+//==============================================================================
+void MainComponent::fetchAnnouncements()
+{
+    announcementsClient.fetch ([safe = juce::Component::SafePointer<MainComponent> (this)] (std::vector<bramble::Announcement> items) {
+        if (safe == nullptr)
+            return;
+
+        safe->announcements = std::move (items);
+        safe->refreshAnnouncementsBadge();
+
+        if (auto* panel = safe->findOpenSettingsPanel())
+            panel->setAnnouncements (safe->announcements);
+    });
+}
+
+int MainComponent::countUnseenAnnouncements() const
+{
+    const auto seen = juce::StringArray::fromLines (AppSettings::get().getValue (kSeenAnnouncementsKey));
+    return juce::jmax (0, bramble::countUnseenAnnouncements (announcements, seen));
+}
+
+juce::String MainComponent::getNewsMenuItemText() const
+{
+    const auto unseen = countUnseenAnnouncements();
+    return unseen == 0 ? juce::String ("News...") : "News (" + juce::String (unseen) + " new)...";
+}
+
+void MainComponent::refreshAnnouncementsBadge()
+{
+    const auto unseen = countUnseenAnnouncements();
+
+    if (unseen == cogButton.badgeCount)
+        return;
+
+    cogButton.badgeCount = unseen;
+    cogButton.repaint();
+}
+
+void MainComponent::markAnnouncementsSeen()
+{
+    if (announcements.empty())
+        return;
+
+    juce::StringArray ids;
+
+    for (const auto& item : announcements)
+        ids.add (item.id);
+
+    AppSettings::get().setValue (kSeenAnnouncementsKey, ids.joinIntoString ("\n"));
+    refreshAnnouncementsBadge();
+}
+
+void MainComponent::showNewsWindow()
+{
+    showSettingsWindow();
+
+    if (auto* panel = findOpenSettingsPanel())
+        panel->showNewsTab();
+
+    markAnnouncementsSeen();
+}
+
+//==============================================================================
+void MainComponent::wireFeedbackSender (SettingsPanel& panel)
+{
+    panel.onSendFeedback = [this, &panel] (const juce::String& message, const juce::String& email, bool consent) {
+        sendFeedback (message, email, consent, panel, [&panel] (FeedbackPanel::State state, const juce::String& text) { panel.setFeedbackState (state, text); });
+    };
+}
+
+void MainComponent::sendFeedback (const juce::String& message,
+                                  const juce::String& email,
+                                  bool consent,
+                                  juce::Component& form,
+                                  std::function<void (FeedbackPanel::State, const juce::String&)> setState)
+{
+    juce::Component::SafePointer<juce::Component> safeForm (&form);
+
+    if (setState != nullptr)
+        setState (FeedbackPanel::State::sending, {});
+
+    const auto payload = bramble::buildFeedbackPayload (message, kFeedbackAppVersion, bramble::WebService::kPlatform, email, consent);
+
+    // The window may close before the answer: then nothing happens.
+    feedbackClient.send (payload, [safeForm, setState = std::move (setState)] (bool ok, juce::String text) {
+        if (safeForm != nullptr && setState != nullptr)
+            setState (ok ? FeedbackPanel::State::sent : FeedbackPanel::State::failed, text);
+    });
+}

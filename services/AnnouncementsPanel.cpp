@@ -1,0 +1,113 @@
+#include "services/AnnouncementsPanel.h"
+
+#include "services/WebService.h"
+
+namespace
+{
+const juce::Colour kTextPrimary { 0xfff2f6f8 };
+const juce::Colour kTextSecondary { 0xff9aa6b8 };
+
+constexpr int kMargin = 22;
+constexpr int kTitleHeight = 28;
+constexpr int kTitleGap = 12;
+constexpr int kButtonHeight = 38;
+constexpr int kChangelogWidth = 170;
+constexpr int kChangelogGap = 12;
+constexpr int kDetailGap = 8;
+} // namespace
+
+//==============================================================================
+AnnouncementsPanel::AnnouncementsPanel()
+{
+    titleLabel.setText ("News", juce::dontSendNotification);
+    titleLabel.setColour (juce::Label::textColourId, kTextPrimary);
+    titleLabel.setFont (juce::Font (22.0f, juce::Font::bold));
+    addAndMakeVisible (titleLabel);
+
+    addAndMakeVisible (body);
+
+    changelogButton.onClick = [this] {
+        if (onOpenUrl != nullptr)
+            onOpenUrl (bramble::WebService::getBaseAddress() + kChangelogPath);
+    };
+    addAndMakeVisible (changelogButton);
+
+    setAnnouncements ({});
+}
+
+AnnouncementsPanel::~AnnouncementsPanel() = default;
+
+//==============================================================================
+void AnnouncementsPanel::setAnnouncements (const std::vector<bramble::Announcement>& items)
+{
+    if (&items != &announcements)
+        announcements = items;
+
+    std::vector<juce::AttributedString> paragraphs;
+
+    if (announcements.empty())
+    {
+        paragraphs.emplace_back();
+        paragraphs.back().append (kEmptyText, juce::Font (15.0f), kTextSecondary);
+    }
+
+    detailButtons.clear();
+
+    const juce::Font titleFont (17.0f, juce::Font::bold);
+    const juce::Font messageFont (15.0f);
+
+    for (const auto& item : announcements)
+    {
+        paragraphs.emplace_back();
+        paragraphs.back().append (item.title + "\n", titleFont, kTextPrimary);
+        paragraphs.back().append (item.message, messageFont, kTextSecondary);
+
+        if (item.url.isEmpty())
+            continue;
+
+        auto* button = detailButtons.add (std::make_unique<juce::TextButton> ("Details: " + item.title));
+        button->onClick = [this, url = item.url] {
+            if (onOpenUrl != nullptr)
+                onOpenUrl (url);
+        };
+        addAndMakeVisible (button);
+    }
+
+    // A blank line of the message font between items.
+    body.setParagraphs (std::move (paragraphs), messageFont.getHeight());
+    resized();
+    shownNotified = false;
+    repaint();
+}
+
+//==============================================================================
+void AnnouncementsPanel::resized()
+{
+    auto area = getPanelInnerBounds().reduced (kMargin);
+
+    titleLabel.setBounds (area.removeFromTop (kTitleHeight));
+    area.removeFromTop (kTitleGap);
+
+    changelogButton.setBounds (area.removeFromBottom (kButtonHeight).removeFromLeft (kChangelogWidth));
+    area.removeFromBottom (kChangelogGap);
+
+    for (int i = detailButtons.size(); --i >= 0;)
+    {
+        detailButtons.getUnchecked (i)->setBounds (area.removeFromBottom (kButtonHeight));
+        area.removeFromBottom (kDetailGap);
+    }
+
+    body.setBounds (area);
+}
+
+void AnnouncementsPanel::paintPanelContents (juce::Graphics&)
+{
+    if (shownNotified || onShown == nullptr)
+        return;
+
+    shownNotified = true;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<AnnouncementsPanel> (this)] {
+        if (safe != nullptr && safe->onShown != nullptr)
+            safe->onShown();
+    });
+}
