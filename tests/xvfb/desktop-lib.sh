@@ -47,7 +47,7 @@ XML
 start_jack() {
     jackd -n "$server" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 < /dev/null &
     jackd_pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         jack_lsp > /dev/null 2>&1 && return 0
         sleep 0.1
     done
