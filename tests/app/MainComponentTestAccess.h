@@ -3,7 +3,7 @@
 #include "app/MainComponent.h"
 #include "settings/SettingsPanel.h"
 
-//==============================================================================
+//=======================================================================
 /** The main component's private parts, for its tests. */
 struct MainComponentTestAccess
 {
@@ -69,4 +69,7 @@ struct MainComponentTestAccess
 
         return names;
     }
+
+    // Background
+    static std::vector<ShaderBackground::Circle> shaderCircles (MainComponent& c) { return c.collectShaderCircles(); }
 };
