@@ -3,7 +3,7 @@
 #include "app/MainComponent.h"
 #include "settings/SettingsPanel.h"
 
-//==============================================================================
+//=======================================================================
 /** The main component's private parts, for its tests. */
 struct MainComponentTestAccess
 {
