@@ -84,6 +84,12 @@ LatencyMeasurement::Result LatencyMeasurement::analyse (const float* stimulus, i
     const std::vector<double> s (stimulus, stimulus + n);
     const std::vector<double> c (capture, capture + captureLength);
 
+    // A device that delivered values that are not finite measured nothing.
+    const auto finite = [] (double x) { return std::isfinite (x); };
+
+    if (! std::all_of (s.begin(), s.end(), finite) || ! std::all_of (c.begin(), c.end(), finite))
+        return {};
+
     const double stimulusEnergy = dot (s.data(), s.data(), n);
 
     int bestLag = 0;
@@ -104,7 +110,7 @@ LatencyMeasurement::Result LatencyMeasurement::analyse (const float* stimulus, i
     const double windowEnergy = dot (c.data() + bestLag, c.data() + bestLag, n);
     const double denominator = std::sqrt (stimulusEnergy * windowEnergy);
 
-    // Silence, and sums that overflowed or met a value that is not finite, match nothing.
+    // Silence, and sums that overflowed, match nothing.
     if (! (denominator > 0.0) || ! std::isfinite (denominator) || ! std::isfinite (best))
         return {};
 

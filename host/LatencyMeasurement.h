@@ -37,8 +37,8 @@ public:
         /** The lag of the best match, in samples; 0 when nothing matched. */
         int lag = 0;
 
-        /** How well the capture at lag matches the stimulus, 0 to 1; 0 for silence or for a
-            capture holding values that are not finite.
+        /** How well the capture at lag matches the stimulus, 0 to 1; 0 for silence, for sums
+            that overflow and for buffers holding any value that is not finite.
         */
         double confidence = 0.0;
 
