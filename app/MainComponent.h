@@ -311,7 +311,7 @@ private:
     void handleAppResumed();
     void setSettingsAudioBusy (bool busy);
     bool isSettingsWindowOpen() const;
-    void showSettingsWindow (bool);
+    void showSettingsWindow();
     void periodicAutosaveTick();
 
     // True after a start whose device did not open, until a device change opens one: that

@@ -413,7 +413,7 @@ void MainComponent::setSettingsAudioBusy (bool)
     logNotBuilt ("setAudioBusy");
 }
 
-void MainComponent::showSettingsWindow (bool)
+void MainComponent::showSettingsWindow()
 {
     logNotBuilt ("showSettingsWindow");
 }

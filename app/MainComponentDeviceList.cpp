@@ -51,6 +51,6 @@ void MainComponent::checkDeviceListChangedSinceLastRun()
 
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)] {
         if (safe != nullptr)
-            safe->showSettingsWindow (false);
+            safe->showSettingsWindow();
     });
 }
