@@ -417,4 +417,16 @@ TEST (MainComponentDevices, TheFirstChangeToOpenADeviceAfterAFailedStartSetsUpMi
     EXPECT_FALSE (d.backend.calls.contains ("setupMidiInputs"));
 }
 
+TEST (MainComponentDevices, TheClickOnTheThirdOutputPairAsksForSixOutputs)
+{
+    Devices d;
+    d.engine.clickOutputPair = 2;
+    const LogMark mark;
+
+    d.main->startAudioInitialisation ({});
+
+    EXPECT_EQ (d.backend.calls[0], "setNumOutputChannels 6");
+    EXPECT_TRUE (mark.contains ("Initialising audio device manager with 32 input channel(s) and 2 output channel(s)"));
+}
+
 } // namespace
