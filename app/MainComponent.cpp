@@ -137,6 +137,9 @@ void MainComponent::commonInit (bool screenshotMode)
     statusLabel.setText ("Initializing audio...", juce::dontSendNotification);
     latencyLabel.setText ("Latency: waiting for audio device", juce::dontSendNotification);
 
+    // 11, 13. The device controls' jobs.
+    initDeviceControls();
+
     // 16. The first track tiles.
     buildFirstTrackControls();
 

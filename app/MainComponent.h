@@ -30,6 +30,7 @@
 #include "ui/TrackControlComponent.h"
 #include "ui/TrackEditOverlay.h"
 #include "ui/TracksGrid.h"
+#include "ui/UiClock.h"
 
 class PortVisibilityPanel;
 class SettingsPanel;
@@ -207,7 +208,7 @@ private:
     void showTrackEffectsPopup (int trackIndex);
     void attemptAutoLoadLastProject();
     void refreshAudioDeviceWarning() {}
-    void checkDeviceListChangedSinceLastRun() {}
+    void checkDeviceListChangedSinceLastRun();
 
     //==============================================================================
     std::unique_ptr<LoopEngine> ownedEngine;
@@ -363,6 +364,44 @@ private:
                        std::function<void (FeedbackPanel::State, const juce::String&)> setState);
 
     juce::Component::SafePointer<PromptWindow> consentPrompt;
+    // Devices (MainComponentAudio.cpp)
+    void initDeviceControls();
+    void startRoutingAndMidi();
+    void runAudioSwitch (std::function<void()> change);
+    void applySelectedAudioDriver();
+    void applySelectedOutputDevice();
+    void applySelectedInputDevice();
+    void applySelectedBufferSize();
+    void rescanAudioDevices();
+    void restartAudioDevice();
+    void refillAfterDeviceChange();
+    void refillTrackBoxesAfterDeviceChange();
+    void handleAppSuspended();
+    void handleAppResumed();
+    void setSettingsAudioBusy (bool busy);
+    bool isSettingsWindowOpen() const;
+    void periodicAutosaveTick();
+
+    // True after a start whose device did not open, until a device change opens one: that
+    // change then sets up what the start skipped (routing, MIDI inputs, the MIDI watcher).
+    bool midiStartPending = false;
+
+    // The delayed device switch under the settings window's overlay waits on this clock.
+    bramble::UiClock* audioSwitchClock = &bramble::UiClock::framework();
+
+    // Device list (MainComponentDeviceList.cpp)
+    juce::String buildDeviceListSnapshot();
+
+    // Calibration (MainComponentCalibration.cpp)
+    void startLatencyCalibration();
+    void finishLatencyCalibration();
+    void serviceLatencyCalibration();
+    static juce::String calibrationKey (const juce::String& deviceName);
+    juce::String currentAudioDeviceName() const;
+
+    // Ticks for which a running measurement's capture has not moved, and where it stood.
+    int calibrationStalledTicks = 0;
+    int calibrationLastCapturePos = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

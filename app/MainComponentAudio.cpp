@@ -1,10 +1,13 @@
 #include "app/MainComponent.h"
 
+#include "core/AppSettings.h"
 #include "core/DevLog.h"
+#include "settings/SettingsPanel.h"
 
 namespace
 {
 constexpr int kGrantedInputChannels = 32;
+constexpr int kAudioSwitchDelayMs = 100;
 
 void logNotBuilt (const juce::String& name)
 {
@@ -43,6 +46,7 @@ void MainComponent::continueAudioStart (bool granted, std::function<void()> onDo
     {
         statusLabel.setText ("Audio init failed: " + error, juce::dontSendNotification);
         appendLog ("Audio init failed: " + error);
+        midiStartPending = true;
     }
     else
     {
@@ -52,20 +56,7 @@ void MainComponent::continueAudioStart (bool granted, std::function<void()> onDo
         populateAudioSettingsBoxes();
         populateOutputDeviceBox();
         populateInputDeviceBox();
-        populateTrackSourceBoxes (true);
-        backend.setupMidiInputs();
-        populateTrackMidiBoxes (true);
-
-        midiDeviceListConnection.install (
-            [safe = juce::Component::SafePointer<MainComponent> (this)] {
-                if (safe == nullptr)
-                    return;
-
-                safe->backend.setupMidiInputs();
-                safe->engine.dropStaleMidiOutputs();
-                safe->populateTrackMidiBoxes (false);
-            });
-
+        startRoutingAndMidi();
         attemptAutoLoadLastProject();
     }
 
@@ -76,6 +67,24 @@ void MainComponent::continueAudioStart (bool granted, std::function<void()> onDo
 
     if (onDone != nullptr)
         onDone();
+}
+
+void MainComponent::startRoutingAndMidi()
+{
+    midiStartPending = false;
+    populateTrackSourceBoxes (true);
+    backend.setupMidiInputs();
+    populateTrackMidiBoxes (true);
+
+    midiDeviceListConnection.install (
+        [safe = juce::Component::SafePointer<MainComponent> (this)] {
+            if (safe == nullptr)
+                return;
+
+            safe->backend.setupMidiInputs();
+            safe->engine.dropStaleMidiOutputs();
+            safe->populateTrackMidiBoxes (false);
+        });
 }
 
 //==============================================================================
@@ -175,4 +184,238 @@ void MainComponent::showTrackEffectsPopup (int)
 void MainComponent::attemptAutoLoadLastProject()
 {
     logNotBuilt ("attemptAutoLoadLastProject");
+}
+
+//==============================================================================
+void MainComponent::initDeviceControls()
+{
+    calibrateButton.setButtonText ("Calibrate Latency");
+    calibrateButton.onClick = [this] { startLatencyCalibration(); };
+    calibrationHintLabel.setText ("Calibrate latency by playing the output into the mic.", juce::dontSendNotification);
+
+    rescanButton.setButtonText ("Rescan Devices");
+    rescanButton.onClick = [this] { runAudioSwitch ([this] { rescanAudioDevices(); }); };
+
+    lowLatencyToggle.setButtonText ("Low latency mode");
+    lowLatencyToggle.onClick = [this] {
+        const auto on = lowLatencyToggle.getToggleState();
+        AppSettings::get().setValue ("lowLatencyMode", on);
+        appendLog (on ? "Low latency mode on" : "Low latency mode off");
+        runAudioSwitch ([this] { restartAudioDevice(); });
+    };
+
+    const auto wire = [this] (juce::ComboBox& box, const char* nothingSelected, const char* noChoices, const bool& populating, void (MainComponent::*apply)()) {
+        box.setEditableText (false);
+        box.setTextWhenNothingSelected (nothingSelected);
+
+        if (noChoices != nullptr)
+            box.setTextWhenNoChoicesAvailable (noChoices);
+
+        box.onChange = [this, &populating, apply] {
+            if (! populating)
+                runAudioSwitch ([this, apply] { (this->*apply)(); });
+        };
+    };
+
+    wire (driverBox, "Audio driver", "No drivers", populatingDriverAndBuffer, &MainComponent::applySelectedAudioDriver);
+    wire (bufferBox, "Buffer", nullptr, populatingDriverAndBuffer, &MainComponent::applySelectedBufferSize);
+    wire (outputBox, "Audio output", "No outputs", populatingOutputs, &MainComponent::applySelectedOutputDevice);
+    wire (inputBox, "Audio input", "No inputs", populatingInputs, &MainComponent::applySelectedInputDevice);
+}
+
+void MainComponent::runAudioSwitch (std::function<void()> change)
+{
+    if (! isSettingsWindowOpen())
+    {
+        change();
+        return;
+    }
+
+    setSettingsAudioBusy (true);
+
+    audioSwitchClock->callAfterDelay (kAudioSwitchDelayMs,
+                                      [safe = juce::Component::SafePointer<MainComponent> (this), change = std::move (change)] {
+                                          if (safe == nullptr)
+                                              return;
+
+                                          change();
+
+                                          if (safe != nullptr && safe->isSettingsWindowOpen())
+                                              safe->setSettingsAudioBusy (false);
+                                      });
+}
+
+//==============================================================================
+void MainComponent::applySelectedAudioDriver()
+{
+    const auto name = driverBox.getText();
+
+    if (name.isEmpty() || name == backend.getCurrentDriverName())
+        return;
+
+    appendLog ("Selecting audio driver: " + name);
+    backend.setDriver (name);
+    AppSettings::get().setValue ("audioDriver", name);
+    engine.prepareLoopBuffer (true);
+    backend.logCurrentSetup();
+    refillAfterDeviceChange();
+}
+
+void MainComponent::applySelectedOutputDevice()
+{
+    const auto name = outputBox.getText();
+
+    if (name.isEmpty() || name == backend.getCurrentOutputDeviceName())
+        return;
+
+    appendLog ("Selecting output device: " + name);
+
+    if (const auto error = backend.setOutputDevice (name); error.isNotEmpty())
+    {
+        appendLog ("Output device change failed: " + error);
+        populateOutputDeviceBox();
+        refreshAudioDeviceWarning();
+        return;
+    }
+
+    appendLog ("Output device changed");
+    AppSettings::get().setValue ("outputDevice", backend.getCurrentOutputDeviceName());
+    engine.prepareLoopBuffer (true);
+    backend.logCurrentSetup();
+    refillAfterDeviceChange();
+}
+
+void MainComponent::applySelectedInputDevice()
+{
+    const auto name = inputBox.getText();
+
+    if (name.isEmpty() || name == backend.getCurrentInputDeviceName())
+        return;
+
+    appendLog ("Selecting input device: " + name);
+
+    if (const auto error = backend.setInputDevice (name); error.isNotEmpty())
+    {
+        appendLog ("Input device change failed: " + error);
+        populateInputDeviceBox();
+        refreshAudioDeviceWarning();
+        return;
+    }
+
+    appendLog ("Input device changed");
+    AppSettings::get().setValue ("inputDevice", backend.getCurrentInputDeviceName());
+    backend.logCurrentSetup();
+
+    // Neither the loop buffers nor the output box depend on the input.
+    populateInputDeviceBox();
+    refillTrackBoxesAfterDeviceChange();
+    populateAudioSettingsBoxes();
+    refreshAudioDeviceWarning();
+}
+
+void MainComponent::applySelectedBufferSize()
+{
+    const auto size = bufferBox.getText().getIntValue();
+
+    if (size <= 0 || size == backend.getCurrentBufferSize())
+        return;
+
+    appendLog ("Requesting buffer size: " + juce::String (size) + " samples");
+
+    if (const auto error = backend.setBufferSize (size); error.isNotEmpty())
+    {
+        appendLog ("Buffer size change failed: " + error);
+        populateAudioSettingsBoxes();
+        return;
+    }
+
+    // The device may take another size than the one asked for: that one is kept.
+    const auto actual = backend.getCurrentBufferSize();
+    appendLog ("Buffer size accepted: " + juce::String (actual) + " samples, " + formatLatencyMs (backend.getCurrentSampleRate(), actual));
+    AppSettings::get().setValue ("bufferSize", actual);
+    backend.logCurrentSetup();
+    populateAudioSettingsBoxes();
+}
+
+void MainComponent::rescanAudioDevices()
+{
+    appendLog ("Rescanning audio + MIDI devices (user action)");
+    backend.rescanDevices();
+    refillAfterDeviceChange();
+}
+
+void MainComponent::restartAudioDevice()
+{
+    backend.closeDevice();
+    backend.restartDevice();
+    populateAudioSettingsBoxes();
+    refreshAudioDeviceWarning();
+}
+
+void MainComponent::refillAfterDeviceChange()
+{
+    populateAudioSettingsBoxes();
+    populateOutputDeviceBox();
+    populateInputDeviceBox();
+    refillTrackBoxesAfterDeviceChange();
+    refreshAudioDeviceWarning();
+}
+
+void MainComponent::refillTrackBoxesAfterDeviceChange()
+{
+    // The first change that opens a device after a failed start does what the start skipped
+    // (but the project load, which waits for the user).
+    if (midiStartPending && backend.getCurrentDeviceName().isNotEmpty())
+    {
+        startRoutingAndMidi();
+        return;
+    }
+
+    populateTrackSourceBoxes (false);
+    populateTrackMidiBoxes (false);
+}
+
+//==============================================================================
+void MainComponent::handleAppSuspended()
+{
+    if (! backend.hasDeviceControls())
+        return;
+
+    periodicAutosaveTick();
+
+    if (backend.getCurrentDeviceName().isEmpty())
+        return;
+
+    appendLog ("App backgrounded: closing the audio device (releases the mic)");
+    backend.closeDevice();
+    audioClosedOnSuspend = true;
+}
+
+void MainComponent::handleAppResumed()
+{
+    if (! audioClosedOnSuspend)
+        return;
+
+    audioClosedOnSuspend = false;
+    appendLog ("App resumed: restarting the audio device");
+    backend.restartDevice();
+    refreshAudioDeviceWarning();
+}
+
+//==============================================================================
+bool MainComponent::isSettingsWindowOpen() const
+{
+    return findOpenSettingsPanel() != nullptr;
+}
+
+void MainComponent::setSettingsAudioBusy (bool busy)
+{
+    if (auto* panel = findOpenSettingsPanel())
+        panel->setAudioBusy (busy);
+}
+
+// A stand-in until the save flows land.
+void MainComponent::periodicAutosaveTick()
+{
+    logNotBuilt ("periodicAutosaveTick");
 }

@@ -41,6 +41,8 @@ juce::String countdownText (const LoopTiming::Countdown& countdown)
 //==============================================================================
 void MainComponent::timerCallback()
 {
+    serviceLatencyCalibration();
+
     // 1. Keyboard focus, once. The window itself takes the focus when it is activated; that
     // counts as none of its contents having it. A grab that the window system has not granted
     // yet is tried again on the next tick.

@@ -12,6 +12,8 @@
     then measureState to 1. The audio thread then owns stimulusPos and capture: it plays the
     stimulus, records the inputs, publishes capturePos after each block and sets measureState
     to 2 when capture is full. The message thread analyses capture and sets measureState to 0.
+    A measurement whose capture stops moving (the device stopped) is abandoned by the message
+    thread, 1 to 0; both ways out of 1 are compare-and-exchanges, so only one of them happens.
 */
 struct LatencyCalibrator
 {

@@ -133,6 +133,7 @@ private:
     juce::String setDeviceName (const juce::String& name, bool isInput);
     void runInputCheck (const float* const* inputs, int numSamples) noexcept;
     void runLatencyCapture (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples) noexcept;
+    void finishLatencyCapture() noexcept;
     void addTestTone (float* const* outputs, int numOutputs, int numSamples) noexcept;
     void rememberAttached (const juce::String& identifier);
 

@@ -134,7 +134,7 @@ void StandaloneAudioHost::runLatencyCapture (const float* const* inputs, int num
     if (stimulusLength <= 0 || captureLength <= 0 || calibrator.stimulus.getNumChannels() < 1
         || calibrator.capture.getNumChannels() < 1)
     {
-        calibrator.measureState.exchange (LatencyCalibrator::kCaptured);
+        finishLatencyCapture();
         return;
     }
 
@@ -172,7 +172,14 @@ void StandaloneAudioHost::runLatencyCapture (const float* const* inputs, int num
     calibrator.capturePos.exchange (capturePos);
 
     if (capturePos >= captureLength)
-        calibrator.measureState.exchange (LatencyCalibrator::kCaptured);
+        finishLatencyCapture();
+}
+
+void StandaloneAudioHost::finishLatencyCapture() noexcept
+{
+    // The message thread may have abandoned the measurement meanwhile: only a running one ends.
+    auto expected = LatencyCalibrator::kMeasuring;
+    calibrator.measureState.compare_exchange_strong (expected, LatencyCalibrator::kCaptured);
 }
 
 void StandaloneAudioHost::addTestTone (float* const* outputs, int numOutputs, int numSamples) noexcept

@@ -73,4 +73,89 @@ public:
     }
 };
 
+//==============================================================================
+// Devices
+/** A FakeAudioBackend whose device choices a test sets and whose changes take effect: picks
+    are written down as calls, errors given for them fail, and a change that succeeds opens
+    deviceAfterChange when one is named.
+*/
+class FakeDeviceBackend : public FakeAudioBackend
+{
+public:
+    juce::StringArray drivers { "ALSA", "JACK" }, outputs { "system" }, inputs;
+    juce::String driver = "JACK", output = "system", input, deviceName;
+    juce::StringArray activeInputs;
+    juce::String outputError, inputError, bufferError, deviceAfterChange;
+    int bufferSize = 1000;
+    int bufferTaken = 0; // the size a change really gives; 0: the one asked for
+    double sampleRate = 48000.0;
+
+    juce::StringArray getDriverNames() override { return drivers; }
+    juce::String getCurrentDriverName() override { return driver; }
+
+    void setDriver (const juce::String& name) override
+    {
+        calls.add ("setDriver " + name);
+        driver = name;
+        opened();
+    }
+
+    juce::StringArray getOutputDeviceNames() override { return outputs; }
+    juce::StringArray getInputDeviceNames() override { return inputs; }
+    juce::String getCurrentOutputDeviceName() override { return output; }
+    juce::String getCurrentInputDeviceName() override { return input; }
+
+    juce::String setOutputDevice (const juce::String& name) override
+    {
+        calls.add ("setOutputDevice " + name);
+        return change (output, name, outputError);
+    }
+
+    juce::String setInputDevice (const juce::String& name) override
+    {
+        calls.add ("setInputDevice " + name);
+        return change (input, name, inputError);
+    }
+
+    int getCurrentBufferSize() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+
+    juce::String setBufferSize (int samples) override
+    {
+        calls.add ("setBufferSize " + juce::String (samples));
+
+        if (bufferError.isEmpty())
+            bufferSize = bufferTaken > 0 ? bufferTaken : samples;
+
+        return bufferError;
+    }
+
+    void rescanDevices() override
+    {
+        FakeAudioBackend::rescanDevices();
+        opened();
+    }
+
+    juce::String getCurrentDeviceName() const override { return deviceName; }
+    juce::StringArray getActiveInputChannelNames() const override { return activeInputs; }
+
+private:
+    juce::String change (juce::String& current, const juce::String& name, const juce::String& error)
+    {
+        if (error.isEmpty())
+        {
+            current = name;
+            opened();
+        }
+
+        return error;
+    }
+
+    void opened()
+    {
+        if (deviceAfterChange.isNotEmpty())
+            deviceName = deviceAfterChange;
+    }
+};
+
 } // namespace bramble::test

@@ -93,4 +93,22 @@ struct MainComponentTestAccess
 
     // Background
     static std::vector<ShaderBackground::Circle> shaderCircles (MainComponent& c) { return c.collectShaderCircles(); }
+    // Devices
+    static juce::ComboBox& outputBox (MainComponent& c) { return c.outputBox; }
+    static juce::ComboBox& inputBox (MainComponent& c) { return c.inputBox; }
+    static juce::TextButton& rescanButton (MainComponent& c) { return c.rescanButton; }
+    static juce::ToggleButton& lowLatencyToggle (MainComponent& c) { return c.lowLatencyToggle; }
+    static juce::TextButton& calibrateButton (MainComponent& c) { return c.calibrateButton; }
+    static juce::Label& calibrationHint (MainComponent& c) { return c.calibrationHintLabel; }
+    static auto& settingsWindowPointer (MainComponent& c) { return c.settingsWindow; }
+    static bramble::UiClock*& audioSwitchClock (MainComponent& c) { return c.audioSwitchClock; }
+    static void populateAudioSettingsBoxes (MainComponent& c) { c.populateAudioSettingsBoxes(); }
+    static void populateOutputDeviceBox (MainComponent& c) { c.populateOutputDeviceBox(); }
+    static void populateInputDeviceBox (MainComponent& c) { c.populateInputDeviceBox(); }
+    static void suspend (MainComponent& c) { c.handleAppSuspended(); }
+    static void resume (MainComponent& c) { c.handleAppResumed(); }
+    static juce::String deviceListSnapshot (MainComponent& c) { return c.buildDeviceListSnapshot(); }
+    static void checkDeviceList (MainComponent& c) { c.checkDeviceListChangedSinceLastRun(); }
+    static void startCalibration (MainComponent& c) { c.startLatencyCalibration(); }
+    static void finishCalibration (MainComponent& c) { c.finishLatencyCalibration(); }
 };
