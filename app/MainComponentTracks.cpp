@@ -6,6 +6,7 @@ namespace
 {
 constexpr juce::uint32 kLabelColour = 0xffc9d1d9;
 constexpr juce::uint32 kDirtyLabelColour = 0xffe3b341;
+constexpr int kTileInset = 3;
 
 const char* const kTrackActionSuffixes[] = { ".tap", ".stop", ".clear", ".muteToggle", ".undo", ".gain" };
 } // namespace
@@ -173,4 +174,35 @@ void MainComponent::updateProjectLabel()
 
     projectLabel.setText (name + suffix, juce::dontSendNotification);
     projectLabel.setColour (juce::Label::textColourId, juce::Colour (projectDirty ? kDirtyLabelColour : kLabelColour));
+}
+
+//==============================================================================
+void MainComponent::layoutTracksArea (juce::Rectangle<int> area)
+{
+    const auto gap = isCompactLayout() ? 6 : 8;
+
+    tracksViewport.setBounds (area);
+
+    const auto n = juce::jmin ((int) trackControls.size(), engine.getNumTracks());
+    const auto perRow = getTracksPerRow();
+    const auto rowHeight = getRowHeight();
+    const auto rows = (n + perRow) / perRow;
+    const auto contentHeight = rows * rowHeight + (rows - 1) * gap;
+    const auto contentWidth = tracksViewport.getWidth() - (contentHeight > tracksViewport.getHeight() ? tracksViewport.getScrollBarThickness() : 0);
+    const auto cellWidth = (contentWidth - (perRow - 1) * gap) / perRow;
+
+    tracksGrid.setSize (juce::jmax (0, contentWidth), contentHeight);
+
+    for (int i = 0; i < n; ++i)
+        trackControls[(size_t) i]->setBounds ((i % perRow) * (cellWidth + gap),
+                                              (i / perRow) * (rowHeight + gap) + kTileInset,
+                                              juce::jmax (0, cellWidth),
+                                              rowHeight - 2 * kTileInset);
+
+    addTrackTile.setBounds ((n % perRow) * (cellWidth + gap), (n / perRow) * (rowHeight + gap) + kTileInset, juce::jmax (0, cellWidth),
+                            rowHeight - 2 * kTileInset);
+    trackEditOverlay.setBounds (tracksGrid.getLocalBounds());
+
+    if (trackEditMode)
+        trackEditOverlay.toFront (false);
 }

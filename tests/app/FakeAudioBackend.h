@@ -16,6 +16,8 @@ public:
     int requestedOutputs = 2;
     int lastOpenedInputs = -1;
     bool retryOpensAnInput = false;
+    juce::String deviceName, outputName { "system" };
+    juce::StringArray activeInputs;
 
     bool hasDeviceControls() const override { return true; }
     bool hasCalibration() const override { return true; }
@@ -51,7 +53,7 @@ public:
     void setDriver (const juce::String&) override {}
     juce::StringArray getOutputDeviceNames() override { return { "system" }; }
     juce::StringArray getInputDeviceNames() override { return {}; }
-    juce::String getCurrentOutputDeviceName() override { return "system"; }
+    juce::String getCurrentOutputDeviceName() override { return outputName; }
     juce::String getCurrentInputDeviceName() override { return {}; }
     juce::String setOutputDevice (const juce::String&) override { return {}; }
     juce::String setInputDevice (const juce::String&) override { return {}; }
@@ -62,8 +64,8 @@ public:
     void setToneEnabled (bool) override {}
     bool isToneEnabled() const override { return false; }
 
-    juce::String getCurrentDeviceName() const override { return {}; }
-    juce::StringArray getActiveInputChannelNames() const override { return {}; }
+    juce::String getCurrentDeviceName() const override { return deviceName; }
+    juce::StringArray getActiveInputChannelNames() const override { return activeInputs; }
     int getNumDeviceOutputChannels() const override { return requestedOutputs; }
 
     void setNumOutputChannels (int numChannels) override

@@ -36,4 +36,71 @@ struct MainComponentTestAccess
     }
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
+
+    // Layout
+    using PadSplit = MainComponent::PadSplit;
+    using PadPanelMode = MainComponent::PadPanelMode;
+
+    /** The children the layout places, by member name. */
+    static std::vector<std::pair<juce::String, juce::Component*>> layoutChildren (MainComponent& c)
+    {
+        return { { "logo", &c.logo },
+                 { "cogButton", &c.cogButton },
+                 { "fullscreenButton", &c.fullscreenButton },
+                 { "layoutButton", &c.layoutButton },
+                 { "editTracksButton", &c.editTracksButton },
+                 { "learnBanner", &c.learnBanner },
+                 { "audioWarningButton", &c.audioWarningButton },
+                 { "toneButton", &c.toneButton },
+                 { "devLogLabel", &c.devLogLabel },
+                 { "devLogView", &c.devLogView },
+                 { "inputStrip", &c.inputStrip },
+                 { "loopMenuButton", &c.loopMenuButton },
+                 { "projectLabel", &c.projectLabel },
+                 { "stopAllButton", &c.stopAllButton },
+                 { "playAllButton", &c.playAllButton },
+                 { "padsButton", &c.padsButton },
+                 { "tempoButton", &c.tempoButton },
+                 { "harmonizerButton", &c.harmonizerButton },
+                 { "padSplitter", &c.padSplitter },
+                 { "padGrid", &c.padGrid },
+                 { "harmonyKeys", &c.harmonyKeys },
+                 { "groovePanel", &c.groovePanel },
+                 { "tracksViewport", &c.tracksViewport } };
+    }
+
+    static void setLearnActiveFlag (MainComponent& c, bool on) { c.learnModeActive = on; }
+    static void setWarningShown (MainComponent& c, bool on) { c.audioWarningVisible = on; }
+    static void setPadPanel (MainComponent& c, bool visible, PadSplit side, float fraction, PadPanelMode mode = PadPanelMode::Pads)
+    {
+        c.padGridVisible = visible;
+        c.padSplit = side;
+        c.padSplitFraction = fraction;
+        c.padPanelMode = mode;
+    }
+    static void setImmersiveMode (MainComponent& c, bool on) { c.setImmersiveMode (on); }
+    static void setTrackEditMode (MainComponent& c, bool on) { c.setTrackEditMode (on); }
+    static void setPadGridVisible (MainComponent& c, bool on) { c.setPadGridVisible (on); }
+    static void setPadPanelMode (MainComponent& c, PadPanelMode mode) { c.setPadPanelMode (mode); }
+    static bool trackEditMode (MainComponent& c) { return c.trackEditMode; }
+    static bool padGridVisible (MainComponent& c) { return c.padGridVisible; }
+    static PadSplit padSplit (MainComponent& c) { return c.padSplit; }
+    static float padSplitFraction (MainComponent& c) { return c.padSplitFraction; }
+    static PadPanelMode padPanelMode (MainComponent& c) { return c.padPanelMode; }
+    static juce::Rectangle<int> padPanelArea (MainComponent& c) { return c.padPanelArea; }
+    static int& tracksPerRowCompact (MainComponent& c) { return c.tracksPerRowCompact; }
+    static int tracksPerRow (MainComponent& c) { return c.getTracksPerRow(); }
+    static int rowHeight (MainComponent& c) { return c.getRowHeight(); }
+    static juce::Slider& tracksPerRowSlider (MainComponent& c) { return c.tracksPerRowSlider; }
+    static juce::Slider& rowHeightSlider (MainComponent& c) { return c.rowHeightSlider; }
+    static InputActivityStrip& inputStrip (MainComponent& c) { return c.inputStrip; }
+    static SplitterBar& padSplitter (MainComponent& c) { return c.padSplitter; }
+    static PadGridComponent& padGrid (MainComponent& c) { return c.padGrid; }
+    static LogoComponent& logo (MainComponent& c) { return c.logo; }
+    static IconButton& fullscreenButton (MainComponent& c) { return c.fullscreenButton; }
+    static IconButton& padsButton (MainComponent& c) { return c.padsButton; }
+    static juce::TextButton& devLogButton (MainComponent& c) { return c.devLogButton; }
+    static TrackEditOverlay& trackEditOverlay (MainComponent& c) { return c.trackEditOverlay; }
+    static bool handleEscapeKey (MainComponent& c) { return c.handleEscapeKey(); }
+    static juce::String padSplitName (PadSplit side) { return MainComponent::padSplitName (side); }
 };
