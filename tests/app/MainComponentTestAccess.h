@@ -99,8 +99,16 @@ struct MainComponentTestAccess
     static LogoComponent& logo (MainComponent& c) { return c.logo; }
     static IconButton& fullscreenButton (MainComponent& c) { return c.fullscreenButton; }
     static IconButton& padsButton (MainComponent& c) { return c.padsButton; }
+    static IconButton& stopAllButton (MainComponent& c) { return c.stopAllButton; }
     static juce::TextButton& devLogButton (MainComponent& c) { return c.devLogButton; }
     static TrackEditOverlay& trackEditOverlay (MainComponent& c) { return c.trackEditOverlay; }
     static bool handleEscapeKey (MainComponent& c) { return c.handleEscapeKey(); }
     static juce::String padSplitName (PadSplit side) { return MainComponent::padSplitName (side); }
+    static juce::ToggleButton& lowLatencyToggle (MainComponent& c) { return c.lowLatencyToggle; }
+    static juce::ToggleButton& monitoringToggle (MainComponent& c) { return c.monitoringToggle; }
+    static juce::ToggleButton& fpsToggle (MainComponent& c) { return c.fpsToggle; }
+    static juce::ToggleButton& analyticsToggle (MainComponent& c) { return c.analyticsToggle; }
+    static FpsOverlay& fpsOverlay (MainComponent& c) { return c.fpsOverlay; }
+    static HarmonyKeysComponent& harmonyKeys (MainComponent& c) { return c.harmonyKeys; }
+    static IconButton& harmonizerButton (MainComponent& c) { return c.harmonizerButton; }
 };
