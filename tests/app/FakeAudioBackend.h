@@ -18,6 +18,7 @@ public:
     bool retryOpensAnInput = false;
     juce::String deviceName, outputName { "system" };
     juce::StringArray activeInputs;
+    bool tone = false;
 
     bool hasDeviceControls() const override { return true; }
     bool hasCalibration() const override { return true; }
@@ -61,8 +62,8 @@ public:
     double getCurrentSampleRate() override { return 48000.0; }
     juce::String setBufferSize (int) override { return {}; }
 
-    void setToneEnabled (bool) override {}
-    bool isToneEnabled() const override { return false; }
+    void setToneEnabled (bool on) override { tone = on; }
+    bool isToneEnabled() const override { return tone; }
 
     juce::String getCurrentDeviceName() const override { return deviceName; }
     juce::StringArray getActiveInputChannelNames() const override { return activeInputs; }

@@ -111,4 +111,59 @@ struct MainComponentTestAccess
     static FpsOverlay& fpsOverlay (MainComponent& c) { return c.fpsOverlay; }
     static HarmonyKeysComponent& harmonyKeys (MainComponent& c) { return c.harmonyKeys; }
     static IconButton& harmonizerButton (MainComponent& c) { return c.harmonizerButton; }
+    static bramble::Analytics& analytics (MainComponent& c) { return c.analytics; }
+    static void refreshAudioDeviceWarning (MainComponent& c) { c.refreshAudioDeviceWarning(); }
+
+    /** The controls of the header, the transport bar and the settings page, by member name. */
+    static juce::Component& control (MainComponent& c, const juce::String& name)
+    {
+        const std::pair<const char*, juce::Component*> all[] = {
+            { "statusLabel", &c.statusLabel },
+            { "latencyLabel", &c.latencyLabel },
+            { "calibrationHintLabel", &c.calibrationHintLabel },
+            { "driverLabel", &c.driverLabel },
+            { "bufferLabel", &c.bufferLabel },
+            { "outputLabel", &c.outputLabel },
+            { "inputLabel", &c.inputLabel },
+            { "tracksPerRowLabel", &c.tracksPerRowLabel },
+            { "rowHeightLabel", &c.rowHeightLabel },
+            { "devLogLabel", &c.devLogLabel },
+            { "projectLabel", &c.projectLabel },
+            { "calibrateButton", &c.calibrateButton },
+            { "rescanButton", &c.rescanButton },
+            { "lowLatencyToggle", &c.lowLatencyToggle },
+            { "monitoringToggle", &c.monitoringToggle },
+            { "syncRecordToggle", &c.syncRecordToggle },
+            { "analyticsToggle", &c.analyticsToggle },
+            { "fpsToggle", &c.fpsToggle },
+            { "controlsButton", &c.controlsButton },
+            { "devLogButton", &c.devLogButton },
+            { "toneButton", &c.toneButton },
+            { "driverBox", &c.driverBox },
+            { "bufferBox", &c.bufferBox },
+            { "outputBox", &c.outputBox },
+            { "inputBox", &c.inputBox },
+            { "tracksPerRowSlider", &c.tracksPerRowSlider },
+            { "rowHeightSlider", &c.rowHeightSlider },
+            { "devLogView", &c.devLogView },
+            { "loopMenuButton", &c.loopMenuButton },
+            { "cogButton", &c.cogButton },
+            { "padsButton", &c.padsButton },
+            { "audioWarningButton", &c.audioWarningButton },
+            { "fullscreenButton", &c.fullscreenButton },
+            { "layoutButton", &c.layoutButton },
+            { "editTracksButton", &c.editTracksButton },
+            { "stopAllButton", &c.stopAllButton },
+            { "playAllButton", &c.playAllButton },
+            { "tempoButton", &c.tempoButton },
+            { "harmonizerButton", &c.harmonizerButton },
+        };
+
+        for (const auto& [controlName, component] : all)
+            if (name == controlName)
+                return *component;
+
+        jassertfalse;
+        return c;
+    }
 };
