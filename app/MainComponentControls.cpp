@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr juce::uint32 kHeaderIconTint = 0xffd7d8e2;
+constexpr juce::uint32 kHeaderIconTint = IconButton::kDefaultTint;
 constexpr juce::uint32 kGlobalIconTint = 0xffa8c0d8;
 constexpr juce::uint32 kLabelColour = 0xffc9d1d9;
 constexpr juce::uint32 kWarningColour = 0xffb9822f;
@@ -183,7 +183,7 @@ void MainComponent::initHeaderControls()
     padsButton.onClick = [this] { setPadGridVisible (padsButton.getToggleState()); };
     addAndMakeVisible (padsButton);
 
-    // The settings window comes with its own issue; until then the band only says what is wrong.
+    // Its click opens the settings window once that exists; the band already says what is wrong.
     audioWarningButton.setClickingTogglesState (false);
     audioWarningButton.setColour (juce::TextButton::buttonColourId, juce::Colour (kWarningColour));
     audioWarningButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);

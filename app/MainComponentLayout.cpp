@@ -25,7 +25,7 @@ constexpr int kHarmonizerWideWidth = 52;
 constexpr int kMinPadPanel = 80;
 constexpr int kMinTracksBesidePanel = 132;
 constexpr int kSplitterThickness = 12;
-constexpr juce::uint32 kHeaderIconTint = 0xffd7d8e2;
+constexpr juce::uint32 kHeaderIconTint = IconButton::kDefaultTint;
 
 /** The sizes that differ between the wide and the compact layout. */
 struct Metrics

@@ -21,12 +21,12 @@ void MainComponentResized (benchmark::State& state)
     MainComponent main (engine, backend, calibrator, true);
     main.setSize (1280, 900);
 
-    // Alternate two sizes so that every run lays out anew.
+    // Alternate two widths so that every run gives every tile a new size.
     int run = 0;
 
     for (auto _ : state)
     {
-        main.setSize (1280 + (run++ & 1), 900);
+        main.setSize ((run++ & 1) != 0 ? 1180 : 1280, 900);
         benchmark::ClobberMemory();
     }
 }
