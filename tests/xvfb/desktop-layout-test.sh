@@ -39,6 +39,39 @@ capture() {
     echo "$snapshot_dir/$2.png"
 }
 
+# settled WINDOW NAME CHECK: captures until CHECK FILE passes (a window that has just grown can
+# be captured before it repaints), up to 10 s; the last capture's path is in $file.
+settled() {
+    for _ in $(seq 20); do
+        file=$(capture "$1" "$2")
+        "$3" "$file" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# The band under the header: orange at its middle row across the window, not above or below.
+band_shown() {
+    local at colour
+    for at in 30 200 760 950; do
+        colour=$(pixel "$1" "$at" 81)
+        near "$colour" b9822f 12 || { echo "the band at ($at, 81) is #$colour"; return 1; }
+    done
+    for at in 60 99; do
+        colour=$(pixel "$1" 200 "$at")
+        near "$colour" b9822f 40 && { echo "the band reaches y $at (#$colour)"; return 1; }
+    done
+    return 0
+}
+
+logo_name_shown() {
+    [ "$(logo_name_colours "$1")" -gt 8 ]
+}
+
+logo_name_gone() {
+    [ "$(logo_name_colours "$1")" -le 2 ]
+}
+
 case "$scenario" in
     fullscreen)
         start_jack
@@ -73,15 +106,13 @@ case "$scenario" in
         window=$(windows 1)
         wait_for_line main "Audio initialised; replacing splash with main component"
         sleep 0.5
-        wide=$(logo_name_colours "$(capture "$window" desktop-wide)")
-        [ "$wide" -gt 8 ] || fail "the wide header shows no logo name ($wide colours)"
+        settled "$window" desktop-wide logo_name_shown || fail "the wide header shows no logo name ($(logo_name_colours "$file") colours)"
 
         xdotool windowsize "$window" 779 760
         sleep 0.5
         read -r _ _ w _ <<< "$(geometry "$window")"
         [ "$w" = 779 ] || fail "the window is $w wide"
-        compact=$(logo_name_colours "$(capture "$window" desktop-compact)")
-        [ "$compact" -le 2 ] || fail "the compact header still shows the logo name ($compact colours)"
+        settled "$window" desktop-compact logo_name_gone || fail "the compact header still shows the logo name ($(logo_name_colours "$file") colours)"
 
         close_window "$window"
         expect_clean_exit main "$pid"
@@ -93,18 +124,11 @@ case "$scenario" in
         window=$(windows 1)
         wait_for_line main "Audio initialised; replacing splash with main component"
         wait_for_line main "Audio config warning: no audio device is running"
-        sleep 0.5
-        file=$(capture "$window" desktop-warning)
-
+        # A window that grows at the hand-over from the splash can keep the part beyond the
+        # splash unpainted until something repaints it; a click into its margin does.
+        activate "$window"
         # The band runs from y 64, 34 tall, across the window less its margins of 12.
-        for at in 30 200 760 950; do
-            colour=$(pixel "$file" "$at" 81)
-            near "$colour" b9822f 12 || fail "the band at ($at, 81) is #$colour"
-        done
-        for at in 60 99; do
-            colour=$(pixel "$file" 200 "$at")
-            near "$colour" b9822f 40 && fail "the band reaches y $at (#$colour)"
-        done
+        settled "$window" desktop-warning band_shown || fail "$(band_shown "$file")"
         # Its text is white: the middle of the band holds light pixels.
         light=$(convert "$file" -crop "600x20+190+71" +repage -threshold 90% -format "%[fx:mean*w*h]" info:)
         [ "${light%.*}" -gt 50 ] || fail "no text on the band ($light light pixels)"
