@@ -90,6 +90,7 @@ MainComponent::~MainComponent()
 void MainComponent::commonInit (bool screenshotMode)
 {
     auto& settings = AppSettings::get();
+    screenshotRun = screenshotMode;
 
     // 1. Backend callbacks.
     backend.onLog = [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::String& line) {
@@ -133,15 +134,20 @@ void MainComponent::commonInit (bool screenshotMode)
     addAndMakeVisible (tracksViewport);
     addAndMakeVisible (logo);
 
-    // 11. The status lines (shown by the settings page).
-    statusLabel.setText ("Initializing audio...", juce::dontSendNotification);
-    latencyLabel.setText ("Latency: waiting for audio device", juce::dontSendNotification);
+    // 11, 13-15, 20, 24, 26. The controls of the settings page and the on-screen log.
+    initSettingsControls();
+
+    // 12, 17, 21-22, 27, 29-30. The header and transport controls.
+    initHeaderControls();
 
     // 11, 13. The device controls' jobs.
     initDeviceControls();
 
     // 16. The first track tiles.
     buildFirstTrackControls();
+
+    // 18. The pad panel's side and splitter.
+    initLayoutControls();
 
     // 21. Learn banner, shown by the layout while learn mode is on.
     learnBanner.setClickingTogglesState (false);
@@ -179,6 +185,9 @@ void MainComponent::commonInit (bool screenshotMode)
     // 26. The frame counter, shown once the settings page can switch it on.
     addChildComponent (fpsOverlay);
 
+    // 28. The user's saved choices.
+    applyStartupSettings();
+
     // 31. The add-track tile after the last track tile.
     addTrackTile.onClick = [this] { addTrackBelow(); };
     tracksGrid.addAndMakeVisible (addTrackTile);
@@ -206,6 +215,9 @@ void MainComponent::paint (juce::Graphics& g)
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
 {
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && handleEscapeKey())
+        return true;
+
     auto code = key.getKeyCode();
 
     if (code >= 'a' && code <= 'z')
@@ -328,11 +340,6 @@ void MainComponent::toggleSyncRecord()
     engine.syncRecord.exchange (on);
     AppSettings::get().setValue ("syncRecord", on);
     appendLog (on ? "Sync record on" : "Sync record off");
-}
-
-void MainComponent::setImmersiveMode (bool on)
-{
-    immersiveMode = on;
 }
 
 void MainComponent::registerPadActions()

@@ -163,7 +163,6 @@ private:
     void registerEffectActions (const juce::String& prefix, std::function<TrackEffects*()> getEffects, std::function<void()> onChanged);
     void unregisterEffectActions (const juce::String& prefix);
     void flashControlForAction (const juce::String& actionId);
-    void setImmersiveMode (bool on);
     void toggleSyncRecord();
 
     // Track tiles.
@@ -173,9 +172,7 @@ private:
     void removeLastTrackControl();
     void markProjectDirty();
     void updateProjectLabel();
-    int getTracksPerRow() const;
-    int getRowHeight() const;
-    bool isCompactLayout() const { return getWidth() <= 779; }
+    void layoutTracksArea (juce::Rectangle<int> area);
 
     // The UI tick.
     struct TrackLamps
@@ -207,7 +204,6 @@ private:
     void showBarsPopupForTrack (int trackIndex);
     void showTrackEffectsPopup (int trackIndex);
     void attemptAutoLoadLastProject();
-    void refreshAudioDeviceWarning() {}
     void checkDeviceListChangedSinceLastRun();
 
     //==============================================================================
@@ -402,6 +398,42 @@ private:
     // Ticks for which a running measurement's capture has not moved, and where it stood.
     int calibrationStalledTicks = 0;
     int calibrationLastCapturePos = 0;
+    // Layout (MainComponentLayout.cpp)
+    static constexpr float kMinPadSplitFraction = 0.15f;
+    static constexpr float kMaxPadSplitFraction = 0.85f;
+
+    int getTracksPerRow() const;
+    int getRowHeight() const;
+    bool isCompactLayout() const;
+    static juce::String padSplitName (PadSplit split);
+    void layoutChrome (juce::Rectangle<int>& area, bool compact);
+    void layoutTransportBar (juce::Rectangle<int>& area, bool compact);
+    void layoutPadPanel (juce::Rectangle<int>& area);
+    void hideChrome();
+    void storeLayoutSetting (const juce::String& key, const juce::var& value);
+    void setImmersiveMode (bool on);
+    void showImmersiveState();
+    void setTrackEditMode (bool on);
+    void setPadGridVisible (bool visible);
+    void setPadPanelMode (PadPanelMode mode);
+    void setDevLogVisible (bool visible);
+    void finishPadSideChange();
+    void dragPadSplitter (juce::Point<int> position);
+    float rawPadTouch (const juce::MouseEvent& event) const;
+    bool handleEscapeKey();
+    void initLayoutControls();
+
+    bool splitterSideBySide = false;
+    bool screenshotRun = false;
+
+    // Start-up settings (MainComponentStartupSettings.cpp)
+    void applyStartupSettings();
+
+    // Controls (MainComponentControls.cpp)
+    void initSettingsControls();
+    void initHeaderControls();
+    void applyGridSettings();
+    void refreshAudioDeviceWarning();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -7,8 +7,6 @@ namespace
 constexpr juce::uint32 kLabelColour = 0xffc9d1d9;
 constexpr juce::uint32 kDirtyLabelColour = 0xffe3b341;
 constexpr int kTileInset = 3;
-constexpr int kDefaultTracksPerRow = 4;
-constexpr int kDefaultRowHeight = 400;
 
 const char* const kTrackActionSuffixes[] = { ".tap", ".stop", ".clear", ".muteToggle", ".undo", ".gain" };
 } // namespace
@@ -179,26 +177,9 @@ void MainComponent::updateProjectLabel()
 }
 
 //==============================================================================
-int MainComponent::getTracksPerRow() const
+void MainComponent::layoutTracksArea (juce::Rectangle<int> area)
 {
-    // The slider that sets it belongs to the settings page: its default until that exists.
-    const auto perRow = isCompactLayout() ? tracksPerRowCompact : kDefaultTracksPerRow;
-    return juce::jlimit (1, 12, perRow);
-}
-
-int MainComponent::getRowHeight() const
-{
-    return juce::jlimit (230, 600, kDefaultRowHeight);
-}
-
-void MainComponent::resized()
-{
-    const auto compact = isCompactLayout();
-    const auto margin = compact ? 8 : 12;
-    const auto gap = compact ? 6 : 8;
-
-    auto area = getLocalBounds().reduced (margin);
-    area.setSize (juce::jmax (0, area.getWidth()), juce::jmax (0, area.getHeight()));
+    const auto gap = isCompactLayout() ? 6 : 8;
 
     tracksViewport.setBounds (area);
 
@@ -210,7 +191,7 @@ void MainComponent::resized()
     const auto contentWidth = tracksViewport.getWidth() - (contentHeight > tracksViewport.getHeight() ? tracksViewport.getScrollBarThickness() : 0);
     const auto cellWidth = (contentWidth - (perRow - 1) * gap) / perRow;
 
-    tracksGrid.setSize (contentWidth, contentHeight);
+    tracksGrid.setSize (juce::jmax (0, contentWidth), contentHeight);
 
     for (int i = 0; i < n; ++i)
         trackControls[(size_t) i]->setBounds ((i % perRow) * (cellWidth + gap),

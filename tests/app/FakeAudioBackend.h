@@ -16,6 +16,9 @@ public:
     int requestedOutputs = 2;
     int lastOpenedInputs = -1;
     bool retryOpensAnInput = false;
+    juce::String deviceName, outputName { "system" };
+    juce::StringArray activeInputs;
+    bool tone = false;
 
     bool hasDeviceControls() const override { return true; }
     bool hasCalibration() const override { return true; }
@@ -51,7 +54,7 @@ public:
     void setDriver (const juce::String&) override {}
     juce::StringArray getOutputDeviceNames() override { return { "system" }; }
     juce::StringArray getInputDeviceNames() override { return {}; }
-    juce::String getCurrentOutputDeviceName() override { return "system"; }
+    juce::String getCurrentOutputDeviceName() override { return outputName; }
     juce::String getCurrentInputDeviceName() override { return {}; }
     juce::String setOutputDevice (const juce::String&) override { return {}; }
     juce::String setInputDevice (const juce::String&) override { return {}; }
@@ -59,11 +62,11 @@ public:
     double getCurrentSampleRate() override { return 48000.0; }
     juce::String setBufferSize (int) override { return {}; }
 
-    void setToneEnabled (bool) override {}
-    bool isToneEnabled() const override { return false; }
+    void setToneEnabled (bool on) override { tone = on; }
+    bool isToneEnabled() const override { return tone; }
 
-    juce::String getCurrentDeviceName() const override { return {}; }
-    juce::StringArray getActiveInputChannelNames() const override { return {}; }
+    juce::String getCurrentDeviceName() const override { return deviceName; }
+    juce::StringArray getActiveInputChannelNames() const override { return activeInputs; }
     int getNumDeviceOutputChannels() const override { return requestedOutputs; }
 
     void setNumOutputChannels (int numChannels) override

@@ -111,4 +111,129 @@ struct MainComponentTestAccess
     static void checkDeviceList (MainComponent& c) { c.checkDeviceListChangedSinceLastRun(); }
     static void startCalibration (MainComponent& c) { c.startLatencyCalibration(); }
     static void finishCalibration (MainComponent& c) { c.finishLatencyCalibration(); }
+    // Layout
+    using PadSplit = MainComponent::PadSplit;
+    using PadPanelMode = MainComponent::PadPanelMode;
+
+    /** The children the layout places, by member name. */
+    static std::vector<std::pair<juce::String, juce::Component*>> layoutChildren (MainComponent& c)
+    {
+        return { { "logo", &c.logo },
+                 { "cogButton", &c.cogButton },
+                 { "fullscreenButton", &c.fullscreenButton },
+                 { "layoutButton", &c.layoutButton },
+                 { "editTracksButton", &c.editTracksButton },
+                 { "learnBanner", &c.learnBanner },
+                 { "audioWarningButton", &c.audioWarningButton },
+                 { "toneButton", &c.toneButton },
+                 { "devLogLabel", &c.devLogLabel },
+                 { "devLogView", &c.devLogView },
+                 { "inputStrip", &c.inputStrip },
+                 { "loopMenuButton", &c.loopMenuButton },
+                 { "projectLabel", &c.projectLabel },
+                 { "stopAllButton", &c.stopAllButton },
+                 { "playAllButton", &c.playAllButton },
+                 { "padsButton", &c.padsButton },
+                 { "tempoButton", &c.tempoButton },
+                 { "harmonizerButton", &c.harmonizerButton },
+                 { "padSplitter", &c.padSplitter },
+                 { "padGrid", &c.padGrid },
+                 { "harmonyKeys", &c.harmonyKeys },
+                 { "groovePanel", &c.groovePanel },
+                 { "tracksViewport", &c.tracksViewport } };
+    }
+
+    static void setLearnActiveFlag (MainComponent& c, bool on) { c.learnModeActive = on; }
+    static void setWarningShown (MainComponent& c, bool on) { c.audioWarningVisible = on; }
+    static void setPadPanel (MainComponent& c, bool visible, PadSplit side, float fraction, PadPanelMode mode = PadPanelMode::Pads)
+    {
+        c.padGridVisible = visible;
+        c.padSplit = side;
+        c.padSplitFraction = fraction;
+        c.padPanelMode = mode;
+    }
+    static void setImmersiveMode (MainComponent& c, bool on) { c.setImmersiveMode (on); }
+    static void setTrackEditMode (MainComponent& c, bool on) { c.setTrackEditMode (on); }
+    static void setPadGridVisible (MainComponent& c, bool on) { c.setPadGridVisible (on); }
+    static void setPadPanelMode (MainComponent& c, PadPanelMode mode) { c.setPadPanelMode (mode); }
+    static bool trackEditMode (MainComponent& c) { return c.trackEditMode; }
+    static bool padGridVisible (MainComponent& c) { return c.padGridVisible; }
+    static PadSplit padSplit (MainComponent& c) { return c.padSplit; }
+    static float padSplitFraction (MainComponent& c) { return c.padSplitFraction; }
+    static PadPanelMode padPanelMode (MainComponent& c) { return c.padPanelMode; }
+    static juce::Rectangle<int> padPanelArea (MainComponent& c) { return c.padPanelArea; }
+    static int& tracksPerRowCompact (MainComponent& c) { return c.tracksPerRowCompact; }
+    static int tracksPerRow (MainComponent& c) { return c.getTracksPerRow(); }
+    static int rowHeight (MainComponent& c) { return c.getRowHeight(); }
+    static juce::Slider& tracksPerRowSlider (MainComponent& c) { return c.tracksPerRowSlider; }
+    static juce::Slider& rowHeightSlider (MainComponent& c) { return c.rowHeightSlider; }
+    static InputActivityStrip& inputStrip (MainComponent& c) { return c.inputStrip; }
+    static SplitterBar& padSplitter (MainComponent& c) { return c.padSplitter; }
+    static LogoComponent& logo (MainComponent& c) { return c.logo; }
+    static IconButton& fullscreenButton (MainComponent& c) { return c.fullscreenButton; }
+    static IconButton& padsButton (MainComponent& c) { return c.padsButton; }
+    static IconButton& stopAllButton (MainComponent& c) { return c.stopAllButton; }
+    static juce::TextButton& devLogButton (MainComponent& c) { return c.devLogButton; }
+    static TrackEditOverlay& trackEditOverlay (MainComponent& c) { return c.trackEditOverlay; }
+    static bool handleEscapeKey (MainComponent& c) { return c.handleEscapeKey(); }
+    static juce::String padSplitName (PadSplit side) { return MainComponent::padSplitName (side); }
+    static juce::ToggleButton& monitoringToggle (MainComponent& c) { return c.monitoringToggle; }
+    static juce::ToggleButton& fpsToggle (MainComponent& c) { return c.fpsToggle; }
+    static FpsOverlay& fpsOverlay (MainComponent& c) { return c.fpsOverlay; }
+    static HarmonyKeysComponent& harmonyKeys (MainComponent& c) { return c.harmonyKeys; }
+    static IconButton& harmonizerButton (MainComponent& c) { return c.harmonizerButton; }
+    static void refreshAudioDeviceWarning (MainComponent& c) { c.refreshAudioDeviceWarning(); }
+
+    /** The controls of the header, the transport bar and the settings page, by member name. */
+    static juce::Component& control (MainComponent& c, const juce::String& name)
+    {
+        const std::pair<const char*, juce::Component*> all[] = {
+            { "statusLabel", &c.statusLabel },
+            { "latencyLabel", &c.latencyLabel },
+            { "calibrationHintLabel", &c.calibrationHintLabel },
+            { "driverLabel", &c.driverLabel },
+            { "bufferLabel", &c.bufferLabel },
+            { "outputLabel", &c.outputLabel },
+            { "inputLabel", &c.inputLabel },
+            { "tracksPerRowLabel", &c.tracksPerRowLabel },
+            { "rowHeightLabel", &c.rowHeightLabel },
+            { "devLogLabel", &c.devLogLabel },
+            { "projectLabel", &c.projectLabel },
+            { "calibrateButton", &c.calibrateButton },
+            { "rescanButton", &c.rescanButton },
+            { "lowLatencyToggle", &c.lowLatencyToggle },
+            { "monitoringToggle", &c.monitoringToggle },
+            { "syncRecordToggle", &c.syncRecordToggle },
+            { "analyticsToggle", &c.analyticsToggle },
+            { "fpsToggle", &c.fpsToggle },
+            { "controlsButton", &c.controlsButton },
+            { "devLogButton", &c.devLogButton },
+            { "toneButton", &c.toneButton },
+            { "driverBox", &c.driverBox },
+            { "bufferBox", &c.bufferBox },
+            { "outputBox", &c.outputBox },
+            { "inputBox", &c.inputBox },
+            { "tracksPerRowSlider", &c.tracksPerRowSlider },
+            { "rowHeightSlider", &c.rowHeightSlider },
+            { "devLogView", &c.devLogView },
+            { "loopMenuButton", &c.loopMenuButton },
+            { "cogButton", &c.cogButton },
+            { "padsButton", &c.padsButton },
+            { "audioWarningButton", &c.audioWarningButton },
+            { "fullscreenButton", &c.fullscreenButton },
+            { "layoutButton", &c.layoutButton },
+            { "editTracksButton", &c.editTracksButton },
+            { "stopAllButton", &c.stopAllButton },
+            { "playAllButton", &c.playAllButton },
+            { "tempoButton", &c.tempoButton },
+            { "harmonizerButton", &c.harmonizerButton },
+        };
+
+        for (const auto& [controlName, component] : all)
+            if (name == controlName)
+                return *component;
+
+        jassertfalse;
+        return c;
+    }
 };

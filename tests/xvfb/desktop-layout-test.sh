@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# End-to-end runs of the main window's layout modes on the fixture's Xvfb.
+#   desktop-layout-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# Scenarios: fullscreen (F11 and Escape, the window keeping its size), compact (779 px wide
+# gives the icon-only logo), warning (without a JACK server the orange band names the problem).
+set -euo pipefail
+
+scenario="$1"
+state_dir="$2"
+program="$3"
+send_delete="$4"
+snapshot_dir="$5"
+mkdir -p "$snapshot_dir"
+
+# shellcheck source=desktop-lib.sh
+source "$(dirname "$0")/desktop-lib.sh"
+
+# The colour of one pixel of a capture as six hex digits.
+pixel() {
+    convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format "%[hex:p{0,0}]" info: | cut -c1-6
+}
+
+# near RRGGBB RRGGBB TOLERANCE: every channel within the tolerance.
+near() {
+    local a="$1" b="$2" i
+    for i in 0 2 4; do
+        local d=$((16#${a:$i:2} - 16#${b:$i:2}))
+        [ "${d#-}" -le "$3" ] || return 1
+    done
+}
+
+# Distinct colours in the part of the header where the full logo shows the program's name.
+logo_name_colours() {
+    convert "$1" -crop "200x32+70+14" +repage -format "%k" info:
+}
+
+capture() {
+    import -window "$1" "$snapshot_dir/$2.png"
+    echo "$snapshot_dir/$2.png"
+}
+
+# settled WINDOW NAME CHECK: captures until CHECK FILE passes (a window that has just grown can
+# be captured before it repaints), up to 10 s; the last capture's path is in $file.
+settled() {
+    for _ in $(seq 20); do
+        file=$(capture "$1" "$2")
+        "$3" "$file" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# The band under the header: orange at its middle row across the window, not above or below.
+band_shown() {
+    local at colour
+    for at in 30 200 760 950; do
+        colour=$(pixel "$1" "$at" 81)
+        near "$colour" b9822f 12 || { echo "the band at ($at, 81) is #$colour"; return 1; }
+    done
+    for at in 60 99; do
+        colour=$(pixel "$1" 200 "$at")
+        near "$colour" b9822f 40 && { echo "the band reaches y $at (#$colour)"; return 1; }
+    done
+    return 0
+}
+
+logo_name_shown() {
+    [ "$(logo_name_colours "$1")" -gt 8 ]
+}
+
+logo_name_gone() {
+    [ "$(logo_name_colours "$1")" -le 2 ]
+}
+
+case "$scenario" in
+    fullscreen)
+        start_jack
+        start_program main "$home"
+        pid=$last_pid
+        window=$(windows 1)
+        wait_for_line main "Audio initialised; replacing splash with main component"
+        sleep 0.5
+        read -r x y w h <<< "$(geometry "$window")"
+        [ "$w $h" = "980 760" ] || fail "the window is ${w}x${h}"
+
+        activate "$window"
+        xdotool key F11
+        wait_for_line main "Fullscreen on" 50
+        sleep 0.3
+        [ "$(geometry "$window")" = "$x $y $w $h" ] || fail "fullscreen changed the window: $(geometry "$window")"
+        capture "$window" desktop-fullscreen > /dev/null
+
+        xdotool key Escape
+        wait_for_line main "Fullscreen off" 50
+        [ "$(geometry "$window")" = "$x $y $w $h" ] || fail "leaving fullscreen changed the window: $(geometry "$window")"
+
+        close_window "$window"
+        expect_clean_exit main "$pid"
+        in_order main "Fullscreen on" "Fullscreen off" "${close_lines[@]}"
+        ;;
+
+    compact)
+        start_jack
+        start_program main "$home"
+        pid=$last_pid
+        window=$(windows 1)
+        wait_for_line main "Audio initialised; replacing splash with main component"
+        sleep 0.5
+        settled "$window" desktop-wide logo_name_shown || fail "the wide header shows no logo name ($(logo_name_colours "$file") colours)"
+
+        xdotool windowsize "$window" 779 760
+        sleep 0.5
+        read -r _ _ w _ <<< "$(geometry "$window")"
+        [ "$w" = 779 ] || fail "the window is $w wide"
+        settled "$window" desktop-compact logo_name_gone || fail "the compact header still shows the logo name ($(logo_name_colours "$file") colours)"
+
+        close_window "$window"
+        expect_clean_exit main "$pid"
+        ;;
+
+    warning)
+        start_program main "$home"
+        pid=$last_pid
+        window=$(windows 1)
+        wait_for_line main "Audio initialised; replacing splash with main component"
+        wait_for_line main "Audio config warning: no audio device is running"
+        # A window that grows at the hand-over from the splash can keep the part beyond the
+        # splash unpainted until something repaints it; a click into its margin does.
+        activate "$window"
+        # The band runs from y 64, 34 tall, across the window less its margins of 12.
+        settled "$window" desktop-warning band_shown || fail "$(band_shown "$file")"
+        # Its text is white: the middle of the band holds light pixels.
+        light=$(convert "$file" -crop "600x20+190+71" +repage -threshold 90% -format "%[fx:mean*w*h]" info:)
+        [ "${light%.*}" -gt 50 ] || fail "no text on the band ($light light pixels)"
+
+        close_window "$window"
+        expect_clean_exit main "$pid"
+        in_order main "Audio init failed: " "Audio config warning: no audio device is running" "${close_lines[@]}"
+        ;;
+
+    *)
+        fail "unknown scenario"
+        ;;
+esac
