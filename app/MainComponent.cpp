@@ -113,11 +113,8 @@ void MainComponent::commonInit (bool screenshotMode)
     // 16. The first track tiles.
     buildFirstTrackControls();
 
-    // 21. Learn banner, shown by the layout while learn mode is on.
-    learnBanner.setClickingTogglesState (false);
-    learnBanner.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    learnBanner.onClick = [this] { setLearnModeActive (false); };
-    addChildComponent (learnBanner);
+    // 21. Learn banner, shown by the layout while learn mode is on, and the cog menu.
+    initLearnControls();
 
     // 23. The track edit overlay.
     trackEditOverlay.getTrackCount = [this] { return juce::jmin ((int) trackControls.size(), engine.getNumTracks()); };

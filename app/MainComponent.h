@@ -10,6 +10,7 @@
 #include "panels/HarmonizerSettings.h"
 #include "panels/HarmonyKeysComponent.h"
 #include "panels/PadTouchCalibration.h"
+#include "panels/PopupLearn.h"
 #include "panels/TempoSettings.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
@@ -117,6 +118,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
 
     //==============================================================================
     /** The names joined with ", ", or "(none)". */
@@ -293,6 +295,27 @@ private:
 
     /** Asks for the record-audio permission; the framework grants it at once on this platform. */
     std::function<void (std::function<void (bool)>)> requestMicrophonePermission;
+
+    // Learn (MainComponentLearn.cpp)
+    bool armLearnFor (const juce::String& actionId);
+    static PopupLearn makePopupLearn (MainComponent* main, const juce::String& prefix);
+    void initLearnControls();
+
+    // Keyboard (MainComponentKeyboard.cpp)
+    void overwriteCurrentProject (std::function<void()> then);
+
+    // Cog menu (MainComponentCogMenu.cpp)
+    struct CogMenu
+    {
+        juce::PopupMenu menu;
+        std::function<void (int result)> handleResult;
+    };
+
+    CogMenu buildCogMenu();
+    void showCogMenu();
+    void showMidiMappingsWindow();
+    void showNewsWindow();
+    void showSettingsWindow (bool);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -7,7 +7,6 @@ namespace
 constexpr juce::uint32 kBannerArmedColour = 0xffb9822f;
 constexpr juce::uint32 kBannerBoundColour = 0xff2f9e63;
 constexpr juce::uint32 kBannerIdleColour = 0xff4a8cff;
-constexpr int kFlashMs = 120;
 
 struct EffectAction
 {
@@ -30,20 +29,50 @@ juce::String quoted (const juce::String& text)
 } // namespace
 
 //==============================================================================
+void MainComponent::initLearnControls()
+{
+    learnBanner.setClickingTogglesState (false);
+    learnBanner.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    learnBanner.onClick = [this] { setLearnModeActive (false); };
+    addChildComponent (learnBanner);
+
+    cogButton.onClick = [this] { showCogMenu(); };
+}
+
 void MainComponent::armOrFire (const juce::String& actionId, const std::function<void()>& fire)
 {
-    if (! learnModeActive)
-    {
-        if (fire != nullptr)
-            fire();
-
+    if (armLearnFor (actionId))
         return;
-    }
+
+    if (fire != nullptr)
+        fire();
+}
+
+bool MainComponent::armLearnFor (const juce::String& actionId)
+{
+    if (! learnModeActive)
+        return false;
 
     dispatcher.armLearn (actionId);
     setLearnBanner (juce::Colour (kBannerArmedColour),
                     "Listening for " + quoted (actionId) + ": press a key or send MIDI. Tap here to cancel.");
     appendLog ("Learn: armed " + actionId + ", press a key or send a MIDI message");
+    return true;
+}
+
+PopupLearn MainComponent::makePopupLearn (MainComponent* main, const juce::String& prefix)
+{
+    const juce::Component::SafePointer<MainComponent> safe (main);
+
+    PopupLearn learn;
+    learn.learnModeOn = main != nullptr && main->learnModeActive;
+    learn.setLearnMode = [safe] (bool on) {
+        if (safe != nullptr)
+            safe->setLearnModeActive (on);
+    };
+    learn.armLearn = [safe, prefix] (const juce::String& tail) { return safe != nullptr && safe->armLearnFor (prefix + tail); };
+    learn.forwardKey = [safe] (const juce::KeyPress& key) { return safe != nullptr && safe->keyPressed (key); };
+    return learn;
 }
 
 void MainComponent::setLearnModeActive (bool on)
@@ -187,20 +216,10 @@ void MainComponent::flashControlForAction (const juce::String& actionId)
         return;
     }
 
-    const auto flashDown = [] (IconButton& button) {
-        button.setState (juce::Button::buttonDown);
-        juce::Component::SafePointer<IconButton> safe (&button);
-        juce::Timer::callAfterDelay (kFlashMs,
-                                     [safe] {
-                                         if (safe != nullptr)
-                                             safe->setState (juce::Button::buttonNormal);
-                                     });
-    };
-
     if (actionId == "global.playAll")
-        flashDown (playAllButton);
+        playAllButton.flashPressed();
     else if (actionId == "global.stopAll")
-        flashDown (stopAllButton);
+        stopAllButton.flashPressed();
     else if (actionId == "global.toggleFullscreen")
         fullscreenButton.flashPressed();
 }

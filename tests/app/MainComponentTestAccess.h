@@ -36,4 +36,20 @@ struct MainComponentTestAccess
     }
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
+
+    // Learn
+    static bool armLearnFor (MainComponent& c, const juce::String& id) { return c.armLearnFor (id); }
+    static PopupLearn makePopupLearn (MainComponent* c, const juce::String& prefix) { return MainComponent::makePopupLearn (c, prefix); }
+    static bool learnModeActive (MainComponent& c) { return c.learnModeActive; }
+    static bool& trackEditMode (MainComponent& c) { return c.trackEditMode; }
+    static TrackEditOverlay& trackEditOverlay (MainComponent& c) { return c.trackEditOverlay; }
+    static IconButton& stopAllButton (MainComponent& c) { return c.stopAllButton; }
+    static IconButton& playAllButton (MainComponent& c) { return c.playAllButton; }
+    static IconButton& fullscreenButton (MainComponent& c) { return c.fullscreenButton; }
+    static IconButton& cogButton (MainComponent& c) { return c.cogButton; }
+    static PadGridComponent& padGrid (MainComponent& c) { return c.padGrid; }
+    static HarmonyKeysComponent& harmonyKeys (MainComponent& c) { return c.harmonyKeys; }
+    static void flash (MainComponent& c, const juce::String& id) { c.flashControlForAction (id); }
+    static std::vector<bramble::Announcement>& announcements (MainComponent& c) { return c.announcements; }
+    static MainComponent::CogMenu cogMenu (MainComponent& c) { return c.buildCogMenu(); }
 };
