@@ -179,7 +179,7 @@ TEST (MainComponentLearn, TheBannerShowsEachStateInItsColour)
 
         banner.setBounds (0, 0, 640, 36);
         const auto image = bramble::test::snapshotAndSave (banner, "learn-banner-" + juce::String (c.state));
-        EXPECT_TRUE (bramble::test::pixelIs (image, 12, 18, juce::Colour (c.colour), 40)) << c.state;
+        EXPECT_TRUE (bramble::test::pixelIs (image, 4, 18, juce::Colour (c.colour))) << c.state;
     }
 }
 
