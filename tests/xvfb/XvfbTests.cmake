@@ -89,3 +89,16 @@ foreach(scenario loop no-server server-killed splash-close signals screenshot tw
     set_tests_properties(DesktopApp.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# Learn mode end to end: the cog menu from the keyboard, Stop All bound to key P, the banner's
+# colours from captures, the binding used once learn mode is off. It clicks where the window's
+# layout puts the cog, Stop All and the banner, so it runs once that layout is in the tree.
+if(EXISTS "${PROJECT_SOURCE_DIR}/app/MainComponentLayout.cpp")
+    foreach(scenario learn)
+        add_test(NAME DesktopLearn.Xvfb.${scenario}
+                 COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-learn-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                         "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+        set_tests_properties(DesktopLearn.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+                             ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+    endforeach()
+endif()
