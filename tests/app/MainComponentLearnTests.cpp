@@ -188,11 +188,10 @@ TEST (MainComponentLearn, LearnOnLeavesEditModeAndLearnOffLeavesNothingArmed)
     HostedMain h;
     const LogMark mark;
 
-    Access::trackEditMode (*h) = true;
-    Access::trackEditOverlay (*h).setVisible (true);
+    Access::setTrackEditModeFlag (*h, true);
     Access::setLearnModeActive (*h, true);
 
-    EXPECT_FALSE (Access::trackEditMode (*h));
+    EXPECT_FALSE (Access::isTrackEditMode (*h));
     EXPECT_FALSE (Access::trackEditOverlay (*h).isVisible());
     EXPECT_TRUE (mark.contains ("Learn: tap a control to arm it, then press a key or send a MIDI message"));
 

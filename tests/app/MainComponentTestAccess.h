@@ -41,7 +41,12 @@ struct MainComponentTestAccess
     static bool armLearnFor (MainComponent& c, const juce::String& id) { return c.armLearnFor (id); }
     static PopupLearn makePopupLearn (MainComponent* c, const juce::String& prefix) { return MainComponent::makePopupLearn (c, prefix); }
     static bool learnModeActive (MainComponent& c) { return c.learnModeActive; }
-    static bool& trackEditMode (MainComponent& c) { return c.trackEditMode; }
+    static void setTrackEditModeFlag (MainComponent& c, bool on)
+    {
+        c.trackEditMode = on;
+        c.trackEditOverlay.setVisible (on);
+    }
+    static bool isTrackEditMode (MainComponent& c) { return c.trackEditMode; }
     static TrackEditOverlay& trackEditOverlay (MainComponent& c) { return c.trackEditOverlay; }
     static IconButton& stopAllButton (MainComponent& c) { return c.stopAllButton; }
     static IconButton& playAllButton (MainComponent& c) { return c.playAllButton; }
