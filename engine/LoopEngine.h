@@ -153,6 +153,11 @@ public:
     void addTrack();
     bool removeTrack (int index);
     void removeLastTrack();
+
+    /** Adds tracks at the end or removes the last ones, whatever they hold, until there are n
+        (at least 1, at most kMaxTracks). Each change takes engineLock, then trackListLock.
+    */
+    void setTrackCount (int n);
     void moveTrack (int from, int to);
 
     int addHarmoniesTrack (int leaderIndex);
@@ -203,6 +208,11 @@ public:
         take there. Message thread.
     */
     std::function<void()> growthCopyMade;
+
+    /** Called after each chunk that a snapshot's audio copy took under engineLock, with the lock
+        released again; a test counts the chunks there. Message thread.
+    */
+    std::function<void (int start, int numSamples)> snapshotChunkCopied;
 
     /** Does the commits and zeroing a track's buffers still owe, so that they hold exactly its
         loop and layer: before reading them whole. Message thread, under engineLock.
@@ -496,6 +506,11 @@ public:
 
     /** The drum machine starts with the next play-all. */
     std::atomic<bool> grooveStartPending { false };
+
+    /** Counts the projects put into the engine (loads, fresh projects, restored states), so that
+        a fingerprint of the engine changes with them. Message thread writes, any thread reads.
+    */
+    std::atomic<juce::uint64> contentCounter { 0 };
 
     /** The voice input of the harmonizer, a track source value. */
     std::atomic<int> harmonizerInput { 0 };

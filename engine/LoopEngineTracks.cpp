@@ -94,6 +94,17 @@ void LoopEngine::removeLastTrack()
     removed.reset();
 }
 
+void LoopEngine::setTrackCount (int n)
+{
+    const int wanted = juce::jlimit (1, kMaxTracks, n);
+
+    while (getNumTracks() < wanted)
+        addTrack();
+
+    while (getNumTracks() > wanted)
+        removeLastTrack();
+}
+
 void LoopEngine::moveTrack (int from, int to)
 {
     const juce::ScopedLock sl (engineLock);

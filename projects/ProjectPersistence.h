@@ -133,4 +133,54 @@ ProjectMetadata loadProjectMetadata (const juce::File& projectXml, int defaultTr
 */
 bool isPlainFileName (const juce::String& name);
 
+//==============================================================================
+/** What a zip export did. */
+struct ExportResult
+{
+    bool ok = false;
+
+    /** The zip written; set on success only. */
+    juce::File zipFile;
+
+    juce::String error;
+};
+
+/** What a zip import did. */
+struct ImportResult
+{
+    bool ok = false;
+
+    /** The folder that now holds the imported project; set on success only. */
+    juce::File projectFolder;
+
+    juce::String error;
+};
+
+/** Packs every file below a project folder, except ".asd" files, into a zip whose entries lie
+    under the folder's name: WAV files stored, the rest deflated at level 9. The zip is written
+    beside zipFile and renamed over it, so a failure leaves an earlier zip whole. A project
+    beyond the format's 32-bit limits is refused. Message thread.
+*/
+ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::File& zipFile);
+
+/** Unpacks a zip holding a project.xml (at its top or one folder down) into a new folder of
+    destination under a free name. The entries are checked before anything is written
+    (symbolic links, names leaving the folder, sizes, counts, free space) and extracted one by
+    one, each write checked and each entry held to its declared size; any failure leaves
+    destination as it was. Message thread.
+*/
+ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination);
+
+/** Writes a snapshot as the state blob: an uncompressed zip in memory, one folder "project"
+    holding project.xml and the track files. Refuses a blob that would not fit an int. On
+    success out holds exactly the archive. Message thread.
+*/
+bool writeSnapshotToZipBlob (const ProjectSnapshot& snapshot, juce::MemoryBlock& out, juce::String& error);
+
+/** Unpacks a state blob into workFolder (as "state.zip", then imported) and reads its
+    project.xml; the caller deletes workFolder afterwards. Message thread.
+*/
+bool openZipBlobToFolder (const void* data, int size, const juce::File& workFolder, ProjectMetadata& metadata,
+                          juce::File& projectFolder, juce::String& error);
+
 } // namespace bramble::ProjectPersistence

@@ -57,4 +57,7 @@ struct MainComponentTestAccess
     static void flash (MainComponent& c, const juce::String& id) { c.flashControlForAction (id); }
     static std::vector<bramble::Announcement>& announcements (MainComponent& c) { return c.announcements; }
     static MainComponent::CogMenu cogMenu (MainComponent& c) { return c.buildCogMenu(); }
+
+    // Background
+    static std::vector<ShaderBackground::Circle> shaderCircles (MainComponent& c) { return c.collectShaderCircles(); }
 };

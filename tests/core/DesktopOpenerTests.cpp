@@ -51,8 +51,8 @@ struct FakeXdgOpen
 TEST (DesktopOpener, passesTheTargetAsOneArgumentWithNoShell)
 {
     for (const juce::String& target : { juce::String ("https://api.brambletune.invalid/docs"),
-                                       juce::String ("/tmp/Jam $(touch pwned) \"q\";x"),
-                                       juce::String ("a b`touch pwned`") })
+                                        juce::String ("/tmp/Jam $(touch pwned) \"q\";x"),
+                                        juce::String ("a b`touch pwned`") })
     {
         SCOPED_TRACE (target);
         FakeXdgOpen fake;

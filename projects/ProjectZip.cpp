@@ -1,0 +1,486 @@
+#include "projects/DurableFile.h"
+#include "projects/ProjectPersistence.h"
+#include "projects/TrackFiles.h"
+
+#include <limits>
+#include <optional>
+
+namespace bramble::ProjectPersistence
+{
+
+namespace
+{
+constexpr auto kProjectFileName = "project.xml";
+constexpr auto kStagingPrefix = "__bramble_import_staging_";
+constexpr auto kBlobFolder = "project";
+constexpr int kTextCompression = 9;
+constexpr int kStored = 0;
+
+// The zip format without its 64-bit extension: sizes and offsets of 32 bits, 16-bit counts.
+constexpr juce::int64 kMaxZipBytes = 0xffffffffLL;
+constexpr int kMaxZipFiles = 65535;
+constexpr int kLocalHeaderBytes = 30;
+constexpr int kCentralHeaderBytes = 46;
+constexpr int kEndRecordBytes = 22;
+
+// What an import accepts.
+constexpr int kMaxImportEntries = 4096;
+constexpr juce::int64 kMaxImportEntryBytes = 1LL << 30;
+constexpr juce::int64 kFreeSpaceReserve = 256LL << 20;
+constexpr int kCopyBufferBytes = 1 << 20;
+
+// Room a WAV header may take beyond its samples, for the blob's size check.
+constexpr juce::int64 kWavHeaderAllowance = 1024;
+constexpr int kWavBytesPerSample = 3;
+
+//==============================================================================
+// Follows a chain of links to the file it ends at.
+juce::File resolveLinks (juce::File file)
+{
+    for (int hops = 0; hops < 40 && file.isSymbolicLink(); ++hops)
+        file = file.getLinkedTarget();
+
+    return file;
+}
+
+juce::int64 deflateBound (juce::int64 bytes)
+{
+    return bytes + bytes / 1000 + 64;
+}
+
+// An entry's name with backslashes as separators, checked: null when it is absolute or has a
+// ".." part.
+std::optional<juce::String> safeEntryPath (const juce::String& name)
+{
+    const auto path = name.replaceCharacter ('\\', '/');
+
+    // The framework also takes a leading "~" for an absolute path (the home folder).
+    if (path.startsWithChar ('/') || path.startsWithChar ('~'))
+        return std::nullopt;
+
+    for (const auto& part : juce::StringArray::fromTokens (path, "/", ""))
+        if (part == "..")
+            return std::nullopt;
+
+    return path;
+}
+
+// Why the entries of a zip may not be extracted into destination, or empty when they may.
+juce::String refuseEntries (const juce::ZipFile& zip, const juce::File& destination)
+{
+    const int count = zip.getNumEntries();
+
+    if (count > kMaxImportEntries)
+        return "Zip holds too many entries (" + juce::String (count) + "; at most " + juce::String (kMaxImportEntries) + ")";
+
+    juce::int64 total = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& entry = *zip.getEntry (i);
+
+        if (entry.isSymbolicLink)
+            return "Zip holds a symbolic link: " + entry.filename;
+
+        if (! safeEntryPath (entry.filename).has_value())
+            return "Zip entry outside the project: " + entry.filename;
+
+        if (entry.uncompressedSize > kMaxImportEntryBytes)
+            return "Zip entry is too large (over 1 GiB): " + entry.filename;
+
+        total += entry.uncompressedSize;
+    }
+
+    const auto room = destination.getBytesFreeOnVolume() - kFreeSpaceReserve;
+
+    if (total > room)
+        return "Zip needs " + juce::File::descriptionOfSizeInBytes (total) + ", more than the library's disk has free";
+
+    return {};
+}
+
+// Writes one entry below folder, counting every byte against the declared size.
+juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& folder, juce::HeapBlock<char>& buffer)
+{
+    const auto& entry = *zip.getEntry (index);
+    const auto path = *safeEntryPath (entry.filename);
+
+    if (path.isEmpty())
+        return juce::Result::ok();
+
+    const auto target = folder.getChildFile (path);
+
+    if (! target.isAChildOf (folder))
+        return juce::Result::fail ("entry outside the project: " + entry.filename);
+
+    if (path.endsWithChar ('/'))
+    {
+        const auto made = target.createDirectory();
+        return made.wasOk() ? made : juce::Result::fail ("could not create " + target.getFullPathName() + ": " + made.getErrorMessage());
+    }
+
+    if (const auto parent = target.getParentDirectory().createDirectory(); parent.failed())
+        return juce::Result::fail ("could not create " + target.getParentDirectory().getFullPathName() + ": " + parent.getErrorMessage());
+
+    if (target.exists() && ! target.deleteRecursively())
+        return juce::Result::fail ("could not replace " + target.getFullPathName());
+
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+
+    if (in == nullptr)
+        return juce::Result::fail ("could not read " + entry.filename);
+
+    juce::FileOutputStream out (target, kCopyBufferBytes);
+
+    if (out.failedToOpen())
+        return juce::Result::fail ("could not write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+
+    juce::int64 written = 0;
+
+    for (;;)
+    {
+        const auto n = in->read (buffer.get(), kCopyBufferBytes);
+
+        if (n <= 0)
+            break;
+
+        written += n;
+
+        if (written > entry.uncompressedSize)
+            return juce::Result::fail ("entry inflates past its declared size: " + entry.filename);
+
+        if (! out.write (buffer.get(), (size_t) n))
+            return juce::Result::fail ("could not write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+    }
+
+    out.flush();
+
+    if (out.getStatus().failed())
+        return juce::Result::fail ("could not write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+
+    // The stream does not report a short write (a full disk) of its buffer: the size tells.
+    if (target.getSize() != written)
+        return juce::Result::fail ("could not write " + target.getFullPathName() + ": the disk took " + juce::String (target.getSize())
+                                   + " of " + juce::String (written) + " bytes");
+
+    if (written != entry.uncompressedSize)
+        return juce::Result::fail ("entry ends before its declared size: " + entry.filename);
+
+    target.setLastModificationTime (entry.fileTime);
+    return juce::Result::ok();
+}
+
+juce::File findProjectRoot (const juce::File& staging)
+{
+    if (staging.getChildFile (kProjectFileName).existsAsFile())
+        return staging;
+
+    for (const auto& child : juce::RangedDirectoryIterator (staging, false, "*", juce::File::findDirectories))
+        if (child.getFile().getChildFile (kProjectFileName).existsAsFile())
+            return child.getFile();
+
+    return {};
+}
+
+juce::File freeTarget (const juce::File& destination, const juce::String& name)
+{
+    auto target = destination.getChildFile (name);
+
+    for (int n = 2; target.exists(); ++n)
+        target = destination.getChildFile (name + "_" + juce::String (n));
+
+    return target;
+}
+
+//==============================================================================
+juce::MemoryBlock encodeMidi (const TrackSnapshot& track, const ProjectSnapshot& snapshot, bool& ok)
+{
+    const auto tagged = track.beats > 0;
+    juce::MidiFile midi;
+    juce::MemoryBlock bytes;
+    ok = buildLoopMidiFile (midi, track.midi, snapshot.sampleRate, tagged ? snapshot.projectBpm : 0.0, tagged ? snapshot.beatsPerBar : 0);
+
+    if (ok)
+    {
+        juce::MemoryOutputStream stream (bytes, false);
+        ok = midi.writeTo (stream, 1);
+    }
+
+    return bytes;
+}
+
+// A bound on the blob's size taken before anything is encoded, so that one too large for an
+// int is refused without building it.
+juce::int64 estimateBlobBytes (const ProjectSnapshot& snapshot, juce::int64 xmlBytes)
+{
+    constexpr juce::int64 kEntryOverhead = kLocalHeaderBytes + kCentralHeaderBytes + 2 * 64;
+    auto total = xmlBytes + kEntryOverhead + kEndRecordBytes;
+
+    for (const auto& t : snapshot.tracks)
+    {
+        total += (juce::int64) t.audio.getNumChannels() * t.audio.getNumSamples() * kWavBytesPerSample + kWavHeaderAllowance + kEntryOverhead;
+
+        if (t.midi.getNumEvents() > 0)
+            total += kEntryOverhead;
+    }
+
+    return total;
+}
+} // namespace
+
+//==============================================================================
+ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::File& zipFile)
+{
+    ExportResult result;
+
+    if (! projectFolder.isDirectory())
+    {
+        result.error = "Project folder does not exist: " + projectFolder.getFullPathName();
+        return result;
+    }
+
+    if (! projectFolder.getChildFile (kProjectFileName).existsAsFile())
+    {
+        result.error = "Folder is not a project (no project.xml): " + projectFolder.getFullPathName();
+        return result;
+    }
+
+    const auto files = projectFolder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles);
+    const auto folderName = projectFolder.getFileName();
+    juce::ZipFile::Builder builder;
+    juce::int64 zipBytes = kEndRecordBytes;
+    int entries = 0;
+
+    for (const auto& file : files)
+    {
+        if (file.hasFileExtension ("asd"))
+            continue;
+
+        const auto name = folderName + "/" + file.getRelativePathFrom (projectFolder).replaceCharacter ('\\', '/');
+        const auto isAudio = file.hasFileExtension ("wav");
+        const auto source = resolveLinks (file);
+        const auto bytes = source.getSize();
+        const auto nameBytes = (juce::int64) name.getNumBytesAsUTF8();
+
+        zipBytes += kLocalHeaderBytes + kCentralHeaderBytes + 2 * nameBytes + (isAudio ? bytes : deflateBound (bytes));
+        ++entries;
+
+        if (bytes > kMaxZipBytes || zipBytes > kMaxZipBytes || entries > kMaxZipFiles)
+        {
+            result.error = "Project is too large for a zip (over 4 GiB or 65535 files): " + projectFolder.getFullPathName();
+            return result;
+        }
+
+        // The builder stores a link as a link; its target's content is what travels.
+        builder.addFile (source, isAudio ? kStored : kTextCompression, name);
+    }
+
+    DurableFile output (zipFile);
+    auto stream = zipFile.isDirectory() ? nullptr : output.openStream();
+
+    if (stream == nullptr)
+    {
+        result.error = "Could not open output: " + zipFile.getFullPathName();
+        return result;
+    }
+
+    auto written = builder.writeToStream (*stream, nullptr);
+    stream->flush();
+
+    // The stream does not report a short write (a full disk) of its buffer: the size tells.
+    written = written && stream->getStatus().wasOk() && output.getTemporaryFile().getSize() == stream->getPosition();
+    stream.reset();
+
+    if (! written || output.sync().failed() || output.commit().failed())
+    {
+        result.error = "Failed to write zip: " + zipFile.getFullPathName();
+        return result;
+    }
+
+    result.zipFile = zipFile;
+    result.ok = true;
+    return result;
+}
+
+//==============================================================================
+ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination)
+{
+    ImportResult result;
+
+    if (! zipFile.existsAsFile())
+    {
+        result.error = "Zip file does not exist: " + zipFile.getFullPathName();
+        return result;
+    }
+
+    juce::ZipFile zip (zipFile);
+
+    if (zip.getNumEntries() == 0)
+    {
+        result.error = "Zip contains no entries";
+        return result;
+    }
+
+    if (const auto refusal = refuseEntries (zip, destination); refusal.isNotEmpty())
+    {
+        result.error = refusal;
+        return result;
+    }
+
+    const auto staging = destination.getChildFile (kStagingPrefix + juce::Uuid().toDashedString());
+
+    if (! staging.createDirectory())
+    {
+        result.error = "Could not create staging folder: " + staging.getFullPathName();
+        return result;
+    }
+
+    const auto fail = [&] (const juce::String& error) {
+        staging.deleteRecursively();
+        result.error = error;
+        return result;
+    };
+
+    juce::HeapBlock<char> buffer ((size_t) kCopyBufferBytes);
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (const auto extracted = extractEntry (zip, i, staging, buffer); extracted.failed())
+            return fail ("Extraction failed: " + extracted.getErrorMessage());
+
+    const auto root = findProjectRoot (staging);
+
+    if (root == juce::File())
+        return fail ("Zip does not contain a project.xml");
+
+    auto name = root == staging ? zipFile.getFileNameWithoutExtension() : root.getFileName();
+
+    if (name.isEmpty())
+        name = "imported_project";
+
+    const auto target = freeTarget (destination, name);
+
+    if (! root.moveFileTo (target))
+        return fail ("Could not move imported project into place: " + target.getFullPathName());
+
+    staging.deleteRecursively();
+    result.projectFolder = target;
+    result.ok = true;
+    return result;
+}
+
+//==============================================================================
+bool writeSnapshotToZipBlob (const ProjectSnapshot& snapshot, juce::MemoryBlock& out, juce::String& error)
+{
+    if (! (snapshot.sampleRate > 0))
+    {
+        error = "no sample rate; nothing to persist";
+        return false;
+    }
+
+    const auto xmlText = buildProjectXml (snapshot)->toString();
+    const auto time = juce::Time::getCurrentTime();
+
+    if (estimateBlobBytes (snapshot, (juce::int64) xmlText.getNumBytesAsUTF8()) > std::numeric_limits<int>::max())
+    {
+        error = "could not assemble state zip";
+        return false;
+    }
+
+    // Every entry's bytes live in their own block until the archive is written.
+    std::vector<std::unique_ptr<juce::MemoryBlock>> blocks;
+    juce::ZipFile::Builder builder;
+
+    const auto add = [&] (juce::MemoryBlock bytes, const juce::String& fileName) {
+        blocks.push_back (std::make_unique<juce::MemoryBlock> (std::move (bytes)));
+        builder.addEntry (new juce::MemoryInputStream (*blocks.back(), false), kStored, juce::String (kBlobFolder) + "/" + fileName, time);
+    };
+
+    add (juce::MemoryBlock (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8()), kProjectFileName);
+
+    for (const auto& track : snapshot.tracks)
+    {
+        juce::MemoryBlock wav;
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::MemoryOutputStream> (wav, false);
+
+        if (! writeWavToStream (stream, track.audio, snapshot.sampleRate))
+        {
+            error = "could not encode audio for track " + juce::String (track.index + 1);
+            return false;
+        }
+
+        add (std::move (wav), trackAudioFileName (track.index));
+
+        if (track.midi.getNumEvents() > 0)
+        {
+            bool encoded = false;
+            auto midi = encodeMidi (track, snapshot, encoded);
+
+            if (! encoded)
+            {
+                error = "could not encode MIDI for track " + juce::String (track.index + 1);
+                return false;
+            }
+
+            add (std::move (midi), trackMidiFileName (track.index));
+        }
+    }
+
+    out.reset();
+    juce::MemoryOutputStream archive (out, false);
+
+    if (! builder.writeToStream (archive, nullptr) || archive.getDataSize() > (size_t) std::numeric_limits<int>::max())
+    {
+        out.reset();
+        error = "could not assemble state zip";
+        return false;
+    }
+
+    archive.flush();
+    out.setSize (archive.getDataSize());
+    return true;
+}
+
+bool openZipBlobToFolder (const void* data, int size, const juce::File& workFolder, ProjectMetadata& metadata,
+                          juce::File& projectFolder, juce::String& error)
+{
+    if (data == nullptr || size <= 0)
+    {
+        error = "empty state blob";
+        return false;
+    }
+
+    if (! workFolder.createDirectory())
+    {
+        error = "could not create work folder " + workFolder.getFullPathName();
+        return false;
+    }
+
+    const auto zip = workFolder.getChildFile ("state.zip");
+
+    if (DurableFile::replaceWithData (zip, data, (size_t) size).failed())
+    {
+        error = "could not write temp zip " + zip.getFullPathName();
+        return false;
+    }
+
+    const auto imported = importProjectFromZip (zip, workFolder);
+
+    if (! imported.ok)
+    {
+        error = imported.error;
+        return false;
+    }
+
+    metadata = loadProjectMetadata (imported.projectFolder.getChildFile (kProjectFileName), 1);
+
+    if (! metadata.ok)
+    {
+        error = metadata.error;
+        return false;
+    }
+
+    projectFolder = imported.projectFolder;
+    return true;
+}
+
+} // namespace bramble::ProjectPersistence

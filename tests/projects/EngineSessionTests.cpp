@@ -1,0 +1,530 @@
+#include "AllocationCounter.h"
+#include "ProjectTestTools.h"
+#include "core/DevLog.h"
+#include "engine/EngineHarness.h"
+#include "projects/EngineSession.h"
+#include "projects/ProjectSave.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+
+using bramble::EngineSession;
+using bramble::test::EngineHarness;
+using bramble::test::makeScratchFolder;
+using namespace bramble::ProjectPersistence;
+
+constexpr double kRate = 48000.0;
+
+float baseSample (int channel, long long i)
+{
+    return EngineHarness::longCode (channel, i);
+}
+
+float layerSample (int channel, long long i)
+{
+    return 0.125f + EngineHarness::stepCode (channel, i) * 0.25f;
+}
+
+/** Track index holds a loop of length samples and, when layerLength is above 0, an overdub
+    layer of that many samples.
+*/
+void fillTrack (EngineHarness& h, int index, int length, int layerLength)
+{
+    auto& t = h.track (index);
+
+    {
+        const juce::ScopedLock sl (h.engine.engineLock);
+        t.overdubLayer.setSize (2, t.getCapacity());
+        t.overdubLayer.clear();
+        t.undone = false;
+    }
+
+    h.fillLoop (index, length, baseSample, LoopStateMachine::State::Playing);
+    const juce::ScopedLock sl (h.engine.engineLock);
+
+    if (layerLength > 0)
+    {
+        for (int ch = 0; ch < t.overdubLayer.getNumChannels(); ++ch)
+            for (int k = 0; k < layerLength; ++k)
+                t.overdubLayer.setSample (ch, k, layerSample (ch, k));
+
+        t.layerDirty = true;
+    }
+
+    t.ledger.reset (t.getCapacity());
+}
+
+//==============================================================================
+TEST (EngineSessionCopy, CopiesWhatTheTrackPlaysChunkByChunk)
+{
+    enum class Commit
+    {
+        none,
+        kept,
+        dropped
+    };
+
+    struct Case
+    {
+        const char* what;
+        int length, layerLength, layerCapacity;
+        bool undone, silentLoop;
+        Commit owed;
+        std::vector<std::pair<int, int>> chunks;
+    };
+
+    const Case cases[] = {
+        { "undone overdub: the loop only", 5000, 5000, 0, true, false, Commit::none, { { 0, 5000 } } },
+        { "redone overdub: loop and layer", 5000, 5000, 0, false, false, Commit::none, { { 0, 5000 } } },
+        { "silent loop buffer: the layer only", 5000, 5000, 0, false, true, Commit::none, { { 0, 5000 } } },
+        { "short layer adds its own length", 5000, 3000, 3000, false, false, Commit::none, { { 0, 5000 } } },
+        { "long loop in three chunks", 600000, 600000, 0, false, false, Commit::none, { { 0, 262144 }, { 262144, 262144 }, { 524288, 75712 } } },
+        { "owed commit of a kept layer", 300000, 300000, 0, false, false, Commit::kept, { { 0, 262144 }, { 262144, 37856 } } },
+        { "owed commit of a dropped layer", 300000, 300000, 0, false, false, Commit::dropped, { { 0, 262144 }, { 262144, 37856 } } },
+    };
+
+    EngineHarness h (kRate, 256, 1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fillTrack (h, 0, c.length, c.layerLength);
+        auto& t = h.track (0);
+
+        {
+            const juce::ScopedLock sl (h.engine.engineLock);
+
+            if (c.layerCapacity > 0)
+                t.overdubLayer.setSize (2, c.layerCapacity, true);
+
+            if (c.silentLoop)
+                t.loopBuffer.clear();
+
+            if (c.owed != Commit::none)
+                t.ledger.commitLayer (t.loopBuffer, t.overdubLayer, c.length, c.owed == Commit::kept);
+
+            t.undone = c.undone;
+        }
+
+        std::vector<std::pair<int, int>> chunks;
+        h.engine.snapshotChunkCopied = [&] (int start, int count) { chunks.emplace_back (start, count); };
+
+        juce::AudioBuffer<float> copy;
+        EngineSession::copyTrackAudioForSnapshot (h.engine, t, c.length, copy);
+
+        EXPECT_EQ (chunks, c.chunks);
+        ASSERT_EQ (copy.getNumChannels(), 2);
+        ASSERT_EQ (copy.getNumSamples(), c.length);
+
+        const auto withLayer = c.owed == Commit::kept || (c.owed == Commit::none && ! c.undone);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < c.length; i += (i < 70000 ? 1 : 97))
+            {
+                auto expected = c.silentLoop ? 0.0f : baseSample (ch, i);
+
+                if (withLayer && i < c.layerLength)
+                    expected += layerSample (ch, i);
+
+                ASSERT_FLOAT_EQ (copy.getSample (ch, i), expected) << "channel " << ch << " sample " << i;
+            }
+        }
+    }
+}
+
+TEST (EngineSessionCopy, CopiesWhileAFakeAudioThreadPlaysWithoutAllocating)
+{
+    // The sanitizers bring their own allocator: there the copy runs without the count.
+    const auto counting = bramble::test::ScopedAllocationCounter::isAvailable();
+    constexpr int kLength = 600000;
+    EngineHarness h (kRate, 256, 2);
+    fillTrack (h, 0, kLength, kLength);
+    fillTrack (h, 1, kLength, 0);
+
+    std::vector<juce::AudioBuffer<float>> expected (2);
+
+    for (int i = 0; i < 2; ++i)
+        EngineSession::copyTrackAudioForSnapshot (h.engine, h.track (i), kLength, expected[(size_t) i]);
+
+    // Each chunk's time from the lock request to its release bounds the hold of the lock.
+    using Clock = std::chrono::steady_clock;
+    auto chunkStart = Clock::now();
+    Clock::duration longestHold {};
+    h.engine.snapshotChunkCopied = [&] (int, int) {
+        longestHold = std::max (longestHold, Clock::now() - chunkStart);
+        chunkStart = Clock::now();
+    };
+
+    std::atomic<bool> stop { false };
+    std::atomic<long long> blocks { 0 };
+    std::atomic<size_t> allocations { 0 };
+
+    std::thread audio ([&] {
+        std::vector<float> left (256), right (256);
+        float* outputs[] = { left.data(), right.data() };
+
+        while (! stop.load())
+        {
+            const bramble::test::ScopedAllocationCounter counter;
+            h.engine.processAudioBlock (nullptr, 0, outputs, 2, 256);
+            allocations += counter.count() + counter.releaseCount();
+            ++blocks;
+        }
+    });
+
+    for (int round = 0; round < 8; ++round)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            juce::AudioBuffer<float> copy;
+            chunkStart = Clock::now();
+            EngineSession::copyTrackAudioForSnapshot (h.engine, h.track (i), kLength, copy);
+
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ (std::memcmp (copy.getReadPointer (ch), expected[(size_t) i].getReadPointer (ch), sizeof (float) * kLength), 0)
+                    << "round " << round << " track " << i;
+        }
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    if (counting)
+    {
+        EXPECT_EQ (allocations.load(), 0u);
+    }
+    ::testing::Test::RecordProperty ("longestLockHoldMicroseconds",
+                                     (int) std::chrono::duration_cast<std::chrono::microseconds> (longestHold).count());
+}
+
+//==============================================================================
+/** Three tracks, of which 0 and 2 hold loops with settings, routing and MIDI of their own. */
+void setUpThreeTracks (EngineHarness& h)
+{
+    fillTrack (h, 0, 4800, 4800);
+    fillTrack (h, 2, 2400, 0);
+
+    auto& t = h.track (2);
+    t.gain = 1.5f;
+    t.muted = true;
+    t.inputSource = -3;
+    t.beats = 4;
+    t.midiInChannel = 3;
+    t.midiOutChannel = 5;
+    t.setMidiInDeviceId ("in-device");
+    t.setMidiOutDeviceId ("");
+
+    TrackEffects::Settings fx;
+    fx.delayOn = true;
+    fx.delayFeedback = 0.8f;
+    fx.delayTime = 4;
+    t.effects.setSettings (fx);
+
+    const juce::ScopedLock sl (t.midiSequenceLock);
+    t.midiSequence.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 100.0);
+    t.midiSequence.addEvent (juce::MidiMessage::noteOff (1, 60), 900.0);
+    t.midiSequence.updateMatchedPairs();
+}
+
+TEST (EngineSessionCapture, TakesTheTracksThatHoldALoop)
+{
+    EngineHarness h (kRate, 256, 3);
+    setUpThreeTracks (h);
+    h.engine.setProjectBeatsPerBar (3);
+
+    const auto s = EngineSession::capture (h.engine);
+    EXPECT_EQ (s.trackCount, 3);
+    EXPECT_EQ (s.sampleRate, kRate);
+    EXPECT_EQ (s.beatsPerBar, 3);
+    EXPECT_EQ (s.tempoBpm, 0.0);
+    EXPECT_FALSE (s.rhythmOn);
+    ASSERT_EQ (s.tracks.size(), 2u);
+
+    EXPECT_EQ (s.tracks[0].index, 0);
+    EXPECT_EQ (s.tracks[0].lengthSamples, 4800);
+    EXPECT_FLOAT_EQ (s.tracks[0].audio.getSample (1, 10), baseSample (1, 10) + layerSample (1, 10));
+
+    const auto& t = s.tracks[1];
+    EXPECT_EQ (t.index, 2);
+    EXPECT_EQ (t.lengthSamples, 2400);
+    EXPECT_EQ (t.gain, 1.5f);
+    EXPECT_TRUE (t.muted);
+    EXPECT_EQ (t.inputSource, -3);
+    EXPECT_EQ (t.beats, 4);
+    EXPECT_EQ (t.midiInChannel, 3);
+    EXPECT_EQ (t.midiOutChannel, 5);
+    EXPECT_EQ (t.midiInDeviceId, "in-device");
+    EXPECT_TRUE (t.fxDelayOn);
+    EXPECT_FLOAT_EQ (t.fxDelayFeedback, 0.8f);
+    EXPECT_EQ (t.fxDelayTime, 4);
+    EXPECT_EQ (t.midi.getNumEvents(), 2);
+    EXPECT_TRUE (t.inputSourceName.isEmpty());
+    EXPECT_FLOAT_EQ (t.audio.getSample (0, 2399), baseSample (0, 2399));
+}
+
+//==============================================================================
+/** The project of setUpThreeTracks saved as a folder, and its metadata. */
+struct SavedProject
+{
+    juce::File folder;
+    ProjectMetadata metadata;
+};
+
+SavedProject saveThreeTracks (const juce::String& name)
+{
+    EngineHarness h (kRate, 256, 3);
+    setUpThreeTracks (h);
+    const auto folder = makeScratchFolder (name).getChildFile ("Jam");
+    const auto saved = saveProject (EngineSession::capture (h.engine), folder, folder);
+    EXPECT_TRUE (saved.ok) << saved.error;
+    return { folder, loadProjectMetadata (saved.projectFile, 2) };
+}
+
+constexpr float k24BitStep = 1.0f / 8388607.0f;
+
+TEST (EngineSessionRestore, RefillsTheEngineAsItWasSaved)
+{
+    const auto saved = saveThreeTracks ("restore");
+    ASSERT_TRUE (saved.metadata.ok) << saved.metadata.error;
+
+    EngineHarness h (kRate, 256, 5);
+    fillTrack (h, 4, 1000, 0);
+    const auto counter = h.engine.contentCounter.load();
+
+    ASSERT_TRUE (EngineSession::restore (h.engine, saved.metadata, saved.folder));
+    EXPECT_EQ (h.engine.getNumTracks(), 3);
+    EXPECT_EQ (h.engine.contentCounter.load(), counter + 1);
+
+    const auto s = EngineSession::capture (h.engine);
+    ASSERT_EQ (s.tracks.size(), 2u);
+    EXPECT_EQ (s.tracks[1].index, 2);
+    EXPECT_EQ (s.tracks[1].gain, 1.5f);
+    EXPECT_TRUE (s.tracks[1].muted);
+    EXPECT_EQ (s.tracks[1].midiInDeviceId, "in-device");
+    EXPECT_EQ (s.tracks[1].midi.getNumEvents(), 2);
+    EXPECT_EQ (h.track (2).state.load(), LoopStateMachine::State::Stopped);
+    EXPECT_EQ (h.track (2).playPosition.load(), 0);
+
+    for (int i = 0; i < 4800; i += 7)
+        ASSERT_NEAR (s.tracks[0].audio.getSample (0, i), baseSample (0, i) + layerSample (0, i), k24BitStep) << i;
+}
+
+TEST (EngineSessionRestore, HandlesMissingTornAndStrayTracks)
+{
+    auto saved = saveThreeTracks ("restore-edges");
+    ASSERT_TRUE (saved.metadata.ok);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (ProjectMetadata&)> change;
+        int expectedLength;
+        bool settingsApplied;
+        juce::String logLine;
+    };
+
+    const auto wav = saved.folder.getChildFile ("track-03.wav");
+    juce::MemoryBlock original;
+    wav.loadFileAsData (original);
+
+    const Case cases[] = {
+        { "missing audio with a stated length: a silent loop",
+          [&] (ProjectMetadata& m) {
+              wav.deleteFile();
+              m.tracks[1].lengthSamples = 48000;
+          },
+          48000,
+          true,
+          {} },
+        { "missing audio without a stated length: stays empty",
+          [&] (ProjectMetadata& m) {
+              wav.deleteFile();
+              m.tracks[1].lengthSamples = 0;
+          },
+          0,
+          false,
+          {} },
+        { "a newer, longer take under the old project.xml: loaded as found",
+          [&] (ProjectMetadata& m) {
+              juce::AudioBuffer<float> longer (2, 3600);
+              longer.clear();
+              wav.deleteFile();
+              std::unique_ptr<juce::OutputStream> out = std::make_unique<juce::FileOutputStream> (wav);
+              ASSERT_TRUE (writeWavToStream (out, longer, kRate));
+              ASSERT_NE (wav.getSize(), m.tracks[1].fileBytes);
+          },
+          3600, true, "Track 3: audio file does not match project.xml (interrupted save); loaded as found" },
+        { "a track beyond the track count is ignored",
+          [&] (ProjectMetadata& m) { m.tracks[1].index = 7; },
+          0,
+          false,
+          {} },
+    };
+
+    const auto mentionsOfTornFiles = [] {
+        int n = 0;
+
+        for (const auto& line : juce::StringArray::fromLines (DevLog::snapshot()))
+            n += line.contains ("does not match project.xml") ? 1 : 0;
+
+        return n;
+    };
+
+    EngineHarness h (kRate, 256, 3);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        wav.replaceWithData (original.getData(), original.getSize());
+        auto metadata = saved.metadata;
+        c.change (metadata);
+
+        fillTrack (h, 2, 500, 0);
+        const auto tornBefore = mentionsOfTornFiles();
+        ASSERT_TRUE (EngineSession::restore (h.engine, metadata, saved.folder));
+        EXPECT_EQ (h.engine.getNumTracks(), 3);
+
+        auto& t = h.track (2);
+        EXPECT_EQ (t.length.load(), c.expectedLength);
+        EXPECT_EQ (t.state.load(), c.expectedLength > 0 ? LoopStateMachine::State::Stopped : LoopStateMachine::State::Empty);
+        EXPECT_EQ (t.gain.load(), c.settingsApplied ? 1.5f : 1.0f);
+        EXPECT_EQ (t.muted.load(), c.settingsApplied);
+
+        if (c.expectedLength > 0)
+        {
+            EXPECT_EQ (t.loopBuffer.getMagnitude (0, c.expectedLength), 0.0f);
+        }
+
+        EXPECT_EQ (mentionsOfTornFiles() - tornBefore, c.logLine.isNotEmpty() ? 1 : 0);
+
+        if (c.logLine.isNotEmpty())
+        {
+            EXPECT_TRUE (DevLog::snapshot().contains (c.logLine));
+        }
+    }
+
+    fillTrack (h, 0, 500, 0);
+    const auto before = EngineSession::stateFingerprint (h.engine);
+    EXPECT_FALSE (EngineSession::restore (h.engine, ProjectMetadata(), saved.folder));
+    EXPECT_EQ (EngineSession::stateFingerprint (h.engine), before);
+    EXPECT_EQ (h.track (0).length.load(), 500);
+}
+
+//==============================================================================
+class EngineSessionState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The state blob's work folders land here, away from other test processes.
+        temporary = makeScratchFolder ("tmp");
+        ::setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
+    }
+
+    juce::File temporary;
+};
+
+TEST_F (EngineSessionState, RoundTripsThroughTheBlobAndLeavesNoWorkFolder)
+{
+    EngineHarness source (kRate, 256, 3);
+    setUpThreeTracks (source);
+
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (EngineSession::writeStateChunk (source.engine, blob));
+
+    EngineHarness target (kRate, 256, 1);
+    ASSERT_TRUE (EngineSession::readStateChunk (target.engine, blob.getData(), (int) blob.getSize()));
+    EXPECT_EQ (target.engine.getNumTracks(), 3);
+    EXPECT_EQ (target.track (2).length.load(), 2400);
+    EXPECT_EQ (target.track (2).gain.load(), 1.5f);
+    EXPECT_EQ (temporary.getChildFile ("Brambletune").findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0);
+
+    source.engine.deviceStopped();
+    EXPECT_FALSE (EngineSession::writeStateChunk (source.engine, blob));
+    EXPECT_TRUE (blob.isEmpty());
+}
+
+TEST_F (EngineSessionState, RefusesBadBlobsAndLeavesTheEngineAlone)
+{
+    juce::MemoryBlock hostile;
+
+    {
+        // A project.xml naming a track beyond the engine's limit is refused whole.
+        const juce::String xml = "<brambletune-project version=\"1\"><tracks><track index=\"100\" file=\"track-100.wav\"/></tracks></brambletune-project>";
+        juce::MemoryBlock xmlBytes (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (xmlBytes, false), 0, "project/project.xml", juce::Time::getCurrentTime());
+        juce::MemoryOutputStream out (hostile, false);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    juce::MemoryBlock random (4096);
+    juce::Random (7).fillBitsRandomly (random.getData(), random.getSize());
+
+    struct Case
+    {
+        const char* what;
+        const juce::MemoryBlock& bytes;
+    };
+
+    const juce::MemoryBlock empty;
+    const Case cases[] = { { "empty", empty }, { "random", random }, { "hostile project.xml", hostile } };
+
+    EngineHarness h (kRate, 256, 3);
+    setUpThreeTracks (h);
+    const auto before = EngineSession::stateFingerprint (h.engine);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_FALSE (EngineSession::readStateChunk (h.engine, c.bytes.getData(), (int) c.bytes.getSize()));
+        EXPECT_EQ (EngineSession::stateFingerprint (h.engine), before);
+        EXPECT_EQ (h.track (0).length.load(), 4800);
+        EXPECT_EQ (h.track (0).loopBuffer.getSample (1, 77), baseSample (1, 77));
+        EXPECT_EQ (temporary.getChildFile ("Brambletune").findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0);
+    }
+}
+
+TEST (EngineSessionFingerprint, ChangesWithTheProjectStateOnly)
+{
+    EngineHarness h (kRate, 256, 3);
+    setUpThreeTracks (h);
+    auto& engine = h.engine;
+    const auto first = EngineSession::stateFingerprint (engine);
+    EXPECT_EQ (EngineSession::stateFingerprint (engine), first);
+
+    // The audio itself does not count.
+    h.track (0).loopBuffer.setSample (0, 3, 0.75f);
+    EXPECT_EQ (EngineSession::stateFingerprint (engine), first);
+
+    const std::function<void()> changes[] = {
+        [&] { h.track (0).muted = true; },
+        [&] {
+            auto fx = h.track (1).effects.getSettings();
+            fx.reverbSize = 0.7f;
+            h.track (1).effects.setSettings (fx);
+        },
+        [&] { h.track (2).setMidiOutDeviceId ("out-device"); },
+        [&] { engine.contentCounter.fetch_add (1); },
+    };
+
+    auto previous = first;
+
+    for (const auto& change : changes)
+    {
+        change();
+        const auto next = EngineSession::stateFingerprint (engine);
+        EXPECT_NE (next, previous);
+        previous = next;
+    }
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+#include "ProjectZipTestTools.h"
+
+namespace
+{
+
+using namespace bramble::ProjectPersistence;
+using bramble::test::folderContents;
+using bramble::test::makeScratchFolder;
+using bramble::test::makeZip;
+
+constexpr auto kXml = "<?xml version=\"1.0\"?><brambletune-project version=\"1\"><tracks/></brambletune-project>";
+
+//==============================================================================
+/** A library that already holds Jam and Jam_2, and a file beside it that no zip may reach. */
+class ProjectZipImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BRAMBLE_REQUIRE_TOOL ("/usr/bin/python3");
+
+        root = makeScratchFolder ("import");
+        library = root.getChildFile ("library");
+
+        for (const auto* name : { "Jam", "Jam_2" })
+        {
+            library.getChildFile (name).createDirectory();
+            library.getChildFile (name).getChildFile ("project.xml").replaceWithText (kXml);
+            library.getChildFile (name).getChildFile ("track-01.wav").replaceWithText (name);
+        }
+
+        victim = root.getChildFile ("victim.txt");
+        victim.replaceWithText ("the user's own file");
+        before = folderContents (library);
+    }
+
+    /** The library holds exactly what it held, no staging is left and the victim is whole. */
+    void expectUntouched()
+    {
+        EXPECT_EQ (folderContents (library), before);
+        EXPECT_EQ (victim.loadFileAsString(), "the user's own file");
+        EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 2);
+    }
+
+    juce::File zipNamed (const juce::String& name) const { return root.getChildFile (name); }
+
+    juce::File root, library, victim;
+    std::map<juce::String, juce::String> before;
+};
+
+//==============================================================================
+TEST_F (ProjectZipImport, RefusesHostileZipsAndLeavesEverythingAsItWas)
+{
+    // Enough entries of 1 GiB each to pass the library volume's free space less its reserve.
+    const auto spaceEntries = (int) (library.getBytesFreeOnVolume() / (1LL << 30)) + 2;
+    ASSERT_LE (spaceEntries, 4096) << "the volume has too much free space for this case";
+
+    struct Case
+    {
+        const char* kind;
+        juce::String arg;
+        juce::String error;
+        bool exact;
+    };
+
+    const Case cases[] = {
+        { "link", "link->../../victim.txt", "Zip holds a symbolic link: Loop/link", true },
+        { "link", "dir->/tmp", "Zip holds a symbolic link: Loop/dir", true },
+        { "name", "../x", "Zip entry outside the project: ../x", true },
+        { "name", "/abs/x", "Zip entry outside the project: /abs/x", true },
+        { "name", "a\\..\\..\\x", "Zip entry outside the project: a\\..\\..\\x", true },
+        { "name", "~/x", "Zip entry outside the project: ~/x", true },
+        { "declared", "16:" + juce::String ((1LL << 30) + 1), "Zip entry is too large (over 1 GiB): Loop/track-01.wav", true },
+        { "declared", "1048576:1024", "Extraction failed: entry inflates past its declared size: Loop/track-01.wav", true },
+        { "declared", "1024:4096", "Extraction failed: entry ends before its declared size: Loop/track-01.wav", true },
+        { "many", "4096", "Zip holds too many entries (4097; at most 4096)", true },
+        { "space", juce::String (spaceEntries), "Zip needs ", false },
+        { "files", "a/b/project.xml,a/b/track-01.wav", "Zip does not contain a project.xml", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.kind) + " " + c.arg);
+        const auto zip = zipNamed ("hostile.zip");
+        ASSERT_EQ (makeZip (zip, c.kind, c.arg).exitCode, 0);
+
+        const auto result = importProjectFromZip (zip, library);
+        EXPECT_FALSE (result.ok);
+
+        if (c.exact)
+            EXPECT_EQ (result.error, c.error);
+        else
+            EXPECT_TRUE (result.error.startsWith (c.error)) << result.error;
+
+        zip.deleteFile();
+        expectUntouched();
+    }
+}
+
+TEST_F (ProjectZipImport, RefusesALinkThatTheZipToolStored)
+{
+    BRAMBLE_REQUIRE_TOOL ("zip");
+
+    const auto work = makeScratchFolder ("zip-tool");
+    work.getChildFile ("Loop").createDirectory();
+    work.getChildFile ("Loop/project.xml").replaceWithText (kXml);
+    ASSERT_TRUE (victim.createSymbolicLink (work.getChildFile ("Loop/track-01.wav"), false));
+
+    const auto zip = zipNamed ("linked.zip");
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { "/bin/sh", "-c", "cd " + work.getFullPathName().quoted ('\'') + " && zip -qr --symlinks " + zip.getFullPathName().quoted ('\'') + " Loop" }));
+    tool.waitForProcessToFinish (30000);
+    ASSERT_EQ (tool.getExitCode(), 0u);
+
+    EXPECT_EQ (importProjectFromZip (zip, library).error, "Zip holds a symbolic link: Loop/track-01.wav");
+    zip.deleteFile();
+    expectUntouched();
+}
+
+TEST_F (ProjectZipImport, RefusesFilesThatAreNoZips)
+{
+    juce::MemoryBlock valid;
+    ASSERT_EQ (makeZip (zipNamed ("valid.zip"), "files", "Loop/project.xml,Loop/track-01.wav").exitCode, 0);
+    zipNamed ("valid.zip").loadFileAsData (valid);
+    zipNamed ("valid.zip").deleteFile();
+
+    struct Case
+    {
+        const char* description;
+        juce::MemoryBlock bytes;
+    };
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "text", juce::MemoryBlock ("just some notes\n", 16) },
+        { "truncated", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto zip = zipNamed ("notes.zip");
+        ASSERT_TRUE (zip.create());
+        ASSERT_TRUE (c.bytes.isEmpty() || zip.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        const auto result = importProjectFromZip (zip, library);
+        EXPECT_FALSE (result.ok);
+        EXPECT_TRUE (result.error == "Zip contains no entries" || result.error.startsWith ("Extraction failed: ")) << result.error;
+
+        zip.deleteFile();
+        expectUntouched();
+    }
+
+    const auto missing = zipNamed ("absent.zip");
+    EXPECT_EQ (importProjectFromZip (missing, library).error, "Zip file does not exist: " + missing.getFullPathName());
+}
+
+TEST_F (ProjectZipImport, AFullDiskFailsAndRemovesTheStaging)
+{
+    const auto zip = zipNamed ("big.zip");
+    ASSERT_EQ (makeZip (zip, "files", "Loop/project.xml,Loop/track-01.wav").exitCode, 0);
+
+    ImportResult result;
+
+    {
+        // track-01.wav unpacks to 17 KB: its writes fail at 4 KB.
+        const bramble::test::ScopedFileSizeLimit limit (4096);
+        result = importProjectFromZip (zip, library);
+    }
+
+    EXPECT_FALSE (result.ok);
+    EXPECT_TRUE (result.error.startsWith ("Extraction failed: could not write ")) << result.error;
+
+    zip.deleteFile();
+    expectUntouched();
+}
+
+TEST_F (ProjectZipImport, LandsUnderAFreeNameWithTheFilesOfItsRoot)
+{
+    struct Case
+    {
+        const char* zipName;
+        const char* entries;
+        const char* folder;
+        juce::StringArray files;
+        const char* wavEntry;
+    };
+
+    const Case cases[] = {
+        // At the top: named after the zip, holding every file of it.
+        { "take five.zip", "project.xml,track-01.wav,notes/a.txt", "take five", { "notes", "notes/a.txt", "project.xml", "track-01.wav" }, "track-01.wav" },
+        // One folder down: that folder travels, the rest of the zip is dropped.
+        { "x.zip", "Jam/project.xml,Jam/track-01.wav,stray.txt", "Jam_3", { "project.xml", "track-01.wav" }, "Jam/track-01.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.zipName);
+        const auto zip = zipNamed (c.zipName);
+        ASSERT_EQ (makeZip (zip, "files", c.entries).exitCode, 0);
+
+        const auto result = importProjectFromZip (zip, library);
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_EQ (result.projectFolder, library.getChildFile (c.folder));
+
+        juce::StringArray files;
+
+        for (const auto& [path, digest] : folderContents (result.projectFolder))
+            files.add (path);
+
+        EXPECT_EQ (files, c.files);
+        EXPECT_EQ (result.projectFolder.getChildFile ("track-01.wav").loadFileAsString(), juce::String::repeatedString (c.wavEntry, 1000));
+
+        result.projectFolder.deleteRecursively();
+        zip.deleteFile();
+        expectUntouched();
+    }
+}
+
+} // namespace

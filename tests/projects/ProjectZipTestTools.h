@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ProjectTestTools.h"
+
+#include <csignal>
+#include <map>
+#include <sys/resource.h>
+
+namespace bramble::test
+{
+
+//==============================================================================
+/** Builds a zip with Python's zipfile: kind names the hostile shape, arg its detail. Sizes the
+    central directory declares are patched after the data is written, so that a zip can lie.
+*/
+inline constexpr const char* kZipMaker = R"PY(
+import sys, zipfile
+path, kind, arg = sys.argv[1], sys.argv[2], sys.argv[3]
+xml = b'<?xml version="1.0"?><brambletune-project version="1" trackCount="1"><tracks/></brambletune-project>'
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    def link(name, target):
+        info = zipfile.ZipInfo(name)
+        info.create_system = 3
+        info.external_attr = 0o120777 << 16
+        z.writestr(info, target)
+    if kind == "link":
+        z.writestr("Loop/project.xml", xml)
+        link("Loop/" + arg.split("->")[0], arg.split("->")[1])
+    elif kind == "name":
+        z.writestr("Loop/project.xml", xml)
+        z.writestr(zipfile.ZipInfo(arg), b"x")
+    elif kind == "declared":
+        z.writestr("Loop/project.xml", xml)
+        real, declared = (int(v) for v in arg.split(":"))
+        z.writestr("Loop/track-01.wav", bytes(real))
+        z.filelist[-1].file_size = declared
+    elif kind == "many":
+        for i in range(int(arg)):
+            z.writestr("Loop/f%05d" % i, b"")
+        z.writestr("Loop/project.xml", xml)
+    elif kind == "space":
+        z.writestr("Loop/project.xml", xml)
+        for i in range(int(arg)):
+            z.writestr("Loop/f%05d" % i, b"x")
+            z.filelist[-1].file_size = 1 << 30
+    elif kind == "files":
+        for name in arg.split(","):
+            z.writestr(name, xml if name.endswith("project.xml") else name.encode() * 1000)
+)PY";
+
+inline ToolRun makeZip (const juce::File& zip, const juce::String& kind, const juce::String& arg)
+{
+    return runTool ({ "/usr/bin/python3", "-c", kZipMaker, zip.getFullPathName(), kind, arg });
+}
+
+/** Every file and folder below root with its content: a whole picture of a small folder. */
+inline std::map<juce::String, juce::String> folderContents (const juce::File& root)
+{
+    std::map<juce::String, juce::String> contents;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& file = entry.getFile();
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        contents[file.getRelativePathFrom (root)] = file.isDirectory() ? juce::String ("folder") : bytes.toBase64Encoding();
+    }
+
+    return contents;
+}
+
+//==============================================================================
+/** Writes fail once a file passes limitBytes while in scope (as on a full disk), for this
+    process only.
+*/
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t limitBytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = limitBytes;
+        ::setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+} // namespace bramble::test
