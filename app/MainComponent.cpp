@@ -7,30 +7,7 @@
 
 namespace
 {
-constexpr juce::uint32 kBannerArmedColour = 0xffb9822f;
-constexpr juce::uint32 kBannerBoundColour = 0xff2f9e63;
-constexpr juce::uint32 kBannerIdleColour = 0xff4a8cff;
 constexpr int kNewsIntervalMs = 7200000;
-constexpr int kFlashMs = 120;
-
-struct EffectAction
-{
-    const char* name;
-    bool TrackEffects::Settings::*onSwitch;
-    float TrackEffects::Settings::*level;
-};
-
-const EffectAction kEffectActions[] = {
-    { "drive", &TrackEffects::Settings::driveOn, &TrackEffects::Settings::drive },
-    { "filter", &TrackEffects::Settings::filterOn, &TrackEffects::Settings::filter },
-    { "delay", &TrackEffects::Settings::delayOn, &TrackEffects::Settings::delayMix },
-    { "reverb", &TrackEffects::Settings::reverbOn, &TrackEffects::Settings::reverbMix },
-};
-
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
 } // namespace
 
 //==============================================================================
@@ -149,11 +126,8 @@ void MainComponent::commonInit (bool screenshotMode)
     // 18. The pad panel's side and splitter.
     initLayoutControls();
 
-    // 21. Learn banner, shown by the layout while learn mode is on.
-    learnBanner.setClickingTogglesState (false);
-    learnBanner.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    learnBanner.onClick = [this] { setLearnModeActive (false); };
-    addChildComponent (learnBanner);
+    // 21. Learn banner, shown by the layout while learn mode is on, and the cog menu.
+    initLearnControls();
 
     // 23. The track edit overlay.
     trackEditOverlay.getTrackCount = [this] { return juce::jmin ((int) trackControls.size(), engine.getNumTracks()); };
@@ -213,22 +187,6 @@ void MainComponent::paint (juce::Graphics& g)
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
-bool MainComponent::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && handleEscapeKey())
-        return true;
-
-    auto code = key.getKeyCode();
-
-    if (code >= 'a' && code <= 'z')
-        code = code - 'a' + 'A';
-
-    const auto mods = key.getModifiers().getRawFlags()
-                      & (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
-
-    return dispatcher.handleKeyPress (code, mods);
-}
-
 //==============================================================================
 void MainComponent::appendLog (const juce::String& line)
 {
@@ -251,86 +209,9 @@ int MainComponent::loadCalibratedLatencySamples (const juce::String& deviceName,
 }
 
 //==============================================================================
-void MainComponent::armOrFire (const juce::String& actionId, const std::function<void()>& fire)
-{
-    if (! learnModeActive)
-    {
-        if (fire != nullptr)
-            fire();
-
-        return;
-    }
-
-    dispatcher.armLearn (actionId);
-    setLearnBanner (juce::Colour (kBannerArmedColour),
-                    "Listening for " + quoted (actionId) + ": press a key or send MIDI. Tap here to cancel.");
-    appendLog ("Learn: armed " + actionId + ", press a key or send a MIDI message");
-}
-
-void MainComponent::setLearnModeActive (bool on)
-{
-    if (on == learnModeActive)
-        return;
-
-    learnModeActive = on;
-
-    if (on)
-    {
-        trackEditMode = false;
-        trackEditOverlay.setVisible (false);
-        setLearnBanner (juce::Colour (kBannerIdleColour), "Learn mode: tap a control, then press a key or send MIDI. Tap here to finish.");
-        appendLog ("Learn: tap a control to arm it, then press a key or send a MIDI message");
-    }
-    else
-    {
-        dispatcher.armLearn ({});
-        appendLog ("Learn off");
-    }
-
-    learnBanner.setVisible (learnModeActive);
-    resized();
-}
-
-void MainComponent::setLearnBanner (juce::Colour colour, const juce::String& text)
-{
-    learnBanner.setColour (juce::TextButton::buttonColourId, colour);
-    learnBanner.setButtonText (text);
-}
-
 void MainComponent::seedDefaultKeyboardMappings()
 {
     bramble::DefaultKeyBindings::seedOnce (dispatcher, AppSettings::get(), juce::KeyPress::F11Key);
-}
-
-void MainComponent::handleMidiBound (const juce::String& actionId, const MidiTrigger& trigger)
-{
-    dispatcher.persistTo (AppSettings::get(), "midiMappings");
-    appendLog ("MIDI bound: " + actionId + " -> " + trigger.describe());
-
-    if (learnModeActive)
-        setLearnBanner (juce::Colour (kBannerBoundColour),
-                        "Bound " + quoted (actionId) + " to " + trigger.describe() + ". Tap another control, or tap here to finish.");
-}
-
-void MainComponent::handleKeyBound (const juce::String& actionId, const KeyTrigger& trigger)
-{
-    dispatcher.persistKeyboardTo (AppSettings::get(), "keyboardMappings");
-
-    const auto description = trigger.keyCode == 0 ? juce::String ("(unbound)")
-                                                  : juce::KeyPress (trigger.keyCode, juce::ModifierKeys (trigger.modifiers), 0).getTextDescription();
-    appendLog ("Key bound: " + actionId + " -> " + description);
-
-    if (learnModeActive)
-        setLearnBanner (juce::Colour (kBannerBoundColour),
-                        "Bound " + quoted (actionId) + " to key " + description + ". Tap another control, or tap here to finish.");
-}
-
-void MainComponent::registerGlobalActions()
-{
-    dispatcher.registerTrigger ("global.stopAll", [this] { engine.requestStopAll(); });
-    dispatcher.registerTrigger ("global.playAll", [this] { engine.requestPlayAll(); });
-    dispatcher.registerTrigger ("global.toggleFullscreen", [this] { setImmersiveMode (! immersiveMode); });
-    dispatcher.registerTrigger ("global.toggleSyncRecord", [this] { toggleSyncRecord(); });
 }
 
 void MainComponent::toggleSyncRecord()
@@ -340,102 +221,4 @@ void MainComponent::toggleSyncRecord()
     engine.syncRecord.exchange (on);
     AppSettings::get().setValue ("syncRecord", on);
     appendLog (on ? "Sync record on" : "Sync record off");
-}
-
-void MainComponent::registerPadActions()
-{
-    for (int n = 1; n <= 16; ++n)
-        dispatcher.registerVelocityTrigger ("pad." + juce::String (n) + ".hit",
-                                            [this, n] (float velocity) {
-                                                if (velocity > 0.0f)
-                                                    engine.triggerPad (n - 1, velocity);
-                                            });
-}
-
-void MainComponent::registerEffectActions (const juce::String& prefix, std::function<TrackEffects*()> getEffects, std::function<void()> onChanged)
-{
-    for (const auto& action : kEffectActions)
-    {
-        const juce::String name (action.name);
-        const auto isFilter = name == "filter";
-
-        dispatcher.registerTrigger (prefix + "fx." + name + "Toggle",
-                                    [getEffects, onChanged, action] {
-                                        auto* effects = getEffects();
-
-                                        if (effects == nullptr)
-                                            return;
-
-                                        auto settings = effects->getSettings();
-                                        settings.*action.onSwitch = ! (settings.*action.onSwitch);
-                                        effects->setSettings (settings);
-
-                                        if (onChanged != nullptr)
-                                            onChanged();
-                                    });
-
-        dispatcher.registerContinuous (prefix + "fx." + name,
-                                       [getEffects, onChanged, action, isFilter] (float value) {
-                                           auto* effects = getEffects();
-
-                                           if (effects == nullptr)
-                                               return;
-
-                                           auto settings = effects->getSettings();
-                                           settings.*action.level = isFilter ? 2.0f * value - 1.0f : value;
-                                           settings.*action.onSwitch = true;
-                                           effects->setSettings (settings);
-
-                                           if (onChanged != nullptr)
-                                               onChanged();
-                                       });
-    }
-}
-
-void MainComponent::unregisterEffectActions (const juce::String& prefix)
-{
-    for (const auto& action : kEffectActions)
-    {
-        dispatcher.unregister (prefix + "fx." + action.name + "Toggle");
-        dispatcher.unregister (prefix + "fx." + action.name);
-    }
-}
-
-void MainComponent::flashControlForAction (const juce::String& actionId)
-{
-    juce::StringArray parts;
-    parts.addTokens (actionId, ".", {});
-
-    if (parts.size() == 3 && parts[0] == "pad")
-    {
-        padGrid.flashPad (parts[1].getIntValue() - 1, 0.9f);
-        return;
-    }
-
-    if (parts.size() == 3 && parts[0] == "track")
-    {
-        const auto k = parts[1].getIntValue();
-
-        if (k >= 1 && k <= (int) trackControls.size())
-            trackControls[(size_t) k - 1]->flashButtonForAction (parts[2]);
-
-        return;
-    }
-
-    const auto flashDown = [] (IconButton& button) {
-        button.setState (juce::Button::buttonDown);
-        juce::Component::SafePointer<IconButton> safe (&button);
-        juce::Timer::callAfterDelay (kFlashMs,
-                                     [safe] {
-                                         if (safe != nullptr)
-                                             safe->setState (juce::Button::buttonNormal);
-                                     });
-    };
-
-    if (actionId == "global.playAll")
-        flashDown (playAllButton);
-    else if (actionId == "global.stopAll")
-        flashDown (stopAllButton);
-    else if (actionId == "global.toggleFullscreen")
-        fullscreenButton.flashPressed();
 }

@@ -10,6 +10,7 @@
 #include "panels/HarmonizerSettings.h"
 #include "panels/HarmonyKeysComponent.h"
 #include "panels/PadTouchCalibration.h"
+#include "panels/PopupLearn.h"
 #include "panels/TempoSettings.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
@@ -128,6 +129,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
 
     //==============================================================================
     /** The names joined with ", ", or "(none)". */
@@ -434,6 +436,20 @@ private:
     void initHeaderControls();
     void applyGridSettings();
     void refreshAudioDeviceWarning();
+    // Learn (MainComponentLearn.cpp)
+    bool armLearnFor (const juce::String& actionId);
+    static PopupLearn makePopupLearn (MainComponent* main, const juce::String& prefix);
+    void initLearnControls();
+
+    // Cog menu (MainComponentCogMenu.cpp)
+    struct CogMenu
+    {
+        juce::PopupMenu menu;
+        std::function<void (int result)> handleResult;
+    };
+
+    CogMenu buildCogMenu();
+    void showCogMenu();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -75,7 +75,6 @@ struct MainComponentTestAccess
     static juce::ToggleButton& analyticsToggle (MainComponent& c) { return c.analyticsToggle; }
     static bramble::Analytics& analytics (MainComponent& c) { return c.analytics; }
     static void fetchAnnouncements (MainComponent& c) { c.fetchAnnouncements(); }
-    static const std::vector<bramble::Announcement>& announcements (MainComponent& c) { return c.announcements; }
     static IconButton& cogButton (MainComponent& c) { return c.cogButton; }
     static juce::String newsMenuItemText (MainComponent& c) { return c.getNewsMenuItemText(); }
     static void showNewsWindow (MainComponent& c) { c.showNewsWindow(); }
@@ -90,6 +89,20 @@ struct MainComponentTestAccess
     {
         c.sendFeedback (message, {}, false, form, std::move (setState));
     }
+    // Learn
+    static bool armLearnFor (MainComponent& c, const juce::String& id) { return c.armLearnFor (id); }
+    static PopupLearn makePopupLearn (MainComponent* c, const juce::String& prefix) { return MainComponent::makePopupLearn (c, prefix); }
+    static bool learnModeActive (MainComponent& c) { return c.learnModeActive; }
+    static void setTrackEditModeFlag (MainComponent& c, bool on)
+    {
+        c.trackEditMode = on;
+        c.trackEditOverlay.setVisible (on);
+    }
+    static bool isTrackEditMode (MainComponent& c) { return c.trackEditMode; }
+    static IconButton& playAllButton (MainComponent& c) { return c.playAllButton; }
+    static void flash (MainComponent& c, const juce::String& id) { c.flashControlForAction (id); }
+    static std::vector<bramble::Announcement>& announcements (MainComponent& c) { return c.announcements; }
+    static MainComponent::CogMenu cogMenu (MainComponent& c) { return c.buildCogMenu(); }
 
     // Background
     static std::vector<ShaderBackground::Circle> shaderCircles (MainComponent& c) { return c.collectShaderCircles(); }

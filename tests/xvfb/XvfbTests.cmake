@@ -129,3 +129,13 @@ foreach(scenario fullscreen compact warning)
     set_tests_properties(DesktopLayout.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# Learn mode end to end: the cog menu from the keyboard, Stop All bound to key P, the banner's
+# colours from captures, the binding used once learn mode is off.
+foreach(scenario learn)
+    add_test(NAME DesktopLearn.Xvfb.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-learn-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(DesktopLearn.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()

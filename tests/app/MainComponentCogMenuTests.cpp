@@ -1,0 +1,80 @@
+#include "MainComponentFixture.h"
+
+#include "core/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Access = MainComponentTestAccess;
+using bramble::test::HostedMain;
+using bramble::test::LogMark;
+
+//==============================================================================
+struct MenuLine
+{
+    juce::String text;
+    bool ticked;
+
+    bool operator== (const MenuLine&) const = default;
+};
+
+std::vector<MenuLine> menuLines (const juce::PopupMenu& menu)
+{
+    std::vector<MenuLine> lines;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        lines.push_back ({ it.getItem().isSeparator ? juce::String ("---") : it.getItem().text, it.getItem().isTicked });
+
+    return lines;
+}
+
+TEST (MainComponentCogMenu, ItemsInOrderTheLearnTickAndTheUnseenNewsCount)
+{
+    AppSettings::get().setValue ("seenAnnouncements", "old");
+    HostedMain h;
+
+    const std::vector<MenuLine> plain {
+        { "Controls (keyboard + MIDI)...", false },
+        { "Learn mode (tap a control to bind)", false },
+        { "---", false },
+        { "News...", false },
+        { "Settings...", false },
+    };
+    EXPECT_EQ (menuLines (Access::cogMenu (*h).menu), plain);
+
+    // The learn item switches learn mode each time it is picked, and shows the tick while on.
+    for (const bool expected : { true, false })
+    {
+        Access::cogMenu (*h).handleResult (2);
+        EXPECT_EQ (Access::learnModeActive (*h), expected);
+        EXPECT_EQ (menuLines (Access::cogMenu (*h).menu)[1].ticked, expected);
+    }
+
+    for (const auto* id : { "old", "a", "b", "c" })
+        Access::announcements (*h).push_back ({ id, "Title", "Message", {} });
+
+    EXPECT_EQ (menuLines (Access::cogMenu (*h).menu)[3].text, "News (3 new)...");
+}
+
+TEST (MainComponentCogMenu, PicksReachTheirWindowsAndNothingOnceTheWindowIsGone)
+{
+    HostedMain h;
+    const LogMark mark;
+    const auto cog = Access::cogMenu (*h);
+
+    for (const int result : { 1, 3, 4, 0, 99 })
+        cog.handleResult (result);
+
+    EXPECT_EQ (mark.lines(), juce::StringArray ({ "showMidiMappingsWindow: not built yet", "showNewsWindow: not built yet", "showSettingsWindow: not built yet" }));
+    EXPECT_FALSE (Access::learnModeActive (*h));
+
+    h.main = nullptr;
+    const LogMark after;
+    cog.handleResult (2);
+    cog.handleResult (4);
+    EXPECT_TRUE (after.lines().isEmpty());
+}
+
+} // namespace
