@@ -294,6 +294,9 @@ private:
     /** Asks for the record-audio permission; the framework grants it at once on this platform. */
     std::function<void (std::function<void (bool)>)> requestMicrophonePermission;
 
+    // Tracks (MainComponentTracks.cpp)
+    void layoutTracksArea (juce::Rectangle<int> area);
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -193,12 +193,17 @@ int MainComponent::getRowHeight() const
 
 void MainComponent::resized()
 {
-    const auto compact = isCompactLayout();
-    const auto margin = compact ? 8 : 12;
-    const auto gap = compact ? 6 : 8;
+    const auto margin = isCompactLayout() ? 8 : 12;
 
     auto area = getLocalBounds().reduced (margin);
     area.setSize (juce::jmax (0, area.getWidth()), juce::jmax (0, area.getHeight()));
+
+    layoutTracksArea (area);
+}
+
+void MainComponent::layoutTracksArea (juce::Rectangle<int> area)
+{
+    const auto gap = isCompactLayout() ? 6 : 8;
 
     tracksViewport.setBounds (area);
 
