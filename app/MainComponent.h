@@ -295,7 +295,30 @@ private:
     std::function<void (std::function<void (bool)>)> requestMicrophonePermission;
 
     // Tracks (MainComponentTracks.cpp)
+    // Whether lowering the track count may drop tracks that are not Empty: only a project load
+    // and a fresh project may.
+    enum class LoopsOnRemoval
+    {
+        keep,
+        discard
+    };
+
     void layoutTracksArea (juce::Rectangle<int> area);
+    void initTrackEditOverlay();
+    bool refuseTrackBeyondCap();
+    void removeLastLoopTrack (LoopsOnRemoval loops = LoopsOnRemoval::keep);
+    void addLoopTrack();
+    void setLoopTrackCount (int count, LoopsOnRemoval loops = LoopsOnRemoval::keep);
+    void syncTrackControlsToEngine();
+    void engineStateRestored();
+    void refreshAfterTrackChange();
+    void reconcileHarmoniesTracks();
+    void deleteEmptyTrack (int index);
+    void moveLoopTrack (int from, int to);
+    void keepHarmoniesTracksBesideLeaders();
+    void saveTrackRoutingByPosition();
+    bool sessionHasLoops() const;
+    void setTrackEditMode (bool on);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -36,4 +36,33 @@ struct MainComponentTestAccess
     }
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
+
+    // Tracks
+    using LoopsOnRemoval = MainComponent::LoopsOnRemoval;
+
+    static void setLoopTrackCount (MainComponent& c, int n, LoopsOnRemoval loops = LoopsOnRemoval::keep) { c.setLoopTrackCount (n, loops); }
+    static void removeLastLoopTrack (MainComponent& c, LoopsOnRemoval loops = LoopsOnRemoval::keep) { c.removeLastLoopTrack (loops); }
+    static void addLoopTrack (MainComponent& c) { c.addLoopTrack(); }
+    static void syncTrackControlsToEngine (MainComponent& c) { c.syncTrackControlsToEngine(); }
+    static void engineStateRestored (MainComponent& c) { c.engineStateRestored(); }
+    static void reconcileHarmoniesTracks (MainComponent& c) { c.reconcileHarmoniesTracks(); }
+    static void deleteEmptyTrack (MainComponent& c, int index) { c.deleteEmptyTrack (index); }
+    static void moveLoopTrack (MainComponent& c, int from, int to) { c.moveLoopTrack (from, to); }
+    static void keepHarmoniesTracksBesideLeaders (MainComponent& c) { c.keepHarmoniesTracksBesideLeaders(); }
+    static bool sessionHasLoops (MainComponent& c) { return c.sessionHasLoops(); }
+    static bool& reconcilingHarmonies (MainComponent& c) { return c.reconcilingHarmonies; }
+    static bool& populatingSources (MainComponent& c) { return c.populatingSources; }
+    static TrackEditOverlay& trackEditOverlay (MainComponent& c) { return c.trackEditOverlay; }
+    static auto& wantedTrackSources (MainComponent& c) { return c.wantedTrackSources; }
+    static float padSplitFraction (MainComponent& c) { return c.padSplitFraction; }
+    static int padPanelMode (MainComponent& c) { return (int) c.padPanelMode; }
+    static int padSplit (MainComponent& c) { return (int) c.padSplit; }
+    static bool padGridVisible (MainComponent& c) { return c.padGridVisible; }
+    static PadGridComponent& padGrid (MainComponent& c) { return c.padGrid; }
+    static IconButton& padsButton (MainComponent& c) { return c.padsButton; }
+    static FpsOverlay& fpsOverlay (MainComponent& c) { return c.fpsOverlay; }
+    static std::vector<float>& screenshotInputLevels (MainComponent& c) { return c.screenshotInputLevels; }
+    static juce::Slider& tracksPerRowSlider (MainComponent& c) { return c.tracksPerRowSlider; }
+    static juce::Slider& rowHeightSlider (MainComponent& c) { return c.rowHeightSlider; }
+    static int tracksPerRowCompact (MainComponent& c) { return c.tracksPerRowCompact; }
 };
