@@ -11,6 +11,7 @@
 #include "panels/HarmonyKeysComponent.h"
 #include "panels/PadTouchCalibration.h"
 #include "panels/TempoSettings.h"
+#include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
 #include "services/AnnouncementsClient.h"
@@ -130,6 +131,15 @@ public:
 
     /** The stored calibrated latency of a device in samples at a rate; any thread. */
     int loadCalibratedLatencySamples (const juce::String& deviceName, double sampleRate) const;
+
+    //==============================================================================
+    // Screenshot scene (MainComponentScreenshotScene.cpp)
+
+    /** Stages a still scene on a component built in screenshot mode, before it is painted: the
+        engine without a device, the scene's tracks, layout, title, meters and size. Writes no
+        setting and starts nothing. Message thread.
+    */
+    void buildScreenshotScene (const bramble::screenshot::SceneConfig& scene);
 
 private:
     friend struct MainComponentTestAccess;
@@ -319,6 +329,9 @@ private:
     void saveTrackRoutingByPosition();
     bool sessionHasLoops() const;
     void setTrackEditMode (bool on);
+
+    // Screenshot scene (MainComponentScreenshotScene.cpp)
+    int sourceValueToItemId (int sourceValue) const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
