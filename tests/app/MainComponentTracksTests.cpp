@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 
+#include "../ui/Snapshot.h"
 #include "../ui/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -623,3 +624,87 @@ TEST (MainComponentHarmoniesTracks, AReconcileInsideAReconcileReturnsAtOnce)
 }
 
 } // namespace
+
+//==============================================================================
+namespace
+{
+/** A main component in a window of its own, the track edit overlay shown over its tiles. */
+struct WindowedMain
+{
+    explicit WindowedMain (int tracks)
+    {
+        Access::setLoopTrackCount (*h, tracks);
+        h.main->setSize (980, 760);
+        h.main->resized();
+        h.main->addToDesktop (0);
+        h.main->setVisible (true);
+        Access::trackEditOverlay (*h).setVisible (true);
+        Access::trackEditOverlay (*h).toFront (false);
+        pump();
+    }
+
+    ~WindowedMain() { h.main->removeFromDesktop(); }
+
+    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
+
+    /** Presses on tile from's card, drags through the points (overlay coordinates), releases. */
+    void drag (int from, std::vector<juce::Point<int>> through, int autoScrollSteps = 0)
+    {
+        auto& overlay = Access::trackEditOverlay (*h);
+        const auto press = Access::tiles (*h)[(size_t) from]->getBounds().getCentre();
+        overlay.mouseDown (bramble::test::mouseEventAt (overlay, press));
+
+        for (const auto& point : through)
+            overlay.mouseDrag (bramble::test::mouseEventAt (overlay, point, press));
+
+        for (int i = 0; i < autoScrollSteps; ++i)
+            overlay.timerCallback();
+
+        overlay.mouseUp (bramble::test::mouseEventAt (overlay, through.back(), press));
+    }
+
+    HostedMain h;
+};
+} // namespace
+
+TEST (MainComponentTracksOnDisplay, ADragOnTheEditOverlayMovesATrack)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "no X display";
+
+    WindowedMain w (4);
+    const auto before = serials (w.h.engine);
+    const LogMark mark;
+    const auto target = Access::tiles (*w.h)[2]->getBounds().getCentre();
+
+    w.drag (0, { target.translated (-20, 0), target });
+
+    EXPECT_EQ (serials (w.h.engine), (std::vector<juce::uint32> { before[1], before[2], before[0], before[3] }));
+    EXPECT_TRUE (mark.contains ("Moved loop track 1 to position 3"));
+
+    // A press and release without moving moves nothing.
+    const LogMark still;
+    w.drag (1, { Access::tiles (*w.h)[1]->getBounds().getCentre() });
+    EXPECT_FALSE (still.contains ("Moved loop track 2 to position 2"));
+    EXPECT_EQ (serials (w.h.engine), (std::vector<juce::uint32> { before[1], before[2], before[0], before[3] }));
+}
+
+TEST (MainComponentTracksOnDisplay, ADragNearTheViewportsEdgeScrollsIt)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "no X display";
+
+    WindowedMain w (12);
+    auto& viewport = Access::viewport (*w.h);
+    ASSERT_EQ (viewport.getViewPositionY(), 0);
+    ASSERT_GT (Access::grid (*w.h).getHeight(), viewport.getViewHeight());
+
+    // Held within the bottom scroll zone: ten steps bring the third row (tracks 9 to 12) under it.
+    const auto nearBottom = juce::Point<int> (100, viewport.getViewHeight() - 20);
+    const LogMark mark;
+
+    w.drag (0, { nearBottom.translated (0, -30), nearBottom }, 10);
+
+    EXPECT_EQ (viewport.getViewPositionY(), 10 * TrackEditOverlay::kScrollStep);
+    EXPECT_TRUE (mark.contains ("Moved loop track 1 to position 9")) << mark.lines().joinIntoString (" | ");
+}
