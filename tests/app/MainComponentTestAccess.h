@@ -65,4 +65,5 @@ struct MainComponentTestAccess
     static juce::Slider& tracksPerRowSlider (MainComponent& c) { return c.tracksPerRowSlider; }
     static juce::Slider& rowHeightSlider (MainComponent& c) { return c.rowHeightSlider; }
     static int tracksPerRowCompact (MainComponent& c) { return c.tracksPerRowCompact; }
+    static LoopEngine& engine (MainComponent& c) { return c.engine; }
 };
