@@ -130,18 +130,7 @@ void MainComponent::commonInit (bool screenshotMode)
     initLearnControls();
 
     // 23. The track edit overlay.
-    trackEditOverlay.getTrackCount = [this] { return juce::jmin ((int) trackControls.size(), engine.getNumTracks()); };
-    trackEditOverlay.getTrackBounds = [this] (int index) {
-        return juce::isPositiveAndBelow (index, (int) trackControls.size()) ? trackControls[(size_t) index]->getBounds()
-                                                                            : juce::Rectangle<int>();
-    };
-    trackEditOverlay.isTrackDeletable = [this] (int index) {
-        const auto* track = engine.getTrack (index);
-        return engine.getNumTracks() > 1 && track != nullptr && track->state.load() == LoopStateMachine::State::Empty;
-    };
-    trackEditOverlay.getDoneBounds = [this] { return addTrackTile.getBounds(); };
-    trackEditOverlay.viewport = &tracksViewport;
-    tracksGrid.addChildComponent (trackEditOverlay);
+    initTrackEditOverlay();
 
     // 24 (row 35). Sync record.
     syncRecordToggle.setToggleState (settings.getBoolValue ("syncRecord", true), juce::dontSendNotification);

@@ -12,6 +12,7 @@
 #include "panels/PadTouchCalibration.h"
 #include "panels/PopupLearn.h"
 #include "panels/TempoSettings.h"
+#include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
 #include "services/AnnouncementsClient.h"
@@ -143,6 +144,15 @@ public:
 
     /** The stored calibrated latency of a device in samples at a rate; any thread. */
     int loadCalibratedLatencySamples (const juce::String& deviceName, double sampleRate) const;
+
+    //==============================================================================
+    // Screenshot scene (MainComponentScreenshotScene.cpp)
+
+    /** Stages a still scene on a component built in screenshot mode, before it is painted: the
+        engine without a device, the scene's tracks, layout, title, meters and size. Writes no
+        setting and starts nothing. Message thread.
+    */
+    void buildScreenshotScene (const bramble::screenshot::SceneConfig& scene);
 
 private:
     friend struct MainComponentTestAccess;
@@ -313,7 +323,6 @@ private:
     void popModalScrim();
     void dismissModalDialog (juce::Component::SafePointer<juce::DialogWindow>& window);
     void askAfterFailedQuitSave (const juce::String& error, std::function<void()> continuation);
-    bool sessionHasLoops() const;
     static int calibrationTestPad (const std::function<juce::String (int)>& labelForPad);
     void openPadTouchCalibrationFromSettings();
     void showPadTouchCalibration();
@@ -450,6 +459,32 @@ private:
 
     CogMenu buildCogMenu();
     void showCogMenu();
+    // Tracks (MainComponentTracks.cpp)
+    // Whether lowering the track count may drop tracks that are not Empty: only a project load
+    // and a fresh project may.
+    enum class LoopsOnRemoval
+    {
+        keep,
+        discard
+    };
+
+    void initTrackEditOverlay();
+    bool refuseTrackBeyondCap();
+    void removeLastLoopTrack (LoopsOnRemoval loops = LoopsOnRemoval::keep);
+    void addLoopTrack();
+    void setLoopTrackCount (int count, LoopsOnRemoval loops = LoopsOnRemoval::keep);
+    void syncTrackControlsToEngine();
+    void engineStateRestored();
+    void refreshAfterTrackChange();
+    void reconcileHarmoniesTracks();
+    void deleteEmptyTrack (int index);
+    void moveLoopTrack (int from, int to);
+    void keepHarmoniesTracksBesideLeaders();
+    void saveTrackRoutingByPosition();
+    bool sessionHasLoops() const;
+
+    // Screenshot scene (MainComponentScreenshotScene.cpp)
+    int sourceValueToItemId (int sourceValue) const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

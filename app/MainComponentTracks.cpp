@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "core/AppSettings.h"
 #include "core/DevLog.h"
 
 namespace
@@ -9,6 +10,10 @@ constexpr juce::uint32 kDirtyLabelColour = 0xffe3b341;
 constexpr int kTileInset = 3;
 
 const char* const kTrackActionSuffixes[] = { ".tap", ".stop", ".clear", ".muteToggle", ".undo", ".gain" };
+
+using State = LoopStateMachine::State;
+
+const juce::String kTrackCapMessage = "At most " + juce::String (LoopEngine::kMaxTracks) + " loop tracks";
 } // namespace
 
 //==============================================================================
@@ -34,6 +39,9 @@ void MainComponent::buildFirstTrackControls()
 
 void MainComponent::addTrackBelow()
 {
+    if (refuseTrackBeyondCap())
+        return;
+
     const auto index = engine.getNumTracks();
     engine.addTrack();
     buildTrackControlForIndex (index);
@@ -57,6 +65,43 @@ void MainComponent::addTrackBelow()
 
     repaint();
     markProjectDirty();
+}
+
+bool MainComponent::refuseTrackBeyondCap()
+{
+    if (engine.getNumTracks() < LoopEngine::kMaxTracks)
+        return false;
+
+    appendLog (kTrackCapMessage);
+    return true;
+}
+
+void MainComponent::initTrackEditOverlay()
+{
+    // The overlay's requests count only while tiles and tracks agree and no reconcile runs.
+    const auto settled = [this] { return ! reconcilingHarmonies && (int) trackControls.size() == engine.getNumTracks(); };
+
+    trackEditOverlay.getTrackCount = [this] { return juce::jmin ((int) trackControls.size(), engine.getNumTracks()); };
+    trackEditOverlay.getTrackBounds = [this] (int index) {
+        return juce::isPositiveAndBelow (index, (int) trackControls.size()) ? trackControls[(size_t) index]->getBounds()
+                                                                            : juce::Rectangle<int>();
+    };
+    trackEditOverlay.isTrackDeletable = [this] (int index) {
+        const auto* track = engine.getTrack (index);
+        return engine.getNumTracks() > 1 && track != nullptr && track->state.load() == State::Empty;
+    };
+    trackEditOverlay.getDoneBounds = [this] { return addTrackTile.getBounds(); };
+    trackEditOverlay.onDeleteTrack = [this, settled] (int index) {
+        if (settled() && juce::isPositiveAndBelow (index, engine.getNumTracks()))
+            deleteEmptyTrack (index);
+    };
+    trackEditOverlay.onMoveTrack = [this, settled] (int from, int to) {
+        if (from != to && settled() && juce::isPositiveAndBelow (from, engine.getNumTracks()) && juce::isPositiveAndBelow (to, engine.getNumTracks()))
+            moveLoopTrack (from, to);
+    };
+    trackEditOverlay.onDone = [this] { setTrackEditMode (false); };
+    trackEditOverlay.viewport = &tracksViewport;
+    tracksGrid.addChildComponent (trackEditOverlay);
 }
 
 void MainComponent::buildTrackControlForIndex (int index)
@@ -151,6 +196,275 @@ void MainComponent::removeLastTrackControl()
 }
 
 //==============================================================================
+void MainComponent::removeLastLoopTrack (LoopsOnRemoval loops)
+{
+    const auto n = engine.getNumTracks();
+
+    if (n <= 1)
+        return;
+
+    if (loops == LoopsOnRemoval::keep && engine.getTrack (n - 1)->state.load() != State::Empty)
+    {
+        appendLog ("Kept loop track " + juce::String (n) + ": it holds a loop");
+        return;
+    }
+
+    engine.removeLastTrack();
+    removeLastTrackControl();
+    appendLog ("Removed loop track " + juce::String (n));
+}
+
+void MainComponent::addLoopTrack()
+{
+    if (refuseTrackBeyondCap())
+        return;
+
+    const auto index = engine.getNumTracks();
+    engine.addTrack();
+    buildTrackControlForIndex (index);
+}
+
+void MainComponent::setLoopTrackCount (int count, LoopsOnRemoval loops)
+{
+    if (count > LoopEngine::kMaxTracks)
+    {
+        appendLog (kTrackCapMessage);
+        count = LoopEngine::kMaxTracks;
+    }
+
+    count = juce::jmax (1, count);
+
+    while (engine.getNumTracks() < count)
+    {
+        const auto index = engine.getNumTracks();
+        engine.addTrack();
+        buildTrackControlForIndex (index);
+    }
+
+    // Only the last track can go: one that stays ends the lowering.
+    while (engine.getNumTracks() > count)
+    {
+        const auto before = engine.getNumTracks();
+        removeLastLoopTrack (loops);
+
+        if (engine.getNumTracks() == before)
+            break;
+    }
+}
+
+void MainComponent::syncTrackControlsToEngine()
+{
+    while ((int) trackControls.size() < engine.getNumTracks())
+        buildTrackControlForIndex ((int) trackControls.size());
+
+    while ((int) trackControls.size() > engine.getNumTracks())
+        removeLastTrackControl();
+}
+
+void MainComponent::engineStateRestored()
+{
+    syncTrackControlsToEngine();
+    populateTrackSourceBoxes (false);
+    populateTrackMidiBoxes (false);
+    resized();
+    repaint();
+}
+
+void MainComponent::refreshAfterTrackChange()
+{
+    populateTrackSourceBoxes (false);
+    populateTrackMidiBoxes (false);
+    saveTrackRoutingByPosition();
+    updateLoopUi();
+    resized();
+    repaint();
+    markProjectDirty();
+}
+
+//==============================================================================
+void MainComponent::reconcileHarmoniesTracks()
+{
+    if (reconcilingHarmonies)
+        return;
+
+    const juce::ScopedValueSetter<bool> reconciling (reconcilingHarmonies, true);
+    auto changed = false;
+
+    // The count is read again at every step: the walk sees the tracks it adds and removes.
+    for (int j = 0; j < engine.getNumTracks(); ++j)
+    {
+        const auto voice = engine.getTrack (j)->inputSource.load() == LoopEngine::kSourceVoiceInput && engine.getHarmoniesLeaderIndex (j) == -1;
+        const auto harmonies = engine.getHarmoniesTrackIndex (j);
+
+        if (voice && harmonies == -1)
+        {
+            const auto* next = engine.getTrack (j + 1);
+
+            if (next != nullptr && next->inputSource.load() == LoopEngine::kSourceHarmonies && engine.linkHarmoniesTrack (j, j + 1))
+                continue;
+
+            if (refuseTrackBeyondCap())
+                continue;
+
+            if (engine.addHarmoniesTrack (j) < 0)
+                continue;
+
+            buildTrackControlForIndex (engine.getNumTracks() - 1);
+
+            if (juce::isPositiveAndBelow (j + 1, (int) trackControls.size()))
+                trackControls[(size_t) j + 1]->playAddedGlow();
+
+            changed = true;
+        }
+        else if (! voice && harmonies != -1)
+        {
+            if (engine.unlinkHarmoniesTrack (j) && engine.removeTrack (harmonies))
+            {
+                wantedTrackSources.clear();
+                removeLastTrackControl();
+            }
+
+            changed = true;
+        }
+    }
+
+    for (int i = 0; i < engine.getNumTracks(); ++i)
+    {
+        auto* track = engine.getTrack (i);
+
+        if (track->inputSource.load() == LoopEngine::kSourceHarmonies && engine.getHarmoniesLeaderIndex (i) == -1)
+        {
+            track->inputSource.exchange (LoopEngine::kSourceNone);
+            changed = true;
+        }
+    }
+
+    if (changed)
+        refreshAfterTrackChange();
+
+    const auto count = juce::jmin ((int) trackControls.size(), engine.getNumTracks());
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto leader = engine.getHarmoniesLeaderIndex (i);
+        const auto follower = engine.getHarmoniesTrackIndex (i);
+        auto& tile = *trackControls[(size_t) i];
+
+        if (leader != -1)
+            tile.setHarmonyRole (TrackControlComponent::HarmonyRole::follower, leader + 1);
+        else if (follower != -1)
+            tile.setHarmonyRole (TrackControlComponent::HarmonyRole::leader, follower + 1);
+        else
+            tile.setHarmonyRole (TrackControlComponent::HarmonyRole::none, 0);
+    }
+}
+
+void MainComponent::deleteEmptyTrack (int index)
+{
+    if (! juce::isPositiveAndBelow (index, engine.getNumTracks()))
+        return;
+
+    const auto leader = engine.getHarmoniesLeaderIndex (index);
+    const auto voiceIndex = leader != -1 ? leader : (engine.getHarmoniesTrackIndex (index) != -1 ? index : -1);
+
+    if (voiceIndex != -1)
+    {
+        auto* voiceTrack = engine.getTrack (voiceIndex);
+
+        if (voiceTrack->state.load() != State::Empty)
+            return;
+
+        // Without the voice input the reconcile drops the harmonies track.
+        voiceTrack->inputSource.exchange (LoopEngine::kSourceNone);
+        reconcileHarmoniesTracks();
+        refreshAfterTrackChange();
+
+        if (leader != -1)
+            return;
+    }
+
+    if (! engine.removeTrack (index))
+        return;
+
+    wantedTrackSources.clear();
+    removeLastTrackControl();
+    refreshAfterTrackChange();
+    appendLog ("Deleted empty loop track " + juce::String (index + 1));
+}
+
+//==============================================================================
+void MainComponent::moveLoopTrack (int from, int to)
+{
+    const auto n = engine.getNumTracks();
+
+    if (from == to || ! juce::isPositiveAndBelow (from, n) || ! juce::isPositiveAndBelow (to, n))
+        return;
+
+    engine.moveTrack (from, to);
+    keepHarmoniesTracksBesideLeaders();
+    refreshAfterTrackChange();
+    appendLog ("Moved loop track " + juce::String (from + 1) + " to position " + juce::String (to + 1));
+}
+
+void MainComponent::keepHarmoniesTracksBesideLeaders()
+{
+    for (int pass = 0; pass < engine.getNumTracks(); ++pass)
+    {
+        auto moved = false;
+
+        for (int k = 0; k < engine.getNumTracks() && ! moved; ++k)
+        {
+            const auto harmonies = engine.getHarmoniesTrackIndex (k);
+
+            if (harmonies < 0 || harmonies == k + 1)
+                continue;
+
+            // Taking a track from before the leader shifts the leader down to k - 1.
+            engine.moveTrack (harmonies, harmonies > k ? k + 1 : k);
+            moved = true;
+        }
+
+        if (! moved)
+            return;
+    }
+}
+
+void MainComponent::saveTrackRoutingByPosition()
+{
+    wantedTrackSources.clear();
+
+    auto& settings = AppSettings::get();
+    const auto hostKeepsSources = backend.hostOwnsPersistence();
+
+    for (int i = 0; i < engine.getNumTracks(); ++i)
+    {
+        const auto* track = engine.getTrack (i);
+        const juce::String index (i);
+
+        if (! hostKeepsSources)
+            settings.setValue ("track" + juce::String (i + 1) + "Source", track->inputSource.load());
+
+        const auto midiIn = track->getMidiInDeviceId();
+        const auto midiOut = track->getMidiOutDeviceId();
+
+        settings.setValue ("trackMidiIn_" + index, midiIn);
+        settings.setValue ("trackMidiInChannel_" + index, track->midiInChannel.load());
+        settings.setValue ("trackMidiOut_" + index, midiOut);
+        settings.setValue ("trackMidiOutChannel_" + index, track->midiOutChannel.load());
+    }
+}
+
+bool MainComponent::sessionHasLoops() const
+{
+    const juce::ScopedLock sl (engine.engineLock);
+
+    for (int i = 0; i < engine.getNumTracks(); ++i)
+        if (const auto* track = engine.getTrack (i); track != nullptr && track->length.load() > 0 && track->loopBuffer.getNumSamples() > 0)
+            return true;
+
+    return false;
+}
+
 void MainComponent::markProjectDirty()
 {
     if (projectDirty)

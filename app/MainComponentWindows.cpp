@@ -298,17 +298,6 @@ void MainComponent::askAfterFailedQuitSave (const juce::String& error, std::func
                      .getComponent();
 }
 
-bool MainComponent::sessionHasLoops() const
-{
-    const juce::ScopedLock hold (engine.engineLock);
-
-    for (int i = 0; i < engine.getNumTracks(); ++i)
-        if (const auto* track = engine.getTrack (i); track != nullptr && track->length.load() > 0 && track->loopBuffer.getNumSamples() > 0)
-            return true;
-
-    return false;
-}
-
 //==============================================================================
 int MainComponent::calibrationTestPad (const std::function<juce::String (int)>& labelForPad)
 {

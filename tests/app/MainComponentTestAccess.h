@@ -249,4 +249,24 @@ struct MainComponentTestAccess
         jassertfalse;
         return c;
     }
+    // Tracks
+    using LoopsOnRemoval = MainComponent::LoopsOnRemoval;
+
+    static void setLoopTrackCount (MainComponent& c, int n, LoopsOnRemoval loops = LoopsOnRemoval::keep) { c.setLoopTrackCount (n, loops); }
+    static void removeLastLoopTrack (MainComponent& c, LoopsOnRemoval loops = LoopsOnRemoval::keep) { c.removeLastLoopTrack (loops); }
+    static void addLoopTrack (MainComponent& c) { c.addLoopTrack(); }
+    static void syncTrackControlsToEngine (MainComponent& c) { c.syncTrackControlsToEngine(); }
+    static void engineStateRestored (MainComponent& c) { c.engineStateRestored(); }
+    static void reconcileHarmoniesTracks (MainComponent& c) { c.reconcileHarmoniesTracks(); }
+    static void deleteEmptyTrack (MainComponent& c, int index) { c.deleteEmptyTrack (index); }
+    static void moveLoopTrack (MainComponent& c, int from, int to) { c.moveLoopTrack (from, to); }
+    static void keepHarmoniesTracksBesideLeaders (MainComponent& c) { c.keepHarmoniesTracksBesideLeaders(); }
+    static bool sessionHasLoops (MainComponent& c) { return c.sessionHasLoops(); }
+    static bool& reconcilingHarmonies (MainComponent& c) { return c.reconcilingHarmonies; }
+    static bool& populatingSources (MainComponent& c) { return c.populatingSources; }
+    static auto& wantedTrackSources (MainComponent& c) { return c.wantedTrackSources; }
+    static int padPanelModeIndex (MainComponent& c) { return (int) c.padPanelMode; }
+    static int padSplitIndex (MainComponent& c) { return (int) c.padSplit; }
+    static std::vector<float>& screenshotInputLevels (MainComponent& c) { return c.screenshotInputLevels; }
+    static LoopEngine& engine (MainComponent& c) { return c.engine; }
 };

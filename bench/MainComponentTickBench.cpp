@@ -1,0 +1,253 @@
+#include "app/MainComponent.h"
+#include "tests/app/FakeAudioBackend.h"
+#include "tests/app/MainComponentTestAccess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+
+// The main component's UI tick over sixteen playing loops, in process and without painting, and
+// the cost of adding the last track the cap allows (tile, refills and layout); then the same tick
+// in a real window on an X display with the JACK dummy device.
+
+// The framework's blocking dispatch step (runDispatchLoopUntil polls with 1 ms sleeps, whose
+// wake-ups would be counted as the message thread's work).
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using Access = MainComponentTestAccess;
+
+constexpr int kPlayingTracks = 16;
+constexpr int kLoopSamples = 96000;
+constexpr int kBlockSamples = 256;
+
+struct HostedComponent
+{
+    HostedComponent()
+    {
+        engine.prepareForOfflineRender (48000.0, kBlockSamples);
+        main = std::make_unique<MainComponent> (engine, backend, calibrator, true);
+    }
+
+    LoopEngine engine;
+    LatencyCalibrator calibrator;
+    bramble::test::FakeAudioBackend backend;
+    std::unique_ptr<MainComponent> main;
+};
+
+void MainComponentTickSixteenPlaying (benchmark::State& state)
+{
+    HostedComponent h;
+    Access::setLoopTrackCount (*h.main, kPlayingTracks);
+
+    for (int i = 0; i < kPlayingTracks; ++i)
+    {
+        auto& track = *h.engine.getTrack (i);
+        track.length.exchange (kLoopSamples);
+        track.state.exchange (LoopStateMachine::State::Playing);
+    }
+
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        // What the audio thread publishes between two ticks: positions and meters move.
+        position = (position + 1600) % kLoopSamples;
+
+        for (int i = 0; i < kPlayingTracks; ++i)
+        {
+            auto& track = *h.engine.getTrack (i);
+            track.playPosition.exchange ((position + i * kBlockSamples) % kLoopSamples);
+            track.outputPeak.exchange ((float) ((position / kBlockSamples + i) % 10) / 10.0f);
+        }
+
+        Access::tick (*h.main);
+    }
+}
+BENCHMARK (MainComponentTickSixteenPlaying)->Unit (benchmark::kMicrosecond);
+
+void MainComponentAddSixtyFourthTrack (benchmark::State& state)
+{
+    HostedComponent h;
+    h.main->setSize (980, 760);
+    Access::setLoopTrackCount (*h.main, LoopEngine::kMaxTracks - 1);
+
+    for (auto _ : state)
+    {
+        Access::addTrackTile (*h.main).onClick();
+
+        state.PauseTiming();
+        Access::setLoopTrackCount (*h.main, LoopEngine::kMaxTracks - 1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (MainComponentAddSixtyFourthTrack)->Unit (benchmark::kMillisecond)->Iterations (20);
+
+//==============================================================================
+double threadCpuSeconds() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
+
+/** The CPU seconds of this process's threads named name (utime + stime from /proc). */
+double namedThreadsCpuSeconds (const juce::String& name)
+{
+    const auto ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
+    double total = 0.0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != name)
+            continue;
+
+        // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+        const auto stat = task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false);
+        const auto fields = juce::StringArray::fromTokens (stat, " ", {});
+
+        if (fields.size() > 12)
+            total += (fields[11].getDoubleValue() + fields[12].getDoubleValue()) / ticksPerSecond;
+    }
+
+    return total;
+}
+
+void pumpFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Dispatches messages as the program's own loop does, sleeping until the next one comes. */
+void dispatchFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+/** jackd on the dummy driver under a private name, for as long as it lives. */
+struct DummyJackServer
+{
+    DummyJackServer()
+    {
+        const auto name = "bramble-tick-bench-" + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
+        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        setenv ("JACK_NO_START_SERVER", "1", 1);
+        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        started = process.start (juce::StringArray { "jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256" }, 0);
+        // Up once jack_lsp reaches it (about 1.5 s), at most 10 s.
+        for (int attempt = 0; started && attempt < 100; ++attempt)
+        {
+            juce::ChildProcess probe;
+
+            if (probe.start (juce::StringArray { "jack_lsp" }, 0) && probe.waitForProcessToFinish (2000) && probe.getExitCode() == 0)
+                return;
+
+            juce::Thread::sleep (100);
+        }
+    }
+
+    ~DummyJackServer() { process.kill(); }
+
+    juce::ChildProcess process;
+    bool started = false;
+};
+
+// The UI tick of the desktop program in its window: sixteen tracks recorded for a second through
+// their request flags and playing (arg 1) or left Empty (arg 0), the message loop pumped for 10 s. Reports the message thread's
+// CPU per tick and the share of one core that the OpenGL thread takes (0 without one). Needs an X
+// display (Xvfb) and jackd.
+void MainComponentTickOnDisplay (benchmark::State& state)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        state.SkipWithError ("needs an X display");
+        return;
+    }
+
+    DummyJackServer server;
+
+    if (! server.started)
+    {
+        state.SkipWithError ("jackd is not installed");
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        auto main = std::make_unique<MainComponent> (false);
+        main->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        main->setVisible (true);
+
+        bool opened = false;
+        main->startAudioInitialisation ([&opened] { opened = true; });
+
+        while (! opened)
+            pumpFor (20);
+
+        if (Access::engine (*main).getSampleRate() <= 0.0)
+        {
+            state.SkipWithError ("the JACK dummy device did not open");
+            main->removeFromDesktop();
+            return;
+        }
+
+        Access::setLoopTrackCount (*main, kPlayingTracks);
+        main->resized();
+
+        auto& engine = Access::engine (*main);
+        engine.syncRecord.exchange (false);
+
+        // Arg 0 leaves the tracks Empty: the tiles then repaint nothing from tick to tick.
+        if (state.range (0) != 0)
+        {
+            for (int i = 0; i < kPlayingTracks; ++i)
+                engine.getTrack (i)->pressRequest.exchange (true);
+
+            pumpFor (1000);
+
+            for (int i = 0; i < kPlayingTracks; ++i)
+                engine.getTrack (i)->pressRequest.exchange (true);
+        }
+
+        pumpFor (500);
+
+        int playing = 0;
+
+        for (int i = 0; i < kPlayingTracks; ++i)
+            playing += engine.getTrack (i)->state.load() == LoopStateMachine::State::Playing ? 1 : 0;
+
+        const auto cpuBefore = threadCpuSeconds();
+        const auto glBefore = namedThreadsCpuSeconds ("OpenGL Renderer");
+        int ticks = 0;
+
+        // The frame counter publishes the ticks of each second.
+        for (int second = 0; second < 10; ++second)
+        {
+            dispatchFor (1000);
+            ticks += Access::fpsOverlay (*main).getShownFps();
+        }
+
+        const auto cpu = threadCpuSeconds() - cpuBefore;
+        const auto gl = namedThreadsCpuSeconds ("OpenGL Renderer") - glBefore;
+
+        state.SetIterationTime (ticks > 0 ? cpu / ticks : cpu);
+        state.counters["ticks"] = ticks;
+        state.counters["playing"] = playing;
+        state.counters["msgCpuPerTick_us"] = ticks > 0 ? cpu / ticks * 1.0e6 : 0.0;
+        state.counters["glCoreShare"] = gl / 10.0;
+
+        main->removeFromDesktop();
+        main = nullptr;
+    }
+}
+BENCHMARK (MainComponentTickOnDisplay)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (1)->Arg (1)->Arg (0);
+
+} // namespace
