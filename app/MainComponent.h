@@ -15,6 +15,7 @@
 #include "services/Announcement.h"
 #include "services/AnnouncementsClient.h"
 #include "services/FeedbackClient.h"
+#include "settings/MidiDeviceListProvider.h"
 #include "ui/AddTrackPanel.h"
 #include "ui/FpsOverlay.h"
 #include "ui/IconButton.h"
@@ -35,6 +36,7 @@
 #include <memory>
 #include <vector>
 
+class PortVisibilityPanel;
 struct MainComponentTestAccess;
 
 //==============================================================================
@@ -293,6 +295,28 @@ private:
 
     /** Asks for the record-audio permission; the framework grants it at once on this platform. */
     std::function<void (std::function<void (bool)>)> requestMicrophonePermission;
+
+    // Routing (settings/MainComponentRouting.cpp)
+    juce::String sourceName (int sourceValue) const;
+    static int sourceValueToItemId (int sourceValue) noexcept;
+    static int itemIdToSourceValue (int itemId) noexcept;
+    static juce::String getTrackSourceKey (int index);
+    static juce::String getTrackMidiInKey (int index);
+    static juce::String getTrackMidiOutKey (int index);
+    static juce::String getTrackMidiInChannelKey (int index);
+    static juce::String getTrackMidiOutChannelKey (int index);
+    static juce::String formatMidiChannel (int channel);
+    static juce::String formatMidiRouting (const juce::String& identifier, int channel);
+    static juce::StringArray hiddenPorts (const char* settingsKey);
+    juce::String audioInputPortKey (const juce::String& label) const;
+    juce::StringArray getCurrentInputChannelNames() const;
+    std::function<bool (const juce::String&, int)> makeMidiActivityQuery() const;
+    void wirePortsTab (PortVisibilityPanel& panel);
+    void applyHiddenPortsChange (const juce::String& settingsKey, const juce::StringArray& sectionPortKeys,
+                                 const juce::StringArray& hiddenKeys);
+    void reconcileHarmoniesTracks();
+
+    bramble::MidiDeviceListProvider midiDeviceList;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -19,8 +19,6 @@ public:
 
     bool hasDeviceControls() const override { return true; }
     bool hasCalibration() const override { return true; }
-    bool usesHostMidi() const override { return false; }
-    bool hostOwnsPersistence() const override { return false; }
 
     juce::String openAudioDevice (int numInputChannels) override
     {
@@ -52,7 +50,6 @@ public:
     juce::StringArray getOutputDeviceNames() override { return { "system" }; }
     juce::StringArray getInputDeviceNames() override { return {}; }
     juce::String getCurrentOutputDeviceName() override { return "system"; }
-    juce::String getCurrentInputDeviceName() override { return {}; }
     juce::String setOutputDevice (const juce::String&) override { return {}; }
     juce::String setInputDevice (const juce::String&) override { return {}; }
     int getCurrentBufferSize() override { return 1000; }
@@ -63,7 +60,6 @@ public:
     bool isToneEnabled() const override { return false; }
 
     juce::String getCurrentDeviceName() const override { return {}; }
-    juce::StringArray getActiveInputChannelNames() const override { return {}; }
     int getNumDeviceOutputChannels() const override { return requestedOutputs; }
 
     void setNumOutputChannels (int numChannels) override
@@ -71,6 +67,20 @@ public:
         requestedOutputs = numChannels;
         calls.add ("setNumOutputChannels " + juce::String (numChannels));
     }
+
+    //==============================================================================
+    // Routing: the inputs and MIDI ownership a test sets up.
+    juce::StringArray activeInputNames;
+    juce::String inputDeviceName;
+    juce::StringArray busyMidiInputs;
+    bool hostMidi = false;
+    bool hostPersistence = false;
+
+    bool usesHostMidi() const override { return hostMidi; }
+    bool hostOwnsPersistence() const override { return hostPersistence; }
+    juce::String getCurrentInputDeviceName() override { return inputDeviceName; }
+    juce::StringArray getActiveInputChannelNames() const override { return activeInputNames; }
+    juce::StringArray getBusyMidiInputIdentifiers() const override { return busyMidiInputs; }
 };
 
 } // namespace bramble::test

@@ -36,4 +36,19 @@ struct MainComponentTestAccess
     }
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
+
+    // Routing
+    using WantedTrackSource = MainComponent::WantedTrackSource;
+    static void populateSources (MainComponent& c, bool restore) { c.populateTrackSourceBoxes (restore); }
+    static void populateMidi (MainComponent& c, bool restore) { c.populateTrackMidiBoxes (restore); }
+    static void applySource (MainComponent& c, int index) { c.applyTrackSourceSelection (index); }
+    static void applyMidiIn (MainComponent& c, int index, const juce::String& id, int channel) { c.applyTrackMidiInSelection (index, id, channel); }
+    static void applyMidiOut (MainComponent& c, int index, const juce::String& id, int channel) { c.applyTrackMidiOutSelection (index, id, channel); }
+    static juce::String sourceName (MainComponent& c, int value) { return c.sourceName (value); }
+    static int sourceValueToItemId (int value) { return MainComponent::sourceValueToItemId (value); }
+    static int itemIdToSourceValue (int id) { return MainComponent::itemIdToSourceValue (id); }
+    static auto& wantedSources (MainComponent& c) { return c.wantedTrackSources; }
+    static InputActivityStrip& inputStrip (MainComponent& c) { return c.inputStrip; }
+    static bramble::MidiDeviceListProvider& midiDevices (MainComponent& c) { return c.midiDeviceList; }
+    static void wirePortsTab (MainComponent& c, PortVisibilityPanel& panel) { c.wirePortsTab (panel); }
 };
