@@ -151,6 +151,8 @@ TEST (MainComponentRoutingSources, RestoringRefillOfEveryDeviceStoredSourceAndHi
         { "hidden, empty array", 2, {}, "[]", withSpecials (two), 2, -2, {}, shown2 },
         { "hidden, an object", 2, {}, "{\"a\": \"Dev | In 1\"}", withSpecials (two), 2, -2, {}, shown2 },
         { "hidden, another device", 2, {}, "[\"Other | Stereo 1/2\"]", withSpecials (two), 2, -2, {}, shown2 },
+        { "hidden, nested 100000 deep", 2, {}, juce::String::repeatedString ("[", 100000), withSpecials (two), 2, -2, {}, shown2 },
+        { "hidden, non-string entries", 2, {}, "[5, null, {\"Dev | In 1\": 1}, \"Dev | In 2\"]", withSpecials ({ "Stereo 1/2*=2", "In 1*=100" }), 2, -2, {}, shown2 },
         { "hidden channel twice", 2, {}, "[\"Dev | In 2\", \"Dev | In 2\"]", withSpecials ({ "Stereo 1/2*=2", "In 1*=100" }), 2, -2, {}, shown2 },
         { "hidden first pair and channel",
           5,
