@@ -75,6 +75,25 @@ void TrackRoutingRefill (benchmark::State& state)
 }
 BENCHMARK (TrackRoutingRefill)->Unit (benchmark::kMillisecond);
 
+// The same after the MIDI input list changed (an input turns busy and free again): every MIDI
+// In box is rebuilt; boxes whose lists stayed the same are kept.
+void TrackRoutingRefillChangedInputs (benchmark::State& state)
+{
+    RoutedMain r;
+    Access::populateSources (*r.main, true);
+    Access::populateMidi (*r.main, true);
+    bool busy = false;
+
+    for (auto _ : state)
+    {
+        busy = ! busy;
+        r.backend.busyMidiInputs = busy ? juce::StringArray ("In-id-1") : juce::StringArray();
+        Access::populateSources (*r.main, false);
+        Access::populateMidi (*r.main, false);
+    }
+}
+BENCHMARK (TrackRoutingRefillChangedInputs)->Unit (benchmark::kMillisecond);
+
 // The first start: every track gets the first input, and its key is written at once.
 void TrackRoutingFirstStartRefill (benchmark::State& state)
 {
