@@ -29,7 +29,8 @@ const char* const kBusySuffix = " (in use by another app)";
 */
 std::optional<int> readStoredInt (const juce::String& text)
 {
-    auto p = text.trim().getCharPointer();
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
     const bool negative = *p == '-';
 
     if (negative)
