@@ -178,6 +178,8 @@ private:
     static TrackViewState buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar);
     static TrackLamps lampsFor (const LoopTrack& track, juce::uint32 nowMs);
     void updateLoopUi();
+    std::vector<ShaderBackground::Circle> collectShaderCircles() const;
+    void publishShaderCircles();
     void publishPendingLoopEvent();
     void updateTempoButton();
     void updateStatusTexts();

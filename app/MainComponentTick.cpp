@@ -102,7 +102,10 @@ void MainComponent::timerCallback()
     if (shaderBackgroundEnabled)
     {
         if (shaderRepaintCounter + 1 >= kBackgroundRepaintTicks)
+        {
             shaderRepaintCounter = 0;
+            shaderBackground.triggerRepaint();
+        }
         else
             ++shaderRepaintCounter;
     }
@@ -116,6 +119,28 @@ void MainComponent::timerCallback()
     updateLoopUi();
     publishPendingLoopEvent();
     updateStatusTexts();
+}
+
+//==============================================================================
+std::vector<ShaderBackground::Circle> MainComponent::collectShaderCircles() const
+{
+    std::vector<ShaderBackground::Circle> circles;
+    circles.reserve (trackControls.size());
+
+    for (const auto& tile : trackControls)
+    {
+        const auto ring = tile->getRingArea();
+        const auto centre = getLocalPoint (tile.get(), juce::Point<int> (ring.getX() + ring.getWidth() / 2, ring.getY() + ring.getHeight() / 2));
+        circles.push_back ({ (float) centre.x, (float) centre.y, (float) ring.getWidth() * 0.5f, tile->getStateColour() });
+    }
+
+    return circles;
+}
+
+void MainComponent::publishShaderCircles()
+{
+    shaderBackground.setCircles (collectShaderCircles());
+    shaderBackground.setClipArea (tracksViewport.getBounds());
 }
 
 //==============================================================================
@@ -140,6 +165,8 @@ void MainComponent::updateLoopUi()
             tile.setMidiActivity (lamps.midiIn, lamps.midiOut);
         }
     }
+
+    publishShaderCircles();
 }
 
 TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar)

@@ -1,6 +1,7 @@
 #include "drums/DrumSampler.h"
 
 #include "drums/DrumSampleLoader.h"
+#include "drums/ParallelFor.h"
 #include "resources/BrambleResources.h"
 
 namespace
@@ -277,8 +278,8 @@ void DrumSampler::rebuildKit()
     auto pads = std::make_unique<DrumEngine::PadSet>();
     const auto& def = kKits[kit.load()];
 
-    for (int i = 0; i < kNumPads; ++i)
-        (*pads)[(size_t) i] = buildLayeredPad (def.layeredPads[i], sampleRate);
+    // Each pad decodes on its own core: a kit is over a hundred recordings.
+    bramble::parallelFor (kNumPads, [&] (int i) { (*pads)[(size_t) i] = buildLayeredPad (def.layeredPads[i], sampleRate); });
 
     swapInPads (std::move (*pads));
     kitLoaded = true;

@@ -5,6 +5,7 @@
 #include "drums/GrooveInstrument.h"
 #include "drums/GrooveStyle.h"
 #include "drums/InsertionSort.h"
+#include "drums/ParallelFor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,8 @@ const bramble::GrooveStyle* styleAt (int index)
 
 //==============================================================================
 GrooveMachine::GrooveMachine (PadLoader padLoader)
-    : loadPad (padLoader ? std::move (padLoader) : PadLoader (&DrumSampler::loadLayeredPad))
+    : loaderIsBuiltIn (padLoader == nullptr),
+      loadPad (padLoader ? std::move (padLoader) : PadLoader (&DrumSampler::loadLayeredPad))
 {
     // Build the constant tables here, never first on the audio thread.
     bramble::grooveStyles();
@@ -83,8 +85,8 @@ void GrooveMachine::loadStyle()
     const auto& instruments = bramble::grooveInstruments();
     const auto numSlots = std::min (groove.slots.size(), (size_t) kNumSlots);
 
-    for (size_t b = 0; b < numSlots; ++b)
-    {
+    const auto loadSlot = [&] (int slot) {
+        const auto b = (size_t) slot;
         const auto& instrument = instruments[(size_t) groove.slots[b]];
         const auto* stem = style->altKit ? instrument.altStem : instrument.stem;
         const int layers = style->altKit ? instrument.altLayers : instrument.layers;
@@ -92,7 +94,14 @@ void GrooveMachine::loadStyle()
         pads[b] = loadPad (stem, layers, kRoundRobinsPerLayer, instrument.chokeGroup, sampleRate);
         pads[b].gain = style->altKit ? instrument.altGain : instrument.gain;
         notes[b] = instrument.gmNote;
-    }
+    };
+
+    // The built-in loader decodes each slot on its own core; a loader handed in runs in order.
+    if (loaderIsBuiltIn)
+        bramble::parallelFor ((int) numSlots, loadSlot);
+    else
+        for (int b = 0; b < (int) numSlots; ++b)
+            loadSlot (b);
 
     const juce::SpinLock::ScopedLockType lock (styleLock);
     engine.setSampleRate (sampleRate);

@@ -106,6 +106,7 @@ private:
     void grooveHit (int slot, float velocity, int sampleOffset) override;
     void loadStyle();
 
+    bool loaderIsBuiltIn = true;
     PadLoader loadPad;
     DrumEngine engine;
     juce::SpinLock styleLock;

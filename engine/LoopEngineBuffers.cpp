@@ -1,5 +1,6 @@
 #include "core/DevLog.h"
 #include "engine/LoopEngine.h"
+#include "engine/PageResidency.h"
 
 using State = LoopStateMachine::State;
 
@@ -45,10 +46,13 @@ juce::AudioBuffer<float> copyOfStart (const juce::AudioBuffer<float>& source, in
 LoopEngine::TrackBuffers LoopEngine::allocateTrackBuffers (int channels, int samples)
 {
     TrackBuffers buffers;
-    buffers.loop.setSize (channels, samples);
-    buffers.loop.clear();
-    buffers.layer.setSize (channels, samples);
-    buffers.layer.clear();
+
+    for (auto* buffer : { &buffers.loop, &buffers.layer })
+    {
+        buffer->setSize (channels, samples);
+        bramble::clearResident (*buffer);
+    }
+
     return buffers;
 }
 

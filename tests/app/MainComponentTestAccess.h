@@ -37,6 +37,9 @@ struct MainComponentTestAccess
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
 
+    // Background
+    static std::vector<ShaderBackground::Circle> shaderCircles (MainComponent& c) { return c.collectShaderCircles(); }
+
     // Routing
     using WantedTrackSource = MainComponent::WantedTrackSource;
     static void populateSources (MainComponent& c, bool restore) { c.populateTrackSourceBoxes (restore); }

@@ -218,3 +218,30 @@ TEST (MainComponentTick, AChangedMidiDeviceListSetsTheInputsUpAgainOnceASecond)
 }
 
 } // namespace
+
+//==============================================================================
+TEST (MainComponentTick, BackgroundHalosSitOnTheRingsInTheirStateColours)
+{
+    HostedMain main;
+    main.engine.prepare (kSmallRate, 64, 2);
+    main.engine.prepareLoopBuffer (false);
+    (*main).setSize (980, 760);
+    main.engine.getTrack (1)->state = State::Recording;
+    Access::tick (*main);
+
+    const auto circles = Access::shaderCircles (*main);
+    const auto& tiles = Access::tiles (*main);
+    ASSERT_EQ (circles.size(), tiles.size());
+
+    for (size_t i = 0; i < circles.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& tile = *tiles[i];
+        const auto ring = (*main).getLocalArea (&tile, tile.getRingArea()).toFloat();
+        EXPECT_GT (circles[i].radius, 0.0f);
+        EXPECT_FLOAT_EQ (circles[i].radius, ring.getWidth() * 0.5f);
+        EXPECT_NEAR (circles[i].x, ring.getCentreX(), 0.5f);
+        EXPECT_NEAR (circles[i].y, ring.getCentreY(), 0.5f);
+        EXPECT_EQ (circles[i].tint, TrackControlComponent::colourForState (i == 1 ? State::Recording : State::Empty));
+    }
+}

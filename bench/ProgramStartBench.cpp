@@ -1,0 +1,371 @@
+// Start-up of the desktop program, phase by phase: an X root-window observer times the splash's
+// map and the main window's resize to 980 x 760, a JACK client the registration of the program's
+// own client (the device opening). Uses DISPLAY when it opens, else its own Xvfb, and always a
+// private JACK dummy server. Times run from just before the program is started.
+
+#include <benchmark/benchmark.h>
+#include <jack/jack.h>
+#include <juce_core/juce_core.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr double kTimeoutSeconds = 30.0;
+
+const char* const kWmAtoms[] = {
+    "WM_PROTOCOLS",
+    "WM_TAKE_FOCUS",
+    "WM_DELETE_WINDOW",
+    "_NET_WM_PING",
+    "WM_CHANGE_STATE",
+    "WM_STATE",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_COMBO",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_ABOVE",
+};
+
+double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+pid_t spawn (const juce::StringArray& arguments, const juce::StringPairArray& extraEnvironment, const juce::File& output)
+{
+    std::vector<std::string> args, env;
+
+    for (const auto& a : arguments)
+        args.push_back (a.toStdString());
+
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const juce::String entry (*e);
+
+        if (! extraEnvironment.containsKey (entry.upToFirstOccurrenceOf ("=", false, false)))
+            env.emplace_back (*e);
+    }
+
+    for (const auto& key : extraEnvironment.getAllKeys())
+        env.push_back ((key + "=" + extraEnvironment[key]).toStdString());
+
+    std::vector<char*> argv, envp;
+
+    for (auto& a : args)
+        argv.push_back (a.data());
+
+    for (auto& e : env)
+        envp.push_back (e.data());
+
+    argv.push_back (nullptr);
+    envp.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 1, output.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+
+    pid_t pid = -1;
+
+    if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+
+    posix_spawn_file_actions_destroy (&actions);
+    return pid;
+}
+
+void stop (pid_t& pid, int signal)
+{
+    if (pid <= 0)
+        return;
+
+    kill (pid, signal);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        if (waitpid (pid, nullptr, WNOHANG) == pid)
+        {
+            pid = -1;
+            return;
+        }
+
+        usleep (100000);
+    }
+
+    kill (pid, SIGKILL);
+    waitpid (pid, nullptr, 0);
+    pid = -1;
+}
+
+//==============================================================================
+/** The X server and the JACK dummy server that the runs share. */
+struct Servers
+{
+    juce::File folder = juce::File::createTempFile ("bramble-start");
+    juce::String display, jackServer = "bramble-start-" + juce::String (getpid());
+    pid_t xvfb = -1, jackd = -1;
+    juce::String problem;
+
+    Servers()
+    {
+        folder.createDirectory();
+        display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+
+        if (! displayOpens (display))
+            startXvfb();
+
+        if (problem.isEmpty())
+            internWmAtoms();
+
+        if (problem.isEmpty())
+            startJack();
+    }
+
+    ~Servers()
+    {
+        stop (jackd, SIGTERM);
+        stop (xvfb, SIGTERM);
+        folder.deleteRecursively();
+    }
+
+    static bool displayOpens (const juce::String& name)
+    {
+        if (name.isEmpty())
+            return false;
+
+        if (auto* d = XOpenDisplay (name.toRawUTF8()))
+        {
+            XCloseDisplay (d);
+            return true;
+        }
+
+        return false;
+    }
+
+    void startXvfb()
+    {
+        for (int n = 90 + getpid() % 100; n < 400 && xvfb <= 0; n += 7)
+        {
+            if (juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists())
+                continue;
+
+            display = ":" + juce::String (n);
+            xvfb = spawn ({ "Xvfb", display, "-screen", "0", "1920x1080x24", "-noreset", "+extension", "GLX" }, {}, folder.getChildFile ("xvfb.log"));
+
+            for (int i = 0; i < 100 && ! displayOpens (display); ++i)
+                usleep (50000);
+
+            if (! displayOpens (display))
+                stop (xvfb, SIGKILL);
+        }
+
+        if (xvfb <= 0)
+            problem = "no X display and no Xvfb";
+    }
+
+    void internWmAtoms()
+    {
+        if (auto* d = XOpenDisplay (display.toRawUTF8()))
+        {
+            for (auto* atom : kWmAtoms)
+                XInternAtom (d, atom, False);
+
+            XSync (d, False);
+            XCloseDisplay (d);
+        }
+    }
+
+    void startJack()
+    {
+        setenv ("JACK_NO_START_SERVER", "1", 1);
+        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        setenv ("JACK_DEFAULT_SERVER", jackServer.toRawUTF8(), 1);
+        jackd = spawn ({ "jackd", "-n", jackServer, "-d", "dummy", "-r", "48000", "-p", "256" }, {}, folder.getChildFile ("jackd.log"));
+
+        for (int i = 0; i < 600; ++i)
+        {
+            jack_status_t status {};
+
+            if (auto* client = jack_client_open ("bramble-start-probe", JackNoStartServer, &status))
+            {
+                jack_client_close (client);
+                return;
+            }
+
+            usleep (100000);
+        }
+
+        problem = "the JACK dummy server did not start: " + folder.getChildFile ("jackd.log").loadFileAsString().trim();
+    }
+};
+
+//==============================================================================
+/** Times one start: the splash mapped, the device's client registered, the window at 980 x 760. */
+struct StartObserver
+{
+    std::optional<double> splash, deviceOpen, handOver;
+    Clock::time_point start;
+    std::atomic<double> registeredAt { -1.0 };
+    jack_client_t* jack = nullptr;
+    Display* x = nullptr;
+
+    explicit StartObserver (const juce::String& display)
+    {
+        x = XOpenDisplay (display.toRawUTF8());
+
+        if (x != nullptr)
+            XSelectInput (x, DefaultRootWindow (x), SubstructureNotifyMask);
+
+        jack_status_t status {};
+        jack = jack_client_open ("bramble-start-observer", JackNoStartServer, &status);
+
+        if (jack != nullptr)
+        {
+            jack_set_client_registration_callback (
+                jack,
+                [] (const char* name, int registered, void* arg) {
+                    auto& self = *static_cast<StartObserver*> (arg);
+
+                    if (registered != 0 && juce::String (name) != "bramble-start-observer" && self.registeredAt.load() < 0.0)
+                        self.registeredAt = secondsSince (self.start);
+                },
+                this);
+            jack_activate (jack);
+        }
+
+        if (x != nullptr)
+            XSync (x, True);
+    }
+
+    ~StartObserver()
+    {
+        if (jack != nullptr)
+            jack_client_close (jack);
+
+        if (x != nullptr)
+            XCloseDisplay (x);
+    }
+
+    bool ready() const { return x != nullptr && jack != nullptr; }
+
+    void watchUntilHandOver()
+    {
+        const int fd = ConnectionNumber (x);
+
+        while (! handOver.has_value() && secondsSince (start) < kTimeoutSeconds)
+        {
+            if (XPending (x) == 0)
+            {
+                pollfd p { fd, POLLIN, 0 };
+                poll (&p, 1, 20);
+                continue;
+            }
+
+            XEvent event;
+            XNextEvent (x, &event);
+
+            if (event.type == MapNotify && ! splash.has_value())
+                splash = secondsSince (start);
+
+            if (event.type == ConfigureNotify && splash.has_value() && event.xconfigure.width == 980 && event.xconfigure.height == 760)
+                handOver = secondsSince (start);
+        }
+
+        if (registeredAt.load() >= 0.0)
+            deviceOpen = registeredAt.load();
+    }
+};
+
+//==============================================================================
+void ProgramStartToHandOver (benchmark::State& state)
+{
+    static Servers servers;
+
+    if (servers.problem.isNotEmpty())
+    {
+        state.SkipWithError (servers.problem.toRawUTF8());
+        return;
+    }
+
+    double splashTotal = 0.0, deviceTotal = 0.0, handOverTotal = 0.0;
+    int runs = 0;
+
+    for (auto _ : state)
+    {
+        const auto home = servers.folder.getChildFile ("home-" + juce::String (runs));
+        home.getChildFile ("Brambletune").createDirectory();
+        home.getChildFile ("Brambletune/Brambletune.settings")
+            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                              "  <VALUE name=\"syncRecord\" val=\"0\"/>\n"
+                              "  <VALUE name=\"analyticsEnabled\" val=\"0\"/>\n"
+                              "  <VALUE name=\"analyticsConsentChosen\" val=\"1\"/>\n</PROPERTIES>\n");
+
+        StartObserver observer (servers.display);
+
+        if (! observer.ready())
+        {
+            state.SkipWithError ("could not observe the X server or the JACK server");
+            return;
+        }
+
+        juce::StringPairArray environment;
+        environment.set ("HOME", home.getFullPathName());
+        environment.set ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName());
+        environment.set ("DISPLAY", servers.display);
+
+        observer.start = Clock::now();
+        auto pid = spawn ({ BRAMBLE_PROGRAM }, environment, servers.folder.getChildFile ("program-" + juce::String (runs) + ".log"));
+
+        if (pid <= 0)
+        {
+            state.SkipWithError ("could not start the program");
+            return;
+        }
+
+        observer.watchUntilHandOver();
+
+        state.PauseTiming();
+        stop (pid, SIGTERM);
+        state.ResumeTiming();
+
+        if (! observer.splash || ! observer.deviceOpen || ! observer.handOver)
+        {
+            state.SkipWithError ("a phase was not seen within 30 s");
+            return;
+        }
+
+        splashTotal += *observer.splash;
+        deviceTotal += *observer.deviceOpen;
+        handOverTotal += *observer.handOver;
+        ++runs;
+    }
+
+    if (runs > 0)
+    {
+        state.counters["splash_mapped_s"] = splashTotal / runs;
+        state.counters["device_open_s"] = deviceTotal / runs;
+        state.counters["hand_over_s"] = handOverTotal / runs;
+    }
+}
+} // namespace
+
+BENCHMARK (ProgramStartToHandOver)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
