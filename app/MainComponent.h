@@ -18,6 +18,7 @@
 #include "services/AnnouncementsClient.h"
 #include "services/FeedbackClient.h"
 #include "services/FeedbackPanel.h"
+#include "settings/MidiDeviceListProvider.h"
 #include "ui/AddTrackPanel.h"
 #include "ui/FpsOverlay.h"
 #include "ui/IconButton.h"
@@ -43,6 +44,7 @@ class SettingsPanel;
 #include <memory>
 #include <vector>
 
+class PortVisibilityPanel;
 struct MainComponentTestAccess;
 
 //==============================================================================
@@ -483,8 +485,25 @@ private:
     void saveTrackRoutingByPosition();
     bool sessionHasLoops() const;
 
-    // Screenshot scene (MainComponentScreenshotScene.cpp)
-    int sourceValueToItemId (int sourceValue) const;
+    // Routing (settings/MainComponentRouting.cpp)
+    juce::String sourceName (int sourceValue) const;
+    static int sourceValueToItemId (int sourceValue) noexcept;
+    static int itemIdToSourceValue (int itemId) noexcept;
+    static juce::String getTrackSourceKey (int index);
+    static juce::String getTrackMidiInKey (int index);
+    static juce::String getTrackMidiOutKey (int index);
+    static juce::String getTrackMidiInChannelKey (int index);
+    static juce::String getTrackMidiOutChannelKey (int index);
+    static juce::String formatMidiChannel (int channel);
+    static juce::String formatMidiRouting (const juce::String& identifier, int channel);
+    static juce::StringArray hiddenPorts (const char* settingsKey);
+    juce::String audioInputPortKey (const juce::String& label) const;
+    juce::StringArray getCurrentInputChannelNames() const;
+    std::function<bool (const juce::String&, int)> makeMidiActivityQuery() const;
+    void applyHiddenPortsChange (const juce::String& settingsKey, const juce::StringArray& sectionPortKeys,
+                                 const juce::StringArray& hiddenKeys);
+
+    bramble::MidiDeviceListProvider midiDeviceList;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -153,24 +153,6 @@ void MainComponent::populateInputDeviceBox()
 
 //==============================================================================
 // Where the neighbouring flows will go.
-void MainComponent::populateTrackSourceBoxes (bool) {}
-void MainComponent::populateTrackMidiBoxes (bool) {}
-
-void MainComponent::applyTrackSourceSelection (int)
-{
-    logNotBuilt ("applyTrackSourceSelection");
-}
-
-void MainComponent::applyTrackMidiInSelection (int, const juce::String&, int)
-{
-    logNotBuilt ("applyTrackMidiInSelection");
-}
-
-void MainComponent::applyTrackMidiOutSelection (int, const juce::String&, int)
-{
-    logNotBuilt ("applyTrackMidiOutSelection");
-}
-
 void MainComponent::showBarsPopupForTrack (int)
 {
     logNotBuilt ("showBarsPopupForTrack");

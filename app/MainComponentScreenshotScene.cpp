@@ -170,9 +170,3 @@ void MainComponent::buildScreenshotScene (const bramble::screenshot::SceneConfig
     fpsOverlay.setVisible (false);
     updateLoopUi();
 }
-
-int MainComponent::sourceValueToItemId (int) const
-{
-    DevLog::write ("sourceValueToItemId: not built yet");
-    return 0;
-}

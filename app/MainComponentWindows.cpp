@@ -30,11 +30,6 @@ enum CouldntSaveAnswer
     kCouldntSaveQuit = 2
 };
 
-void logNotBuilt (const juce::String& name)
-{
-    DevLog::write (name + ": not built yet");
-}
-
 /** Makes a dialog window around content and shows it modally without blocking; the caller
     deletes it.
 */
@@ -348,11 +343,4 @@ void MainComponent::showPadTouchCalibration()
     addAndMakeVisible (*padTouchCalibration);
     padTouchCalibration->setBounds (getLocalBounds());
     padTouchCalibration->toFront (false);
-}
-
-//==============================================================================
-// Where the neighbouring flows will go.
-void MainComponent::wirePortsTab (PortVisibilityPanel&)
-{
-    logNotBuilt ("wirePortsTab");
 }

@@ -46,6 +46,9 @@ public:
     */
     bool setHiddenInputs (std::vector<bool> hidden);
 
+    /** The hidden-input mask last set. */
+    const std::vector<bool>& getHiddenInputs() const noexcept { return hiddenInputs; }
+
     /** The level states, index = input channel. */
     const std::vector<int>& getStates() const noexcept { return states; }
 

@@ -117,32 +117,56 @@ juce::String twoDigits (int number)
     return juce::String (number).paddedLeft ('0', 2);
 }
 
-/** Fills box with "(none)" (id 1) and 17 items per port; item id k belongs to list index k - 1. */
-void populateMidiBox (juce::ComboBox& box, juce::StringArray& ids, juce::Array<int>& channels,
+/** Fills box with "(none)" (id 1) and 17 items per port; item id k belongs to list index k - 1.
+    Returns false, changing nothing, when the box already lists exactly these ports.
+*/
+bool populateMidiBox (juce::ComboBox& box, juce::StringArray& ids, juce::Array<int>& channels, juce::StringArray& listedNames,
                       const juce::StringArray& names, const juce::StringArray& identifiers,
                       const juce::String& allChannelsLabel)
 {
+    constexpr int kItemsPerPort = kMidiChannels + 1;
+    const auto ports = juce::jmin (names.size(), identifiers.size());
+
+    if (box.getNumItems() > 0 && listedNames.size() == ports && ids.size() == 1 + ports * kItemsPerPort)
+    {
+        bool same = true;
+
+        for (int i = 0; i < ports && same; ++i)
+            same = listedNames[i] == names[i] && ids[1 + i * kItemsPerPort] == identifiers[i];
+
+        if (same)
+            return false;
+    }
+
     box.clear (juce::dontSendNotification);
     ids.clearQuick();
     channels.clearQuick();
+    listedNames.clearQuick();
 
     box.addItem ("(none)", 1);
     ids.add ({});
     channels.add (0);
 
-    const auto ports = juce::jmin (names.size(), identifiers.size());
+    juce::StringArray texts;
 
     for (int i = 0; i < ports; ++i)
     {
         const auto prefix = names[i] + " / ";
+        texts.clearQuick();
 
         for (int channel = 0; channel <= kMidiChannels; ++channel)
         {
-            box.addItem (prefix + (channel == 0 ? allChannelsLabel : juce::String (channel)), ids.size() + 1);
+            texts.add (prefix + (channel == 0 ? allChannelsLabel : juce::String (channel)));
             ids.add (identifiers[i]);
             channels.add (channel);
         }
+
+        // One list per port: addItem looks every id up again, which grows with the box.
+        box.addItemList (texts, ids.size() - kItemsPerPort + 1);
+        listedNames.add (names[i]);
     }
+
+    return true;
 }
 
 void selectMidiItem (juce::ComboBox& box, const juce::StringArray& ids, const juce::Array<int>& channels,
@@ -566,7 +590,8 @@ void TrackControlComponent::setOnFxClicked (std::function<void()> callback)
 
 void TrackControlComponent::setMidiInDevices (const juce::StringArray& names, const juce::StringArray& identifiers)
 {
-    populateMidiBox (midiInBox, midiInIds, midiInChannels, names, identifiers, "any");
+    if (! populateMidiBox (midiInBox, midiInIds, midiInChannels, midiInNames, names, identifiers, "any"))
+        return;
 
     auto* menu = midiInBox.getRootMenu();
 
@@ -598,7 +623,7 @@ void TrackControlComponent::setMidiInDevices (const juce::StringArray& names, co
 
 void TrackControlComponent::setMidiOutDevices (const juce::StringArray& names, const juce::StringArray& identifiers)
 {
-    populateMidiBox (midiOutBox, midiOutIds, midiOutChannels, names, identifiers, "as recorded");
+    populateMidiBox (midiOutBox, midiOutIds, midiOutChannels, midiOutNames, names, identifiers, "as recorded");
 }
 
 void TrackControlComponent::setSelectedMidiInDevice (const juce::String& identifier, int channel)

@@ -162,6 +162,7 @@ private:
     juce::ComboBox sourceBox, midiInBox, midiOutBox;
     juce::StringArray midiInIds, midiOutIds;
     juce::Array<int> midiInChannels, midiOutChannels;
+    juce::StringArray midiInNames, midiOutNames;
 
     juce::String numberText;
     LoopStateMachine::State state = LoopStateMachine::State::Empty;

@@ -17,13 +17,10 @@ public:
     int lastOpenedInputs = -1;
     bool retryOpensAnInput = false;
     juce::String deviceName, outputName { "system" };
-    juce::StringArray activeInputs;
     bool tone = false;
 
     bool hasDeviceControls() const override { return true; }
     bool hasCalibration() const override { return true; }
-    bool usesHostMidi() const override { return false; }
-    bool hostOwnsPersistence() const override { return false; }
 
     juce::String openAudioDevice (int numInputChannels) override
     {
@@ -55,7 +52,6 @@ public:
     juce::StringArray getOutputDeviceNames() override { return { "system" }; }
     juce::StringArray getInputDeviceNames() override { return {}; }
     juce::String getCurrentOutputDeviceName() override { return outputName; }
-    juce::String getCurrentInputDeviceName() override { return {}; }
     juce::String setOutputDevice (const juce::String&) override { return {}; }
     juce::String setInputDevice (const juce::String&) override { return {}; }
     int getCurrentBufferSize() override { return 1000; }
@@ -66,7 +62,6 @@ public:
     bool isToneEnabled() const override { return tone; }
 
     juce::String getCurrentDeviceName() const override { return deviceName; }
-    juce::StringArray getActiveInputChannelNames() const override { return activeInputs; }
     int getNumDeviceOutputChannels() const override { return requestedOutputs; }
 
     void setNumOutputChannels (int numChannels) override
@@ -74,6 +69,20 @@ public:
         requestedOutputs = numChannels;
         calls.add ("setNumOutputChannels " + juce::String (numChannels));
     }
+
+    //==============================================================================
+    // Routing: the inputs and MIDI ownership a test sets up.
+    juce::StringArray activeInputNames;
+    juce::String inputDeviceName;
+    juce::StringArray busyMidiInputs;
+    bool hostMidi = false;
+    bool hostPersistence = false;
+
+    bool usesHostMidi() const override { return hostMidi; }
+    bool hostOwnsPersistence() const override { return hostPersistence; }
+    juce::String getCurrentInputDeviceName() override { return inputDeviceName; }
+    juce::StringArray getActiveInputChannelNames() const override { return activeInputNames; }
+    juce::StringArray getBusyMidiInputIdentifiers() const override { return busyMidiInputs; }
 };
 
 //==============================================================================

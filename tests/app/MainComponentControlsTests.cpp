@@ -346,7 +346,7 @@ TEST (MainComponentAudioWarning, NamesEachProblemAndRelaysOutOnlyOnAChange)
     {
         h.backend.deviceName = c.device;
         h.backend.outputName = c.output;
-        h.backend.activeInputs = c.inputs;
+        h.backend.activeInputNames = c.inputs;
 
         // Twice: the second call finds the same state.
         for (int call = 0; call < 2; ++call)

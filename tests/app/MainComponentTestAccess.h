@@ -269,4 +269,18 @@ struct MainComponentTestAccess
     static int padSplitIndex (MainComponent& c) { return (int) c.padSplit; }
     static std::vector<float>& screenshotInputLevels (MainComponent& c) { return c.screenshotInputLevels; }
     static LoopEngine& engine (MainComponent& c) { return c.engine; }
+
+    // Routing
+    using WantedTrackSource = MainComponent::WantedTrackSource;
+    static void populateSources (MainComponent& c, bool restore) { c.populateTrackSourceBoxes (restore); }
+    static void populateMidi (MainComponent& c, bool restore) { c.populateTrackMidiBoxes (restore); }
+    static void applySource (MainComponent& c, int index) { c.applyTrackSourceSelection (index); }
+    static void applyMidiIn (MainComponent& c, int index, const juce::String& id, int channel) { c.applyTrackMidiInSelection (index, id, channel); }
+    static void applyMidiOut (MainComponent& c, int index, const juce::String& id, int channel) { c.applyTrackMidiOutSelection (index, id, channel); }
+    static juce::String sourceName (MainComponent& c, int value) { return c.sourceName (value); }
+    static int sourceValueToItemId (int value) { return MainComponent::sourceValueToItemId (value); }
+    static int itemIdToSourceValue (int id) { return MainComponent::itemIdToSourceValue (id); }
+    static auto& wantedSources (MainComponent& c) { return c.wantedTrackSources; }
+    static bramble::MidiDeviceListProvider& midiDevices (MainComponent& c) { return c.midiDeviceList; }
+    static void wirePortsTab (MainComponent& c, PortVisibilityPanel& panel) { c.wirePortsTab (panel); }
 };

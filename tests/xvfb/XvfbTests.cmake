@@ -148,3 +148,13 @@ foreach(scenario add-and-record)
     set_tests_properties(DesktopTracks.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# The track routing in the desktop program: the boxes filled at the first start and the stored
+# routing read back, checked in the settings file.
+foreach(scenario first-start restore)
+    add_test(NAME DesktopRouting.Xvfb.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-routing-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
+    set_tests_properties(DesktopRouting.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
