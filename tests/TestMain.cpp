@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "core/AppSettings.h"
 #include "core/DevLog.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,14 @@ class FailingAssertionLogger : public juce::Logger
     static constexpr const char* kServerLostAssertion = "JUCE Assertion failure in juce_linux_JackAudio.cpp:549";
 };
 
+/** Each test starts without the device list a previous test's main component stored, so that
+    another test's devices never read as a change that opens the settings window.
+*/
+class ForgetStoredDeviceList : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart (const ::testing::TestInfo&) override { AppSettings::get().removeValue ("lastSeenDeviceList"); }
+};
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -33,6 +42,7 @@ int main (int argc, char** argv)
 
     // Children of death tests re-run the binary instead of forking a process with threads.
     GTEST_FLAG_SET (death_test_style, "threadsafe");
+    ::testing::UnitTest::GetInstance()->listeners().Append (new ForgetStoredDeviceList());
 
     int result = 0;
 

@@ -1,4 +1,5 @@
 #include "MainComponentFixture.h"
+#include "tests/ui/Snapshot.h"
 
 #include "core/AppSettings.h"
 
@@ -58,18 +59,31 @@ TEST (MainComponentCogMenu, ItemsInOrderTheLearnTickAndTheUnseenNewsCount)
     EXPECT_EQ (menuLines (Access::cogMenu (*h).menu)[3].text, "News (3 new)...");
 }
 
-TEST (MainComponentCogMenu, PicksReachTheirWindowsAndNothingOnceTheWindowIsGone)
+TEST (MainComponentCogMenuOnDisplay, PicksReachTheirWindowsAndNothingOnceTheWindowIsGone)
 {
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "the windows need an X display";
+
+    struct Case
+    {
+        int result;
+        bool controls, settings;
+    };
+
+    for (const auto& c : { Case { 1, true, false }, Case { 3, false, true }, Case { 4, false, true }, Case { 0, false, false }, Case { 99, false, false } })
+    {
+        SCOPED_TRACE (c.result);
+        HostedMain h;
+        const auto cog = Access::cogMenu (*h);
+        cog.handleResult (c.result);
+
+        EXPECT_EQ (Access::controlsWindow (*h) != nullptr, c.controls);
+        EXPECT_EQ (Access::settingsWindow (*h) != nullptr, c.settings);
+        EXPECT_FALSE (Access::learnModeActive (*h));
+    }
+
     HostedMain h;
-    const LogMark mark;
     const auto cog = Access::cogMenu (*h);
-
-    for (const int result : { 1, 3, 4, 0, 99 })
-        cog.handleResult (result);
-
-    EXPECT_EQ (mark.lines(), juce::StringArray ({ "showMidiMappingsWindow: not built yet", "showNewsWindow: not built yet", "showSettingsWindow: not built yet" }));
-    EXPECT_FALSE (Access::learnModeActive (*h));
-
     h.main = nullptr;
     const LogMark after;
     cog.handleResult (2);

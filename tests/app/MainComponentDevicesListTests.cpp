@@ -1,4 +1,5 @@
 #include "MainComponentFixture.h"
+#include "tests/ui/Snapshot.h"
 
 #include "core/AppSettings.h"
 
@@ -67,8 +68,11 @@ TEST (MainComponentDevicesList, TheSnapshotListsEachKindSortedIgnoringCaseByName
     }
 }
 
-TEST (MainComponentDevicesList, ASecondStartWithOtherDevicesLogsBothListsAndOpensTheSettings)
+TEST (MainComponentDevicesListOnDisplay, ASecondStartWithOtherDevicesLogsBothListsAndOpensTheSettings)
 {
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "the settings window needs an X display";
+
     struct Case
     {
         const char* name;
@@ -105,14 +109,15 @@ TEST (MainComponentDevicesList, ASecondStartWithOtherDevicesLogsBothListsAndOpen
         if (c.changed)
         {
             EXPECT_TRUE (mark.containsInOrder ({ "Audio callback registered", "Device list changed since last run", "  was: " + was,
-                                                 "  now: " + now, "showSettingsWindow: not built yet" }))
+                                                 "  now: " + now }))
                 << c.name << ":\n"
                 << mark.lines().joinIntoString ("\n").substring (0, 2000);
+            EXPECT_NE (Access::settingsWindow (*start.main), nullptr) << c.name;
         }
         else
         {
             EXPECT_FALSE (mark.contains ("Device list changed since last run")) << c.name;
-            EXPECT_FALSE (mark.contains ("showSettingsWindow: not built yet")) << c.name;
+            EXPECT_EQ (Access::settingsWindow (*start.main), nullptr) << c.name;
         }
     }
 }
@@ -128,7 +133,6 @@ TEST (MainComponentDevicesList, TheSettingsOpenOnlyWhileTheComponentStillExists)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     EXPECT_TRUE (mark.contains ("Device list changed since last run"));
-    EXPECT_FALSE (mark.contains ("showSettingsWindow: not built yet"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "MainComponentFixture.h"
+#include "tests/ui/Snapshot.h"
 
 #include "core/AppSettings.h"
 #include "ui/ManualUiClock.h"
@@ -250,8 +251,11 @@ TEST (MainComponentDevices, RefillsStartNoSwitchAndShowAnUnlistedBufferSizeAsTex
 }
 
 //==============================================================================
-TEST (MainComponentDevices, WithTheSettingsWindowOpenAChangeWaitsUnderTheOverlay)
+TEST (MainComponentDevicesOnDisplay, WithTheSettingsWindowOpenAChangeWaitsUnderTheOverlay)
 {
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "the settings window needs an X display";
+
     const auto overlayShown = [] (SettingsPanel& panel) {
         for (auto* child : panel.getChildren())
             if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == "Switching audio...")
@@ -361,8 +365,13 @@ TEST (MainComponentDevices, AMidiListChangeSetsUpTheInputsAndRefillsNoDeviceBox)
     inputs.add ({ "Keys", "keys-1" });
     watcher.poll();
 
+    // Only the tiles' MIDI boxes are filled again.
     EXPECT_EQ (d.backend.calls, juce::StringArray ("setupMidiInputs"));
-    EXPECT_FALSE (mark.lines().joinIntoString ("\n").contains ("populated"));
+    const auto log = mark.lines().joinIntoString ("\n");
+    EXPECT_TRUE (log.contains ("MIDI selectors populated")) << log;
+
+    for (const auto* other : { "Audio settings populated", "Output selector populated", "Input selector populated", "Track source selectors populated" })
+        EXPECT_FALSE (log.contains (other)) << other;
 }
 
 //==============================================================================

@@ -308,6 +308,7 @@ TEST (MainComponentTracks, TheOverlayIgnoresRequestsOutOfRangeOrWhileTracksChang
 TEST (MainComponentTrackOrder, MovingATrackReordersLogsAndRewritesTheRoutingOfEveryPosition)
 {
     HostedMain h;
+    h.backend.activeInputNames = { "in 1", "in 2", "in 3", "in 4" };
     withTracks (h, 4);
     const auto before = serials (h.engine);
     auto& settings = AppSettings::get();
@@ -406,9 +407,10 @@ TEST (MainComponentTrackOrder, HarmoniesTracksEndDirectlyBehindTheirLeaders)
         EXPECT_EQ (h.engine.getHarmoniesTrackIndex (c.leader), c.follower) << c.name;
     }
 
-    // A move through the overlay keeps the pair together.
+    // A move through the overlay keeps the pair together (the refill after it keeps a voiced leader's companion).
     HostedMain h;
     withTracks (h, 4);
+    h.engine.getTrack (0)->inputSource.exchange (LoopEngine::kSourceVoiceInput);
     ASSERT_TRUE (h.engine.linkHarmoniesTrack (0, 1));
     Access::moveLoopTrack (*h, 0, 3);
     EXPECT_EQ (h.engine.getHarmoniesTrackIndex (2), 3);
@@ -449,7 +451,7 @@ TEST (MainComponentTrackOrder, ASourceBoxRefillIsNoUserChange)
         box.setSelectedId (2, juce::sendNotificationSync);
 
         EXPECT_EQ (Access::projectLabel (*h).getText(), refilling ? "Unsaved loop" : "Unsaved loop *") << refilling;
-        EXPECT_EQ (mark.contains ("applyTrackSourceSelection: not built yet"), ! refilling) << refilling;
+        EXPECT_EQ (mark.lines().joinIntoString ("\n").contains ("Loop 1 source: "), ! refilling) << refilling;
     }
 }
 

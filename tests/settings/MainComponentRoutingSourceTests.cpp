@@ -134,7 +134,8 @@ TEST (MainComponentRoutingSources, RestoringRefillOfEveryDeviceStoredSourceAndHi
         { "two inputs, no audio input", 2, "-1000000", {}, withSpecials (two), 100000, kNone, {}, shown2, true },
         { "two inputs, harmonizer", 2, "-3000000", {}, withSpecials (two), 99999, kVoice, {}, shown2 },
         { "two inputs, drum machine", 2, "-4000000", {}, withSpecials (two), 99998, kDrums, {}, shown2 },
-        { "two inputs, harmonies", 2, "-2000000", {}, withSpecials (two), 0, kHarmonies, {}, shown2 },
+        // A harmonies track without its voice track gets no input.
+        { "two inputs, harmonies", 2, "-2000000", {}, withSpecials (two), 100000, kNone, {}, shown2, true },
         { "five inputs, channel 5", 5, "4", {}, withSpecials (five), 104, 4, {}, shown5 },
         { "five inputs, pair 5/6", 5, "-6", {}, withSpecials (five), 2, -2, std::pair { -6, -2 }, shown5 },
         { "eight inputs, pair 7/8", 8, "-8", {}, withSpecials (eight), 8, -8, {}, shown8 },
@@ -212,14 +213,17 @@ TEST (MainComponentRoutingSources, RestoringRefillOfEveryDeviceStoredSourceAndHi
         EXPECT_TRUE (mark.contains ("Track source selectors populated: " + MainComponent::formatList (inputNames (row.numInputs))));
         EXPECT_EQ (AppSettings::get().containsKey ("track1Source"), row.stored.has_value());
 
-        EXPECT_EQ (AppSettings::get().getValue ("track1Source"), row.stored.value_or (""));
+        // A harmonies source dropped for want of its voice track is stored as no input.
+        EXPECT_EQ (AppSettings::get().getValue ("track1Source"), row.source == kNone ? juce::String (kNone) : row.stored.value_or (""));
     }
 }
 
 TEST (MainComponentRoutingSources, AHarmoniesTrackKeepsItsSourceWhenRestoring)
 {
     AppSettings::get().setValue ("track2Source", "0");
+    AppSettings::get().setValue ("track1Source", juce::String (LoopEngine::kSourceVoiceInput));
     Routed r (2);
+    r.engine.getTrack (0)->inputSource.store (LoopEngine::kSourceVoiceInput);
     ASSERT_TRUE (r.engine.linkHarmoniesTrack (0, 1));
     r.engine.getTrack (1)->inputSource.store (kHarmonies);
 
