@@ -89,6 +89,7 @@ case "$scenario" in
             "Key bound: global.stopAll -> P" "Learn off" "Loop 1: playback stopped"
 
         close_window "$window"
+        answer_dont_save
         expect_clean_exit main "$pid"
         ;;
 

@@ -43,6 +43,7 @@ case "$scenario" in
         grep -qF "Loop 1: recording started" "$work/out-main" && fail "the click reached track 1"
 
         close_window "$window"
+        answer_dont_save
         expect_clean_exit main "$pid"
         in_order main "Added loop track 3" "Loop 3: recording started" "Loop 3: playback started: " "${close_lines[@]}"
         ;;
