@@ -1,6 +1,8 @@
 #include "projects/ProjectSave.h"
 #include "projects/TrackFiles.h"
 
+#include "BenchProjects.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,42 +14,14 @@
 
 namespace
 {
-constexpr int kTracks = 16;
-constexpr int kSamples = 60 * 48000;
+constexpr int kTracks = bramble::bench::kProjectTracks;
+constexpr int kSamples = bramble::bench::kProjectSamples;
 
 using namespace bramble::ProjectPersistence;
 
-juce::File scratch (const char* name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
-    folder.createDirectory();
-    return folder;
-}
-
 const ProjectSnapshot& fullProject()
 {
-    static const auto snapshot = [] {
-        ProjectSnapshot s;
-        s.sampleRate = 48000.0;
-        s.trackCount = kTracks;
-        juce::Random random (7);
-
-        for (int i = 0; i < kTracks; ++i)
-        {
-            TrackSnapshot t;
-            t.index = i;
-            t.lengthSamples = kSamples;
-            t.audio.setSize (2, kSamples);
-
-            for (int c = 0; c < 2; ++c)
-                for (int n = 0; n < kSamples; ++n)
-                    t.audio.setSample (c, n, random.nextFloat() * 2.0f - 1.0f);
-
-            s.tracks.push_back (std::move (t));
-        }
-
-        return s;
-    }();
+    static const auto snapshot = bramble::bench::makeNoiseProject();
 
     return snapshot;
 }
@@ -55,7 +29,7 @@ const ProjectSnapshot& fullProject()
 const juce::File& savedFolder()
 {
     static const auto folder = [] {
-        const auto f = scratch ("saved");
+        const auto f = bramble::bench::scratchFolder ("saved");
         saveProject (fullProject(), f, f);
         return f;
     }();
@@ -72,7 +46,7 @@ void dropFromPageCache (const juce::File& file)
 
 void SaveProjectSixteenMinuteTracks (benchmark::State& state)
 {
-    const auto folder = scratch ("save");
+    const auto folder = bramble::bench::scratchFolder ("save");
 
     for (auto _ : state)
         if (! saveProject (fullProject(), folder, folder).ok)
@@ -82,7 +56,7 @@ void SaveProjectSixteenMinuteTracks (benchmark::State& state)
 void CopyAndSyncSixteenWavs (benchmark::State& state)
 {
     const auto source = savedFolder();
-    const auto folder = scratch ("copy");
+    const auto folder = bramble::bench::scratchFolder ("copy");
 
     for (auto _ : state)
     {

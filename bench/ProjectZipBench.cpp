@@ -1,6 +1,8 @@
 #include "projects/ProjectPersistence.h"
 #include "projects/ProjectSave.h"
 
+#include "BenchProjects.h"
+
 #include <benchmark/benchmark.h>
 
 // A full project, 16 tracks of 60 seconds of stereo at 48 kHz (276 MB of 24-bit WAV): its export
@@ -9,41 +11,16 @@
 
 namespace
 {
-constexpr int kTracks = 16;
-constexpr int kSamples = 60 * 48000;
+constexpr int kTracks = bramble::bench::kProjectTracks;
+constexpr int kSamples = bramble::bench::kProjectSamples;
 
 using namespace bramble::ProjectPersistence;
-
-juce::File scratch (const char* name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
-    folder.createDirectory();
-    return folder;
-}
 
 const juce::File& projectFolder()
 {
     static const auto folder = [] {
-        ProjectSnapshot s;
-        s.sampleRate = 48000.0;
-        s.trackCount = kTracks;
-        juce::Random random (7);
-
-        for (int i = 0; i < kTracks; ++i)
-        {
-            TrackSnapshot t;
-            t.index = i;
-            t.lengthSamples = kSamples;
-            t.audio.setSize (2, kSamples);
-
-            for (int c = 0; c < 2; ++c)
-                for (int n = 0; n < kSamples; ++n)
-                    t.audio.setSample (c, n, random.nextFloat() * 2.0f - 1.0f);
-
-            s.tracks.push_back (std::move (t));
-        }
-
-        const auto f = scratch ("zip-bench").getChildFile ("Jam");
+        auto s = bramble::bench::makeNoiseProject();
+        const auto f = bramble::bench::scratchFolder ("zip-bench").getChildFile ("Jam");
         saveProject (s, f, f);
         return f;
     }();
@@ -54,7 +31,7 @@ const juce::File& projectFolder()
 const juce::File& exportedZip()
 {
     static const auto zip = [] {
-        const auto z = scratch ("zip-bench").getChildFile ("Jam.zip");
+        const auto z = bramble::bench::scratchFolder ("zip-bench").getChildFile ("Jam.zip");
         exportProjectToZip (projectFolder(), z);
         return z;
     }();
@@ -65,7 +42,7 @@ const juce::File& exportedZip()
 void ExportProjectZip (benchmark::State& state)
 {
     const auto folder = projectFolder();
-    const auto zip = scratch ("zip-bench").getChildFile ("export.zip");
+    const auto zip = bramble::bench::scratchFolder ("zip-bench").getChildFile ("export.zip");
 
     for (auto _ : state)
         if (const auto result = exportProjectToZip (folder, zip); ! result.ok)
@@ -78,7 +55,7 @@ void ExportProjectZip (benchmark::State& state)
 void ZipBuilderWavLevel (benchmark::State& state)
 {
     const auto folder = projectFolder();
-    const auto zip = scratch ("zip-bench").getChildFile ("level.zip");
+    const auto zip = bramble::bench::scratchFolder ("zip-bench").getChildFile ("level.zip");
     const auto level = (int) state.range (0);
 
     for (auto _ : state)
@@ -101,7 +78,7 @@ void ZipBuilderWavLevel (benchmark::State& state)
 void ImportProjectZip (benchmark::State& state)
 {
     const auto zip = exportedZip();
-    const auto library = scratch ("zip-bench-library");
+    const auto library = bramble::bench::scratchFolder ("zip-bench-library");
 
     for (auto _ : state)
     {
