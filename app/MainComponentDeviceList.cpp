@@ -6,6 +6,14 @@ namespace
 {
 constexpr const char* kLastSeenDeviceListKey = "lastSeenDeviceList";
 
+// A damaged stored list can be any size; the log and its view get only its start.
+constexpr int kMaxLoggedListLength = 1000;
+
+juce::String boundedForLog (const juce::String& list)
+{
+    return list.length() <= kMaxLoggedListLength ? list : list.substring (0, kMaxLoggedListLength) + "...";
+}
+
 juce::String sortedAndJoined (juce::StringArray names)
 {
     names.sort (true);
@@ -46,8 +54,8 @@ void MainComponent::checkDeviceListChangedSinceLastRun()
         return;
 
     appendLog ("Device list changed since last run");
-    appendLog ("  was: " + was);
-    appendLog ("  now: " + now);
+    appendLog ("  was: " + boundedForLog (was));
+    appendLog ("  now: " + boundedForLog (now));
 
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)] {
         if (safe != nullptr)

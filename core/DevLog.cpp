@@ -113,6 +113,12 @@ private:
     juce::WaitableEvent wakeEvent;
 };
 
+juce::int64& entriesWritten()
+{
+    static juce::int64 count = 0;
+    return count;
+}
+
 } // namespace
 
 //==============================================================================
@@ -126,6 +132,7 @@ void DevLog::write (const juce::String& message)
         const juce::ScopedLock sl (getLock());
         auto& entries = getEntries();
         entries.add (line);
+        ++entriesWritten();
 
         while (entries.size() > kMaxEntries)
             entries.remove (0);
@@ -135,6 +142,11 @@ void DevLog::write (const juce::String& message)
 
     if (auto* writer = DevLogWriter::instance())
         writer->post (line);
+}
+
+juce::int64 DevLog::getEntriesWritten()
+{
+    return entriesWritten();
 }
 
 juce::String DevLog::snapshot()

@@ -35,6 +35,11 @@ public:
     /** The in-memory list itself: hold getLock() while using it. */
     static juce::StringArray& getEntries();
 
+    /** How many lines have ever entered the in-memory list (the list keeps the latest of them):
+        hold getLock() while reading it with getEntries().
+    */
+    static juce::int64 getEntriesWritten();
+
     /** Appends every line still queued and stops the writer thread, waiting at most timeoutMs.
 
         Runs by itself when the process exits normally, and may be called earlier as the program

@@ -108,7 +108,9 @@ TEST (MainComponentDevicesListOnDisplay, ASecondStartWithOtherDevicesLogsBothLis
 
         if (c.changed)
         {
-            EXPECT_TRUE (mark.containsInOrder ({ "Audio callback registered", "Device list changed since last run", "  was: " + was,
+            // A damaged list of any size is logged by its first 1000 characters.
+            const auto logged = was.length() > 1000 ? was.substring (0, 1000) + "..." : was;
+            EXPECT_TRUE (mark.containsInOrder ({ "Audio callback registered", "Device list changed since last run", "  was: " + logged,
                                                  "  now: " + now }))
                 << c.name << ":\n"
                 << mark.lines().joinIntoString ("\n").substring (0, 2000);

@@ -18,7 +18,7 @@ public:
     LogMark()
     {
         const juce::ScopedLock sl (DevLog::getLock());
-        start = DevLog::getEntries().size();
+        start = DevLog::getEntriesWritten();
     }
 
     juce::StringArray lines() const
@@ -27,7 +27,10 @@ public:
         const auto& entries = DevLog::getEntries();
         juce::StringArray result;
 
-        for (int i = start; i < entries.size(); ++i)
+        // The list drops its oldest lines past its limit, so count back from the end.
+        const auto sinceMark = (int) juce::jmin ((juce::int64) entries.size(), DevLog::getEntriesWritten() - start);
+
+        for (int i = entries.size() - sinceMark; i < entries.size(); ++i)
             result.add (entries[i].fromFirstOccurrenceOf ("  ", false, false));
 
         return result;
@@ -49,7 +52,7 @@ public:
     }
 
 private:
-    int start = 0;
+    juce::int64 start = 0;
 };
 
 //==============================================================================
