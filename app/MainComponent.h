@@ -445,7 +445,6 @@ private:
     // Controls (MainComponentControls.cpp)
     void initSettingsControls();
     void initHeaderControls();
-    void applyGridSettings();
     void refreshAudioDeviceWarning();
     // Learn (MainComponentLearn.cpp)
     bool armLearnFor (const juce::String& actionId);
@@ -504,6 +503,9 @@ private:
                                  const juce::StringArray& hiddenKeys);
 
     bramble::MidiDeviceListProvider midiDeviceList;
+
+    // Appliers (MainComponentAppliers.cpp)
+    void applyGridSettings();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
