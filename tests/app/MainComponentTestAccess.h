@@ -283,4 +283,14 @@ struct MainComponentTestAccess
     static auto& wantedSources (MainComponent& c) { return c.wantedTrackSources; }
     static bramble::MidiDeviceListProvider& midiDevices (MainComponent& c) { return c.midiDeviceList; }
     static void wirePortsTab (MainComponent& c, PortVisibilityPanel& panel) { c.wirePortsTab (panel); }
+
+    // Appliers
+    using HarmonizerSettings = MainComponent::HarmonizerSettings;
+    using TempoSettings = MainComponent::TempoSettings;
+    static HarmonizerSettings currentHarmonizerSettings (MainComponent& c) { return c.currentHarmonizerSettings(); }
+    static void applyHarmonizerSettings (MainComponent& c, const HarmonizerSettings& s) { c.applyHarmonizerSettings (s); }
+    static void applyTempoSettings (MainComponent& c, const TempoSettings& t) { c.applyTempoSettings (t); }
+    static void startGroove (MainComponent& c, bramble::GrooveSection section) { c.startGroove (section); }
+    static void saveGrooveEffects (MainComponent& c) { c.saveGrooveEffects(); }
+    static void applyGridSettings (MainComponent& c) { c.applyGridSettings(); }
 };
