@@ -293,4 +293,9 @@ struct MainComponentTestAccess
     static void startGroove (MainComponent& c, bramble::GrooveSection section) { c.startGroove (section); }
     static void saveGrooveEffects (MainComponent& c) { c.saveGrooveEffects(); }
     static void applyGridSettings (MainComponent& c) { c.applyGridSettings(); }
+
+    // Pad panel
+    using PadPanelModeMenu = MainComponent::PadPanelModeMenu;
+    static GroovePanel& groovePanel (MainComponent& c) { return c.groovePanel; }
+    static PadPanelModeMenu padPanelModeMenu (MainComponent& c) { return c.buildPadPanelModeMenu(); }
 };
