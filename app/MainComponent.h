@@ -215,8 +215,6 @@ private:
     void applyTrackSourceSelection (int trackIndex);
     void applyTrackMidiInSelection (int trackIndex, const juce::String& identifier, int channel);
     void applyTrackMidiOutSelection (int trackIndex, const juce::String& identifier, int channel);
-    void showBarsPopupForTrack (int trackIndex);
-    void showTrackEffectsPopup (int trackIndex);
     void attemptAutoLoadLastProject();
     void checkDeviceListChangedSinceLastRun();
 
@@ -504,6 +502,10 @@ private:
                                  const juce::StringArray& hiddenKeys);
 
     bramble::MidiDeviceListProvider midiDeviceList;
+
+    // Popups (MainComponentPopups.cpp)
+    void showBarsPopupForTrack (int trackIndex);
+    void showTrackEffectsPopup (int trackIndex);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
