@@ -37,6 +37,11 @@
 
 class PortVisibilityPanel;
 class SettingsPanel;
+class BarsPopupContent;
+class GridDensityPopupContent;
+class HarmonizerPopupContent;
+class TempoPopupContent;
+class TrackEffectsPopupContent;
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -504,8 +509,36 @@ private:
     bramble::MidiDeviceListProvider midiDeviceList;
 
     // Popups (MainComponentPopups.cpp)
+    void initPopupControls();
+    void launchPopup (std::unique_ptr<juce::Component> content, juce::Component& anchor);
+    bool isPopupTrackIndex (int trackIndex) const;
+    static double lastSetTempo();
+    std::unique_ptr<TempoPopupContent> buildTempoPopup();
+    void showTempoPopup();
+    std::unique_ptr<BarsPopupContent> buildBarsPopup (int trackIndex);
     void showBarsPopupForTrack (int trackIndex);
+    void tagTrackBars (int trackIndex, double bars, int beatsPerBar);
+    std::unique_ptr<TrackEffectsPopupContent> buildTrackEffectsPopup (int trackIndex);
     void showTrackEffectsPopup (int trackIndex);
+    void applyTrackEffects (const LoopTrack* track, const TrackEffects::Settings& settings);
+    std::unique_ptr<TrackEffectsPopupContent> buildGrooveEffectsPopup();
+    void showGrooveEffectsPopup();
+    std::unique_ptr<HarmonizerPopupContent> buildHarmonizerPopup();
+    void showHarmonizerPopup();
+    juce::String harmonizerStatusText() const;
+    std::unique_ptr<GridDensityPopupContent> buildGridDensityPopup();
+    void showGridDensityPopup();
+    void pickPadSide (int side);
+
+    // Stand-ins in MainComponentPopups.cpp until their own areas land.
+    HarmonizerSettings currentHarmonizerSettings() const;
+    void applyHarmonizerSettings (const HarmonizerSettings& settings);
+    void applyTempoSettings (const TempoSettings& settings);
+    void saveGrooveEffects();
+    void rewriteMidiSidecarsForCurrentProject();
+
+    // Where launchPopup hands a content and its anchor instead of a call-out box, when set.
+    std::function<void (std::unique_ptr<juce::Component>, juce::Component&)> popupLauncher;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
