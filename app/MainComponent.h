@@ -26,6 +26,7 @@
 #include "ui/LogoComponent.h"
 #include "ui/ModalScrim.h"
 #include "ui/PadGridComponent.h"
+#include "ui/PanelPositionMenuItem.h"
 #include "ui/ProjectPanel.h"
 #include "ui/PromptWindow.h"
 #include "ui/ShaderBackground.h"
@@ -448,7 +449,6 @@ private:
     // Controls (MainComponentControls.cpp)
     void initSettingsControls();
     void initHeaderControls();
-    void applyGridSettings();
     void refreshAudioDeviceWarning();
     // Learn (MainComponentLearn.cpp)
     bool armLearnFor (const juce::String& actionId);
@@ -530,15 +530,38 @@ private:
     void showGridDensityPopup();
     void pickPadSide (int side);
 
-    // Stand-ins in MainComponentPopups.cpp until their own areas land.
-    HarmonizerSettings currentHarmonizerSettings() const;
-    void applyHarmonizerSettings (const HarmonizerSettings& settings);
-    void applyTempoSettings (const TempoSettings& settings);
-    void saveGrooveEffects();
+    // A stand-in in MainComponentPopups.cpp until the project load lands.
     void rewriteMidiSidecarsForCurrentProject();
 
     // Where launchPopup hands a content and its anchor instead of a call-out box, when set.
     std::function<void (std::unique_ptr<juce::Component>, juce::Component&)> popupLauncher;
+
+    // Appliers (MainComponentAppliers.cpp)
+    HarmonizerSettings currentHarmonizerSettings() const;
+    void applyHarmonizerSettings (const HarmonizerSettings& settings);
+    void applyTempoSettings (const TempoSettings& settings);
+    void startGroove (bramble::GrooveSection section);
+    void saveGrooveEffects();
+    void applyGridSettings();
+
+    // Pad panel (MainComponentPadPanel.cpp)
+    /** The pad panel mode menu and its two callbacks, apart so that tests need no window. */
+    struct PadPanelModeMenu
+    {
+        juce::PopupMenu menu;
+        std::function<void (int result)> handleResult;
+        std::function<void (PanelPositionMenuItem::Side)> handlePick;
+    };
+
+    void initPadPanelControls();
+    void stepDrumKit (int delta);
+    GroovePanel::State makeGrooveState() const;
+    void chooseGrooveStyle (int style);
+    void grooveStartStop();
+    void grooveSection (bramble::GrooveSection section);
+    void setGrooveLevel (float level);
+    PadPanelModeMenu buildPadPanelModeMenu();
+    void showPadPanelModeMenu (juce::Component& anchor);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -224,17 +224,6 @@ void MainComponent::initHeaderControls()
     }
 }
 
-void MainComponent::applyGridSettings()
-{
-    auto& settings = AppSettings::get();
-    settings.setValue ("tracksPerRow", (int) tracksPerRowSlider.getValue());
-    settings.setValue ("tracksPerRowCompact", tracksPerRowCompact);
-    settings.setValue ("rowHeight", juce::jlimit (230, 600, (int) rowHeightSlider.getValue()));
-    appendLog ("Grid: " + juce::String (getTracksPerRow()) + " per row, " + juce::String (getRowHeight()) + " px tall");
-    resized();
-    repaint();
-}
-
 void MainComponent::refreshAudioDeviceWarning()
 {
     if (! backend.hasDeviceControls())

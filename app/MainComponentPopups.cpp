@@ -51,6 +51,7 @@ void MainComponent::initPopupControls()
     tempoButton.onClick = [this] { showTempoPopup(); };
     harmonizerButton.onClick = [this] { showHarmonizerPopup(); };
     layoutButton.onClick = [this] { showGridDensityPopup(); };
+    groovePanel.onEffects = [this] { showGrooveEffectsPopup(); };
 }
 
 void MainComponent::launchPopup (std::unique_ptr<juce::Component> content, juce::Component& anchor)
@@ -370,28 +371,7 @@ void MainComponent::pickPadSide (int side)
 }
 
 //==============================================================================
-// Stand-ins until the appliers and the project load land.
-MainComponent::HarmonizerSettings MainComponent::currentHarmonizerSettings() const
-{
-    logNotBuilt ("currentHarmonizerSettings");
-    return {};
-}
-
-void MainComponent::applyHarmonizerSettings (const HarmonizerSettings&)
-{
-    logNotBuilt ("applyHarmonizerSettings");
-}
-
-void MainComponent::applyTempoSettings (const TempoSettings&)
-{
-    logNotBuilt ("applyTempoSettings");
-}
-
-void MainComponent::saveGrooveEffects()
-{
-    logNotBuilt ("saveGrooveEffects");
-}
-
+// A stand-in until the project load lands.
 void MainComponent::rewriteMidiSidecarsForCurrentProject()
 {
     logNotBuilt ("rewriteMidiSidecarsForCurrentProject");

@@ -1,6 +1,7 @@
 #include "MainComponentFixture.h"
 
 #include "core/AppSettings.h"
+#include "settings/HiddenPortList.h"
 
 #include <gtest/gtest.h>
 
@@ -445,8 +446,308 @@ TEST (MainComponentPopups, TheDrumMachineEffectsPopupEditsTheBusAndLeavesTheProj
     EXPECT_EQ (bus.delayTime, 4);
     EXPECT_FALSE (Access::projectDirty (*h));
 
+    // All eleven keys, the stored values as the bus holds them.
+    auto& settings = AppSettings::get();
+
+    for (const auto* key : { "grooveFxDriveOn", "grooveFxFilterOn", "grooveFxDelayOn", "grooveFxReverbOn", "grooveFxDrive", "grooveFxFilter",
+                             "grooveFxDelayMix", "grooveFxDelayFeedback", "grooveFxDelayTime", "grooveFxReverbMix", "grooveFxReverbSize" })
+        EXPECT_TRUE (settings.containsKey (key)) << key;
+
+    EXPECT_TRUE (settings.getBoolValue ("grooveFxDriveOn", false));
+    EXPECT_EQ (settings.getIntValue ("grooveFxDelayTime", -1), 4);
+
     Access::setLearnModeActive (*h, true);
     const LogMark mark;
     EXPECT_TRUE (content->learn.armLearn ("fx.reverbToggle"));
     EXPECT_TRUE (mark.contains ("Learn: armed drum.fx.reverbToggle, press a key or send a MIDI message"));
+
+    Access::groovePanel (*h).onEffects();
+    EXPECT_EQ (launched.launches, 2) << "the panel's FX button opens it";
+}
+
+//==============================================================================
+TEST (MainComponentPopups, TheHarmonizerPopupOffersTheVisibleInputsAndKeepsTheOneInUse)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray channels, hidden;
+        int voiceInput;
+        juce::StringArray items;
+        juce::String selected;
+    };
+
+    const Case cases[] = {
+        { "three channels", { "In 1", "In 2", "In 3" }, {}, 0, { "In 1", "In 2", "In 3", "Stereo 1/2" }, "In 1" },
+        { "hidden channels and a hidden pair",
+          { "In 1", "In 2", "In 3", "In 4" },
+          { "In 2", "In 3", "Stereo 3/4" },
+          1,
+          { "In 1", "In 2", "In 4", "Stereo 1/2" },
+          "In 2" },
+        { "the hidden pair in use", { "In 1", "In 2" }, { "Stereo 1/2" }, LoopEngine::stereoPairSourceValue (0), { "In 1", "In 2", "Stereo 1/2" }, "Stereo 1/2" },
+        { "no audio device", {}, {}, 0, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        HostedMain h;
+        h.backend.inputDeviceName = "Card";
+        h.backend.activeInputNames = c.channels;
+        h.engine.harmonizerInput = c.voiceInput;
+
+        juce::StringArray keys;
+
+        for (const auto& text : c.hidden)
+            keys.add (bramble::audioInputPortKey ("Card", text));
+
+        AppSettings::get().setValue ("hiddenAudioInputs", bramble::formatHiddenPortList (keys));
+
+        const auto content = Access::buildHarmonizerPopup (*h);
+
+        EXPECT_EQ (itemTexts (content->voiceBox).joinIntoString ("|"), c.items.joinIntoString ("|")) << c.name;
+        EXPECT_EQ (content->voiceBox.getText(), c.selected) << c.name;
+    }
+}
+
+TEST (MainComponentPopups, TheHarmonizerPopupListsTheVisibleKeyboardsAndKeepsAnAbsentOneUntilAPick)
+{
+    struct Case
+    {
+        const char* device;
+        juce::StringArray items;
+        juce::String selected;
+    };
+
+    const Case cases[] = {
+        { "", { "Any MIDI input", "Keys A" }, "Any MIDI input" },
+        { "c", { "Any MIDI input", "Keys A", "Pads C" }, "Pads C" },
+        { "gone", { "Any MIDI input", "Keys A" }, "Any MIDI input" },
+    };
+
+    for (const auto& c : cases)
+    {
+        AppSettings::get().clear();
+        HostedMain h;
+        Access::midiDevices (*h).setListers (
+            [] {
+                juce::Array<juce::MidiDeviceInfo> devices;
+                devices.add ({ "Keys A", "a" });
+                devices.add ({ "Keys B", "b" });
+                devices.add ({ "Pads C", "c" });
+                return devices;
+            },
+            {});
+        AppSettings::get().setValue ("hiddenMidiInputs", bramble::formatHiddenPortList ({ "b", "c" }));
+        h.engine.setHarmonizerMidiDevice (c.device);
+
+        const auto content = Access::buildHarmonizerPopup (*h);
+
+        EXPECT_EQ (itemTexts (content->keyboardBox).joinIntoString ("|"), c.items.joinIntoString ("|")) << c.device;
+        EXPECT_EQ (content->keyboardBox.getText(), c.selected) << c.device;
+
+        // Another change keeps the device the settings name.
+        content->levelSlider.setValue (1.5, juce::sendNotificationSync);
+
+        EXPECT_EQ (h.engine.getHarmonizerMidiDevice(), juce::String (c.device));
+        EXPECT_EQ (AppSettings::get().getValue ("harmonizerMidiDevice"), juce::String (c.device));
+        EXPECT_FLOAT_EQ (h.engine.harmonizerLevel.load(), 1.5f) << "applied at once";
+    }
+}
+
+TEST (MainComponentPopups, TheHarmonizerStatusSaysWhatItHearsAndWhetherKeysAreHeld)
+{
+    struct Case
+    {
+        bool on;
+        float hz;
+        bool keyHeld;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { false, 440.0f, true, "Off" },
+        { true, 440.0f, false, "Voice: A3, no keys held" },
+        { true, 261.6f, true, "Voice: C3, keys held" },
+        { true, 0.0f, false, "Voice: no pitch heard, no keys held" },
+    };
+
+    for (const auto& c : cases)
+    {
+        HostedMain h;
+        h.engine.setHarmonizerEnabled (c.on);
+        h.engine.harmonizer.detectedHz = c.hz;
+
+        if (c.keyHeld)
+            h.engine.harmonizer.noteOn (60);
+
+        EXPECT_EQ (Access::harmonizerStatusText (*h), c.text);
+    }
+}
+
+TEST (MainComponentPopups, TheHarmonizerButtonOpensThePopupAtItself)
+{
+    HostedMain h;
+    LaunchRecorder launched (*h);
+
+    Access::harmonizerButton (*h).onClick();
+
+    ASSERT_NE (launched.as<HarmonizerPopupContent>(), nullptr);
+    EXPECT_EQ (launched.anchor, &Access::harmonizerButton (*h));
+}
+
+//==============================================================================
+TEST (MainComponentPopups, TheLayoutPopupShowsThePanelSideThePerRowValueAndTheRowHeight)
+{
+    using PadSplit = Access::PadSplit;
+
+    struct Case
+    {
+        bool visible;
+        PadSplit side;
+        int cell;
+    };
+
+    const Case cases[] = {
+        { false, PadSplit::Left, 0 },
+        { true, PadSplit::Left, 1 },
+        { true, PadSplit::Top, 2 },
+        { true, PadSplit::Bottom, 3 },
+        { true, PadSplit::Right, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        HostedMain h;
+        Access::setPadPanel (*h, c.visible, c.side, 0.4f);
+        LaunchRecorder launched (*h);
+
+        Access::layoutButton (*h).onClick();
+        auto* content = launched.as<GridDensityPopupContent>();
+        ASSERT_NE (content, nullptr);
+
+        EXPECT_EQ (launched.anchor, &Access::layoutButton (*h));
+        EXPECT_EQ (content->sidePicker.getSelected(), c.cell) << c.cell;
+        EXPECT_TRUE (content->perRowSlider.isVisible());
+    }
+
+    HostedMain h;
+    Access::tracksPerRowSlider (*h).setValue (5, juce::dontSendNotification);
+    Access::rowHeightSlider (*h).setValue (400, juce::dontSendNotification);
+    Access::tracksPerRowCompact (*h) = 2;
+
+    EXPECT_EQ (Access::buildGridDensityPopup (*h)->perRowSlider.getValue(), 5.0) << "wide";
+    EXPECT_EQ (Access::buildGridDensityPopup (*h)->rowHeightSlider.getValue(), 400.0);
+
+    h.main->setSize (700, 760);
+    EXPECT_EQ (Access::buildGridDensityPopup (*h)->perRowSlider.getValue(), 2.0) << "compact";
+}
+
+TEST (MainComponentPopups, PickingASideInTheLayoutPopupMovesOrHidesThePadPanel)
+{
+    using PadSplit = Access::PadSplit;
+
+    struct Case
+    {
+        int cell;
+        bool visible;
+        PadSplit side;
+        int stored;
+        const char* logLine;
+    };
+
+    // Before each pick the panel shows on the right, "padSplitOrientation" 1.
+    const Case cases[] = {
+        { 1, true, PadSplit::Left, 3, "Pads: Left" },
+        { 2, true, PadSplit::Top, 2, "Pads: Top" },
+        { 3, true, PadSplit::Bottom, 0, "Pads: Bottom" },
+        { 4, true, PadSplit::Right, 1, "Pads: Right" },
+        { 0, false, PadSplit::Right, 1, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        HostedMain h (false);
+        Access::setPadPanel (*h, true, PadSplit::Right, 0.4f);
+        AppSettings::get().setValue ("padSplitOrientation", 1);
+        auto content = Access::buildGridDensityPopup (*h);
+
+        const LogMark mark;
+        content->sidePicker.onPick (c.cell);
+
+        EXPECT_EQ (Access::padGridVisible (*h), c.visible) << c.cell;
+        EXPECT_EQ (Access::padSplit (*h), c.side) << c.cell;
+        EXPECT_EQ (AppSettings::get().getIntValue ("padSplitOrientation", -1), c.stored) << c.cell;
+        EXPECT_EQ (AppSettings::get().getBoolValue ("padGridVisible", true), c.visible) << c.cell;
+
+        if (c.logLine != nullptr)
+        {
+            EXPECT_TRUE (mark.contains (c.logLine)) << c.cell;
+        }
+        else
+        {
+            EXPECT_FALSE (mark.lines().joinIntoString ("\n").contains ("Pads: ")) << c.cell;
+        }
+    }
+}
+
+TEST (MainComponentPopups, TheLayoutPopupsRowsLayTheGridOutAtOnce)
+{
+    HostedMain h;
+    h.main->setSize (1200, 760);
+    auto content = Access::buildGridDensityPopup (*h);
+
+    content->onRowHeight (450);
+    EXPECT_EQ (Access::rowHeight (*h), 450);
+    EXPECT_EQ (AppSettings::get().getIntValue ("rowHeight"), 450);
+
+    content->onPerRow (5);
+    EXPECT_EQ (Access::tracksPerRow (*h), 5) << "wide: the slider";
+    EXPECT_EQ (AppSettings::get().getIntValue ("tracksPerRow"), 5);
+
+    // In a compact window only the compact value changes.
+    h.main->setSize (700, 760);
+    content->onPerRow (2);
+    EXPECT_EQ (Access::tracksPerRowCompact (*h), 2);
+    EXPECT_EQ (AppSettings::get().getIntValue ("tracksPerRowCompact"), 2);
+    EXPECT_EQ (Access::tracksPerRowSlider (*h).getValue(), 5.0);
+    EXPECT_EQ (Access::tracksPerRow (*h), 2);
+}
+
+//==============================================================================
+TEST (MainComponentPopups, APopupMovedAfterTheMainWindowClosedDoesNothing)
+{
+    HostedMain h;
+    recordLoop (h.engine, 0, 4800);
+
+    auto tempo = Access::buildTempoPopup (*h);
+    auto bars = Access::buildBarsPopup (*h, 0);
+    auto trackFx = Access::buildTrackEffectsPopup (*h, 0);
+    auto drumFx = Access::buildGrooveEffectsPopup (*h);
+    auto harmonizer = Access::buildHarmonizerPopup (*h);
+    auto layout = Access::buildGridDensityPopup (*h);
+
+    h.main.reset();
+    AppSettings::get().clear();
+    const LogMark mark;
+
+    tempo->tempoToggle.setToggleState (true, juce::sendNotificationSync);
+    bars->applyButton.onClick();
+    trackFx->allOffButton.onClick();
+    trackFx->liveInputToggle.setToggleState (true, juce::sendNotificationSync);
+    drumFx->allOffButton.onClick();
+    harmonizer->harmonizerToggle.setToggleState (true, juce::sendNotificationSync);
+    layout->sidePicker.onPick (2);
+    layout->onRowHeight (300);
+    layout->onPerRow (3);
+    layout->onEditTracks();
+    EXPECT_FALSE (trackFx->learn.armLearn ("fx.drive"));
+
+    EXPECT_EQ (harmonizer->statusText(), "Off");
+    EXPECT_EQ (h.engine.tempoBpm.load(), 0.0);
+    EXPECT_EQ (h.engine.getTrackBeats (0), 0);
+    EXPECT_FALSE (h.engine.liveInputEffects.load());
+    EXPECT_FALSE (h.engine.isHarmonizerEnabled());
+    EXPECT_EQ (AppSettings::get().getAllProperties().size(), 0);
+    EXPECT_TRUE (mark.lines().isEmpty()) << mark.lines().joinIntoString ("\n");
 }

@@ -307,4 +307,14 @@ struct MainComponentTestAccess
     static GroovePanel& groovePanel (MainComponent& c) { return c.groovePanel; }
     static IconButton& layoutButton (MainComponent& c) { return c.layoutButton; }
     static IconButton& tempoButton (MainComponent& c) { return c.tempoButton; }
+
+    // Appliers
+    using HarmonizerSettings = MainComponent::HarmonizerSettings;
+    using TempoSettings = MainComponent::TempoSettings;
+    static HarmonizerSettings currentHarmonizerSettings (MainComponent& c) { return c.currentHarmonizerSettings(); }
+    static void applyHarmonizerSettings (MainComponent& c, const HarmonizerSettings& s) { c.applyHarmonizerSettings (s); }
+    static void applyTempoSettings (MainComponent& c, const TempoSettings& t) { c.applyTempoSettings (t); }
+    static void startGroove (MainComponent& c, bramble::GrooveSection section) { c.startGroove (section); }
+    static void saveGrooveEffects (MainComponent& c) { c.saveGrooveEffects(); }
+    static void applyGridSettings (MainComponent& c) { c.applyGridSettings(); }
 };
