@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "settings/HiddenPortList.h"
+#include "ui/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -750,4 +751,130 @@ TEST (MainComponentPopups, APopupMovedAfterTheMainWindowClosedDoesNothing)
     EXPECT_FALSE (h.engine.isHarmonizerEnabled());
     EXPECT_EQ (AppSettings::get().getAllProperties().size(), 0);
     EXPECT_TRUE (mark.lines().isEmpty()) << mark.lines().joinIntoString ("\n");
+}
+
+//==============================================================================
+namespace
+{
+std::vector<juce::CallOutBox*> openCallOuts()
+{
+    std::vector<juce::CallOutBox*> boxes;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
+            boxes.push_back (box);
+
+    return boxes;
+}
+
+/** The main component on the desktop, with a recorded loop on its first track. */
+struct ShownMain
+{
+    ShownMain()
+    {
+        h.main->setSize (1200, 800);
+        h.main->addToDesktop (0);
+        h.main->setVisible (true);
+        recordLoop (h.engine, 0, 4800);
+        h.engine.getTrack (0)->state = LoopStateMachine::State::Playing;
+        Access::setPadPanelMode (*h, Access::PadPanelMode::DrumMachine);
+        Access::setPadGridVisible (*h, true);
+        Access::tick (*h);
+        pump (100);
+    }
+
+    ~ShownMain()
+    {
+        for (auto* box : openCallOuts())
+            box->dismiss();
+
+        pump (100);
+    }
+
+    HostedMain h;
+};
+
+template <typename Content>
+bool holds (juce::CallOutBox& box)
+{
+    return box.getNumChildComponents() > 0 && dynamic_cast<Content*> (box.getChildComponent (0)) != nullptr;
+}
+} // namespace
+
+TEST (MainComponentPopupsOnDisplay, EachPopupOpensInACallOutAtItsButtonAndEscapeClosesIt)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "call-out boxes need an X server";
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Button&(MainComponent&)> button;
+        std::function<bool (juce::CallOutBox&)> holdsContent;
+    };
+
+    const Case cases[] = {
+        { "tempo", [] (MainComponent& m) -> juce::Button& { return Access::tempoButton (m); }, holds<TempoPopupContent> },
+        { "harmonizer", [] (MainComponent& m) -> juce::Button& { return Access::harmonizerButton (m); }, holds<HarmonizerPopupContent> },
+        { "layout", [] (MainComponent& m) -> juce::Button& { return Access::layoutButton (m); }, holds<GridDensityPopupContent> },
+        { "bars", [] (MainComponent& m) -> juce::Button& { return Access::tiles (m)[0]->getBarsBadge(); }, holds<BarsPopupContent> },
+        { "track effects", [] (MainComponent& m) -> juce::Button& { return Access::tiles (m)[1]->getFxButton(); }, holds<TrackEffectsPopupContent> },
+        { "drum machine effects", [] (MainComponent& m) -> juce::Button& { return Access::groovePanel (m).fxButton; },
+          holds<TrackEffectsPopupContent> },
+    };
+
+    for (const auto& c : cases)
+    {
+        ShownMain shown;
+        auto& button = c.button (*shown.h);
+        ASSERT_TRUE (button.isShowing()) << c.name;
+
+        button.onClick();
+        pump (100);
+
+        const auto boxes = openCallOuts();
+        ASSERT_EQ (boxes.size(), 1u) << c.name;
+        auto& box = *boxes.front();
+        EXPECT_TRUE (c.holdsContent (box)) << c.name;
+        EXPECT_TRUE (box.isCurrentlyModal (false)) << c.name;
+
+        // The arrow points at the button: the box lies beside it, touching its expanded area.
+        const auto anchor = button.getScreenBounds();
+        EXPECT_TRUE (box.getScreenBounds().intersects (anchor.expanded (40))) << c.name << ": box " << box.getScreenBounds().toString()
+                                                                              << ", button " << anchor.toString();
+
+        box.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        pump (100);
+        EXPECT_TRUE (openCallOuts().empty()) << c.name;
+    }
+}
+
+TEST (MainComponentPopupsOnDisplay, ApplyClosesOnlyTheBarsCallOut)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "call-out boxes need an X server";
+
+    ShownMain shown;
+    auto& main = *shown.h;
+
+    Access::tempoButton (main).onClick();
+    pump (50);
+    Access::tiles (main)[0]->getBarsBadge().onClick();
+    pump (100);
+
+    auto boxes = openCallOuts();
+    ASSERT_EQ (boxes.size(), 2u);
+    auto* barsBox = holds<BarsPopupContent> (*boxes[0]) ? boxes[0] : boxes[1];
+    auto* tempoBox = barsBox == boxes[0] ? boxes[1] : boxes[0];
+    ASSERT_TRUE (holds<TempoPopupContent> (*tempoBox));
+
+    dynamic_cast<BarsPopupContent*> (barsBox->getChildComponent (0))->applyButton.triggerClick();
+    pump (200);
+
+    boxes = openCallOuts();
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes.front(), tempoBox);
+    EXPECT_TRUE (tempoBox->isCurrentlyModal (false));
+    EXPECT_EQ (shown.h.engine.getTrackBeats (0), 4);
 }
