@@ -116,6 +116,7 @@ void MainComponent::commonInit (bool screenshotMode)
 
     // 12, 17, 21-22, 27, 29-30. The header and transport controls.
     initHeaderControls();
+    initPopupControls();
 
     // 11, 13. The device controls' jobs.
     initDeviceControls();

@@ -38,6 +38,11 @@
 
 class PortVisibilityPanel;
 class SettingsPanel;
+class BarsPopupContent;
+class GridDensityPopupContent;
+class HarmonizerPopupContent;
+class TempoPopupContent;
+class TrackEffectsPopupContent;
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -216,8 +221,6 @@ private:
     void applyTrackSourceSelection (int trackIndex);
     void applyTrackMidiInSelection (int trackIndex, const juce::String& identifier, int channel);
     void applyTrackMidiOutSelection (int trackIndex, const juce::String& identifier, int channel);
-    void showBarsPopupForTrack (int trackIndex);
-    void showTrackEffectsPopup (int trackIndex);
     void attemptAutoLoadLastProject();
     void checkDeviceListChangedSinceLastRun();
 
@@ -504,6 +507,34 @@ private:
                                  const juce::StringArray& hiddenKeys);
 
     bramble::MidiDeviceListProvider midiDeviceList;
+
+    // Popups (MainComponentPopups.cpp)
+    void initPopupControls();
+    void launchPopup (std::unique_ptr<juce::Component> content, juce::Component& anchor);
+    bool isPopupTrackIndex (int trackIndex) const;
+    static double lastSetTempo();
+    std::unique_ptr<TempoPopupContent> buildTempoPopup();
+    void showTempoPopup();
+    std::unique_ptr<BarsPopupContent> buildBarsPopup (int trackIndex);
+    void showBarsPopupForTrack (int trackIndex);
+    void tagTrackBars (int trackIndex, double bars, int beatsPerBar);
+    std::unique_ptr<TrackEffectsPopupContent> buildTrackEffectsPopup (int trackIndex);
+    void showTrackEffectsPopup (int trackIndex);
+    void applyTrackEffects (const LoopTrack* track, const TrackEffects::Settings& settings);
+    std::unique_ptr<TrackEffectsPopupContent> buildGrooveEffectsPopup();
+    void showGrooveEffectsPopup();
+    std::unique_ptr<HarmonizerPopupContent> buildHarmonizerPopup();
+    void showHarmonizerPopup();
+    juce::String harmonizerStatusText() const;
+    std::unique_ptr<GridDensityPopupContent> buildGridDensityPopup();
+    void showGridDensityPopup();
+    void pickPadSide (int side);
+
+    // A stand-in in MainComponentPopups.cpp until the project load lands.
+    void rewriteMidiSidecarsForCurrentProject();
+
+    // Where launchPopup hands a content and its anchor instead of a call-out box, when set.
+    std::function<void (std::unique_ptr<juce::Component>, juce::Component&)> popupLauncher;
 
     // Appliers (MainComponentAppliers.cpp)
     HarmonizerSettings currentHarmonizerSettings() const;
