@@ -127,6 +127,9 @@ void MainComponent::commonInit (bool screenshotMode)
     // 18. The pad panel's side and splitter.
     initLayoutControls();
 
+    // 18-19. The pads, the harmony keyboard, the drum machine and their actions.
+    initPadPanelControls();
+
     // 21. Learn banner, shown by the layout while learn mode is on, and the cog menu.
     initLearnControls();
 

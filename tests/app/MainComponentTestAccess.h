@@ -304,7 +304,6 @@ struct MainComponentTestAccess
     static void showGridDensityPopup (MainComponent& c) { c.showGridDensityPopup(); }
     static juce::String harmonizerStatusText (MainComponent& c) { return c.harmonizerStatusText(); }
     static auto& popupLauncher (MainComponent& c) { return c.popupLauncher; }
-    static GroovePanel& groovePanel (MainComponent& c) { return c.groovePanel; }
     static IconButton& layoutButton (MainComponent& c) { return c.layoutButton; }
     static IconButton& tempoButton (MainComponent& c) { return c.tempoButton; }
 
@@ -317,4 +316,9 @@ struct MainComponentTestAccess
     static void startGroove (MainComponent& c, bramble::GrooveSection section) { c.startGroove (section); }
     static void saveGrooveEffects (MainComponent& c) { c.saveGrooveEffects(); }
     static void applyGridSettings (MainComponent& c) { c.applyGridSettings(); }
+
+    // Pad panel
+    using PadPanelModeMenu = MainComponent::PadPanelModeMenu;
+    static GroovePanel& groovePanel (MainComponent& c) { return c.groovePanel; }
+    static PadPanelModeMenu padPanelModeMenu (MainComponent& c) { return c.buildPadPanelModeMenu(); }
 };
