@@ -217,7 +217,6 @@ private:
     void applyTrackMidiOutSelection (int trackIndex, const juce::String& identifier, int channel);
     void showBarsPopupForTrack (int trackIndex);
     void showTrackEffectsPopup (int trackIndex);
-    void attemptAutoLoadLastProject();
     void checkDeviceListChangedSinceLastRun();
 
     //==============================================================================
@@ -344,18 +343,7 @@ private:
     void showLoopTileMenu (juce::PopupMenu menu);
     juce::File scratchDirectory() const;
     bool inScratchContext() const;
-    void saveCurrentThen (std::function<void()> then);
-    void overwriteCurrentProject (std::function<void()> then);
-    void saveProjectAsNew (std::function<void()> then);
-    void saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
-                                 std::function<void (const juce::String& error)> onFailure = {});
     void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
-    void enterFreshScratch();
-    void importProjectFromZip (bool loadAfterImport);
-    void renameCurrentProject();
-    void exportCurrentProject();
-    void openCurrentLoopFolder();
-    void clearRecovery();
 
     // Services (MainComponentServices.cpp)
     void applyAnalyticsConsent (bool yes);
@@ -389,7 +377,6 @@ private:
     void handleAppResumed();
     void setSettingsAudioBusy (bool busy);
     bool isSettingsWindowOpen() const;
-    void periodicAutosaveTick();
 
     // True after a start whose device did not open, until a device change opens one: that
     // change then sets up what the start skipped (routing, MIDI inputs, the MIDI watcher).
@@ -504,6 +491,21 @@ private:
                                  const juce::StringArray& hiddenKeys);
 
     bramble::MidiDeviceListProvider midiDeviceList;
+
+    // Save flows (MainComponentSaveFlows.cpp)
+    void saveCurrentThen (std::function<void()> then);
+    void overwriteCurrentProject (std::function<void()> then);
+    void saveProjectAsNew (std::function<void()> then);
+    void saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
+                                 std::function<void (const juce::String& error)> onFailure = {});
+    void enterFreshScratch();
+    void importProjectFromZip (bool loadAfterImport);
+    void renameCurrentProject();
+    void exportCurrentProject();
+    void openCurrentLoopFolder();
+    void clearRecovery();
+    void attemptAutoLoadLastProject();
+    void periodicAutosaveTick();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -163,11 +163,6 @@ void MainComponent::showTrackEffectsPopup (int)
     logNotBuilt ("showTrackEffectsPopup");
 }
 
-void MainComponent::attemptAutoLoadLastProject()
-{
-    logNotBuilt ("attemptAutoLoadLastProject");
-}
-
 //==============================================================================
 void MainComponent::initDeviceControls()
 {
@@ -394,10 +389,4 @@ void MainComponent::setSettingsAudioBusy (bool busy)
 {
     if (auto* panel = findOpenSettingsPanel())
         panel->setAudioBusy (busy);
-}
-
-// A stand-in until the save flows land.
-void MainComponent::periodicAutosaveTick()
-{
-    logNotBuilt ("periodicAutosaveTick");
 }
