@@ -12,6 +12,7 @@
 #include "panels/PadTouchCalibration.h"
 #include "panels/PopupLearn.h"
 #include "panels/TempoSettings.h"
+#include "projects/ProjectPersistence.h"
 #include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
@@ -506,6 +507,28 @@ private:
     void clearRecovery();
     void attemptAutoLoadLastProject();
     void periodicAutosaveTick();
+    static juce::String legalProjectName (const juce::String& typed);
+    static juce::String freeProjectName (const juce::File& library, const juce::String& name);
+    juce::File recoveryDirectory() const;
+    bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
+    void promptKeepScratchThen (std::function<void()> then);
+    void promptSaveNamedThen (std::function<void()> then);
+    void promptForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
+                        std::function<void (const juce::String&)> onName);
+    void showWarning (const juce::String& title, const juce::String& message, bool attached);
+    void renameProjectFolder (const juce::File& folder, const juce::String& oldName, const juce::String& name);
+    void startScratchAutosave();
+    void autosaveScratchIfNeeded();
+    void writeRecoverySnapshot();
+    void maybeOfferRecovery();
+    void repairProjectFoldersAtStart();
+    void startNewProject();
+    juce::String exportName() const;
+    juce::File stageShareZip();
+    void finishShare (const juce::File& zip, const juce::File& chosen);
+    void importChosenZip (const juce::URL& chosen, bool loadAfterImport);
+    void exportSnapshotToLibrary();
+    void exportSnapshotNamed (const juce::String& typed);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
