@@ -349,7 +349,6 @@ private:
     void saveProjectAsNew (std::function<void()> then);
     void saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
                                  std::function<void (const juce::String& error)> onFailure = {});
-    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
     void enterFreshScratch();
     void importProjectFromZip (bool loadAfterImport);
     void renameCurrentProject();
@@ -504,6 +503,9 @@ private:
                                  const juce::StringArray& hiddenKeys);
 
     bramble::MidiDeviceListProvider midiDeviceList;
+
+    // Project (MainComponentProject.cpp)
+    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -177,11 +177,6 @@ void MainComponent::saveProjectToDirectory (const juce::File&, std::function<voi
         onFailure ("saving is not built yet");
 }
 
-void MainComponent::loadProjectFromFile (const juce::File&, bool)
-{
-    logNotBuilt ("loadProjectFromFile");
-}
-
 void MainComponent::enterFreshScratch()
 {
     logNotBuilt ("enterFreshScratch");
