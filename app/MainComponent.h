@@ -12,6 +12,7 @@
 #include "panels/PadTouchCalibration.h"
 #include "panels/PopupLearn.h"
 #include "panels/TempoSettings.h"
+#include "projects/ProjectPersistence.h"
 #include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
@@ -505,6 +506,7 @@ private:
     bramble::MidiDeviceListProvider midiDeviceList;
 
     // Project (MainComponentProject.cpp)
+    bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
     void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)

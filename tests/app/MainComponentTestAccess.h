@@ -283,4 +283,7 @@ struct MainComponentTestAccess
     static auto& wantedSources (MainComponent& c) { return c.wantedTrackSources; }
     static bramble::MidiDeviceListProvider& midiDevices (MainComponent& c) { return c.midiDeviceList; }
     static void wirePortsTab (MainComponent& c, PortVisibilityPanel& panel) { c.wirePortsTab (panel); }
+
+    // Project
+    static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.createProjectSnapshot(); }
 };
