@@ -344,7 +344,6 @@ private:
     void showLoopTileMenu (juce::PopupMenu menu);
     juce::File scratchDirectory() const;
     bool inScratchContext() const;
-    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
 
     // Services (MainComponentServices.cpp)
     void applyAnalyticsConsent (bool yes);
@@ -510,7 +509,6 @@ private:
     static juce::String legalProjectName (const juce::String& typed);
     static juce::String freeProjectName (const juce::File& library, const juce::String& name);
     juce::File recoveryDirectory() const;
-    bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
     void promptKeepScratchThen (std::function<void()> then);
     void promptSaveNamedThen (std::function<void()> then);
     void promptForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
@@ -529,6 +527,9 @@ private:
     void importChosenZip (const juce::URL& chosen, bool loadAfterImport);
     void exportSnapshotToLibrary();
     void exportSnapshotNamed (const juce::String& typed);
+    // Project (MainComponentProject.cpp)
+    bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
+    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -22,11 +22,6 @@ juce::String textOf (const std::string& bytes)
 
     return text;
 }
-
-void logNotBuilt (const juce::String& name)
-{
-    DevLog::write (name + ": not built yet");
-}
 } // namespace
 
 //==============================================================================
@@ -150,11 +145,4 @@ juce::File MainComponent::scratchDirectory() const
 bool MainComponent::inScratchContext() const
 {
     return currentProjectFile != juce::File() && currentProjectFile.getParentDirectory() == scratchDirectory();
-}
-
-//==============================================================================
-// Until it is built.
-void MainComponent::loadProjectFromFile (const juce::File&, bool)
-{
-    logNotBuilt ("loadProjectFromFile");
 }

@@ -3,10 +3,8 @@
 #include "core/AppDataFolder.h"
 #include "core/AppSettings.h"
 #include "core/DesktopOpener.h"
-#include "core/DevLog.h"
 #include "projects/AbletonExport.h"
 #include "projects/DurableFile.h"
-#include "projects/EngineSession.h"
 #include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
 
@@ -93,11 +91,6 @@ juce::Result copyReplacing (const juce::File& source, const juce::File& target)
 
     return durable.commit();
 }
-
-void logNotBuilt (const juce::String& name)
-{
-    DevLog::write (name + ": not built yet");
-}
 } // namespace
 
 //==============================================================================
@@ -149,13 +142,6 @@ juce::File MainComponent::recoveryDirectory() const
 }
 
 //==============================================================================
-bramble::ProjectPersistence::ProjectSnapshot MainComponent::createProjectSnapshot()
-{
-    // Until the snapshot of every setting lands: the engine session's capture.
-    logNotBuilt ("createProjectSnapshot");
-    return bramble::EngineSession::capture (engine);
-}
-
 //==============================================================================
 void MainComponent::saveCurrentThen (std::function<void()> then)
 {
