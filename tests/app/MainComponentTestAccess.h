@@ -314,4 +314,5 @@ struct MainComponentTestAccess
     static void openCurrentLoopFolder (MainComponent& c) { c.openCurrentLoopFolder(); }
     static void exportSnapshotNamed (MainComponent& c, const juce::String& typed) { c.exportSnapshotNamed (typed); }
     static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.createProjectSnapshot(); }
+    static void loadProjectFromFile (MainComponent& c, const juce::File& projectXml, bool makeCurrent) { c.loadProjectFromFile (projectXml, makeCurrent); }
 };
