@@ -187,3 +187,12 @@ answer_dont_save() {
     read -r _ _ prompt_w prompt_h <<< "$(geometry "$prompt")"
     xdotool mousemove --window "$prompt" $((prompt_w / 2)) $((prompt_h * 95 / 100 - 14)) click 1
 }
+
+# start_in_unreadable_project: the next start finds a last project whose project.xml cannot be
+# read, so no project is current and a change asks "Unsaved changes" at close.
+start_in_unreadable_project() {
+    local project="$home/.config/Brambletune/Loops/Unreadable/project.xml"
+    mkdir -p "$(dirname "$project")"
+    echo "not a project" > "$project"
+    sed -i "s|</PROPERTIES>|  <VALUE name=\"lastProjectFile\" val=\"$project\"/>\n</PROPERTIES>|" "$home/Brambletune/Brambletune.settings"
+}
