@@ -8,11 +8,6 @@ namespace
 {
 constexpr int kGrantedInputChannels = 32;
 constexpr int kAudioSwitchDelayMs = 100;
-
-void logNotBuilt (const juce::String& name)
-{
-    DevLog::write (name + ": not built yet");
-}
 } // namespace
 
 //==============================================================================
@@ -149,18 +144,6 @@ void MainComponent::populateInputDeviceBox()
 
     populatingInputs = false;
     appendLog ("Input selector populated: " + formatList (names));
-}
-
-//==============================================================================
-// Where the neighbouring flows will go.
-void MainComponent::showBarsPopupForTrack (int)
-{
-    logNotBuilt ("showBarsPopupForTrack");
-}
-
-void MainComponent::showTrackEffectsPopup (int)
-{
-    logNotBuilt ("showTrackEffectsPopup");
 }
 
 //==============================================================================

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "app/MainComponent.h"
+#include "panels/BarsPopupContent.h"
+#include "panels/GridDensityPopupContent.h"
+#include "panels/HarmonizerPopupContent.h"
+#include "panels/TempoPopupContent.h"
+#include "panels/TrackEffectsPopupContent.h"
 #include "settings/SettingsPanel.h"
 
 //=======================================================================
@@ -315,4 +320,38 @@ struct MainComponentTestAccess
     static void exportSnapshotNamed (MainComponent& c, const juce::String& typed) { c.exportSnapshotNamed (typed); }
     static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.createProjectSnapshot(); }
     static void loadProjectFromFile (MainComponent& c, const juce::File& projectXml, bool makeCurrent) { c.loadProjectFromFile (projectXml, makeCurrent); }
+
+    // Popups
+    static std::unique_ptr<TempoPopupContent> buildTempoPopup (MainComponent& c) { return c.buildTempoPopup(); }
+    static std::unique_ptr<BarsPopupContent> buildBarsPopup (MainComponent& c, int index) { return c.buildBarsPopup (index); }
+    static std::unique_ptr<TrackEffectsPopupContent> buildTrackEffectsPopup (MainComponent& c, int index) { return c.buildTrackEffectsPopup (index); }
+    static std::unique_ptr<TrackEffectsPopupContent> buildGrooveEffectsPopup (MainComponent& c) { return c.buildGrooveEffectsPopup(); }
+    static std::unique_ptr<HarmonizerPopupContent> buildHarmonizerPopup (MainComponent& c) { return c.buildHarmonizerPopup(); }
+    static std::unique_ptr<GridDensityPopupContent> buildGridDensityPopup (MainComponent& c) { return c.buildGridDensityPopup(); }
+    static void showTempoPopup (MainComponent& c) { c.showTempoPopup(); }
+    static void showBarsPopupForTrack (MainComponent& c, int index) { c.showBarsPopupForTrack (index); }
+    static void showTrackEffectsPopup (MainComponent& c, int index) { c.showTrackEffectsPopup (index); }
+    static void showGrooveEffectsPopup (MainComponent& c) { c.showGrooveEffectsPopup(); }
+    static void showHarmonizerPopup (MainComponent& c) { c.showHarmonizerPopup(); }
+    static void showGridDensityPopup (MainComponent& c) { c.showGridDensityPopup(); }
+    static juce::String harmonizerStatusText (MainComponent& c) { return c.harmonizerStatusText(); }
+    static auto& popupLauncher (MainComponent& c) { return c.popupLauncher; }
+    static GroovePanel& groovePanel (MainComponent& c) { return c.groovePanel; }
+    static IconButton& layoutButton (MainComponent& c) { return c.layoutButton; }
+    static IconButton& tempoButton (MainComponent& c) { return c.tempoButton; }
+
+    // Appliers
+    using HarmonizerSettings = MainComponent::HarmonizerSettings;
+    using TempoSettings = MainComponent::TempoSettings;
+    static HarmonizerSettings currentHarmonizerSettings (MainComponent& c) { return c.currentHarmonizerSettings(); }
+    static void applyHarmonizerSettings (MainComponent& c, const HarmonizerSettings& s) { c.applyHarmonizerSettings (s); }
+    static void applyTempoSettings (MainComponent& c, const TempoSettings& t) { c.applyTempoSettings (t); }
+    static void startGroove (MainComponent& c, bramble::GrooveSection section) { c.startGroove (section); }
+    static void saveGrooveEffects (MainComponent& c) { c.saveGrooveEffects(); }
+    static void applyGridSettings (MainComponent& c) { c.applyGridSettings(); }
+
+    // Pad panel
+    using PadPanelModeMenu = MainComponent::PadPanelModeMenu;
+    static GroovePanel& groovePanel (MainComponent& c) { return c.groovePanel; }
+    static PadPanelModeMenu padPanelModeMenu (MainComponent& c) { return c.buildPadPanelModeMenu(); }
 };
