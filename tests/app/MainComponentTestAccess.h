@@ -336,7 +336,6 @@ struct MainComponentTestAccess
     static void showGridDensityPopup (MainComponent& c) { c.showGridDensityPopup(); }
     static juce::String harmonizerStatusText (MainComponent& c) { return c.harmonizerStatusText(); }
     static auto& popupLauncher (MainComponent& c) { return c.popupLauncher; }
-    static GroovePanel& groovePanel (MainComponent& c) { return c.groovePanel; }
     static IconButton& layoutButton (MainComponent& c) { return c.layoutButton; }
     static IconButton& tempoButton (MainComponent& c) { return c.tempoButton; }
 
