@@ -12,6 +12,7 @@
 #include "panels/PadTouchCalibration.h"
 #include "panels/PopupLearn.h"
 #include "panels/TempoSettings.h"
+#include "projects/ProjectPersistence.h"
 #include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
@@ -221,7 +222,6 @@ private:
     void applyTrackSourceSelection (int trackIndex);
     void applyTrackMidiInSelection (int trackIndex, const juce::String& identifier, int channel);
     void applyTrackMidiOutSelection (int trackIndex, const juce::String& identifier, int channel);
-    void attemptAutoLoadLastProject();
     void checkDeviceListChangedSinceLastRun();
 
     //==============================================================================
@@ -348,18 +348,6 @@ private:
     void showLoopTileMenu (juce::PopupMenu menu);
     juce::File scratchDirectory() const;
     bool inScratchContext() const;
-    void saveCurrentThen (std::function<void()> then);
-    void overwriteCurrentProject (std::function<void()> then);
-    void saveProjectAsNew (std::function<void()> then);
-    void saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
-                                 std::function<void (const juce::String& error)> onFailure = {});
-    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
-    void enterFreshScratch();
-    void importProjectFromZip (bool loadAfterImport);
-    void renameCurrentProject();
-    void exportCurrentProject();
-    void openCurrentLoopFolder();
-    void clearRecovery();
 
     // Services (MainComponentServices.cpp)
     void applyAnalyticsConsent (bool yes);
@@ -393,7 +381,6 @@ private:
     void handleAppResumed();
     void setSettingsAudioBusy (bool busy);
     bool isSettingsWindowOpen() const;
-    void periodicAutosaveTick();
 
     // True after a start whose device did not open, until a device change opens one: that
     // change then sets up what the start skipped (routing, MIDI inputs, the MIDI watcher).
@@ -507,6 +494,47 @@ private:
                                  const juce::StringArray& hiddenKeys);
 
     bramble::MidiDeviceListProvider midiDeviceList;
+
+    // Save flows (MainComponentSaveFlows.cpp)
+    void saveCurrentThen (std::function<void()> then);
+    void overwriteCurrentProject (std::function<void()> then);
+    void saveProjectAsNew (std::function<void()> then);
+    void saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
+                                 std::function<void (const juce::String& error)> onFailure = {});
+    void enterFreshScratch();
+    void importProjectFromZip (bool loadAfterImport);
+    void renameCurrentProject();
+    void exportCurrentProject();
+    void openCurrentLoopFolder();
+    void clearRecovery();
+    void attemptAutoLoadLastProject();
+    void periodicAutosaveTick();
+    static juce::String legalProjectName (const juce::String& typed);
+    static juce::String freeProjectName (const juce::File& library, const juce::String& name);
+    juce::File recoveryDirectory() const;
+    void promptKeepScratchThen (std::function<void()> then);
+    void promptSaveNamedThen (std::function<void()> then);
+    void promptForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
+                        std::function<void (const juce::String&)> onName);
+    void showWarning (const juce::String& title, const juce::String& message, bool attached);
+    void renameProjectFolder (const juce::File& folder, const juce::String& oldName, const juce::String& name);
+    void startScratchAutosave();
+    void autosaveScratchIfNeeded();
+    void writeRecoverySnapshot();
+    void maybeOfferRecovery();
+    void repairProjectFoldersAtStart();
+    void startNewProject();
+    juce::String exportName() const;
+    juce::File stageShareZip();
+    void finishShare (const juce::File& zip, const juce::File& chosen);
+    void importChosenZip (const juce::URL& chosen, bool loadAfterImport);
+    void exportSnapshotToLibrary();
+    void exportSnapshotNamed (const juce::String& typed);
+    // Project (MainComponentProject.cpp)
+    bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
+    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
+    bool loadTrackAudio (const juce::File& wavFile, int trackIndex, int lengthHint, int inputSource);
+    bool prepareSilentTrackOfLength (int trackIndex, int lengthSamples, int inputSource);
 
     // Popups (MainComponentPopups.cpp)
     void initPopupControls();

@@ -8,11 +8,6 @@ namespace
 {
 constexpr int kGrantedInputChannels = 32;
 constexpr int kAudioSwitchDelayMs = 100;
-
-void logNotBuilt (const juce::String& name)
-{
-    DevLog::write (name + ": not built yet");
-}
 } // namespace
 
 //==============================================================================
@@ -149,13 +144,6 @@ void MainComponent::populateInputDeviceBox()
 
     populatingInputs = false;
     appendLog ("Input selector populated: " + formatList (names));
-}
-
-//==============================================================================
-// Where the neighbouring flows will go.
-void MainComponent::attemptAutoLoadLastProject()
-{
-    logNotBuilt ("attemptAutoLoadLastProject");
 }
 
 //==============================================================================
@@ -384,10 +372,4 @@ void MainComponent::setSettingsAudioBusy (bool busy)
 {
     if (auto* panel = findOpenSettingsPanel())
         panel->setAudioBusy (busy);
-}
-
-// A stand-in until the save flows land.
-void MainComponent::periodicAutosaveTick()
-{
-    logNotBuilt ("periodicAutosaveTick");
 }

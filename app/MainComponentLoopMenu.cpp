@@ -22,11 +22,6 @@ juce::String textOf (const std::string& bytes)
 
     return text;
 }
-
-void logNotBuilt (const juce::String& name)
-{
-    DevLog::write (name + ": not built yet");
-}
 } // namespace
 
 //==============================================================================
@@ -150,64 +145,4 @@ juce::File MainComponent::scratchDirectory() const
 bool MainComponent::inScratchContext() const
 {
     return currentProjectFile != juce::File() && currentProjectFile.getParentDirectory() == scratchDirectory();
-}
-
-//==============================================================================
-// The project flows, until they are built: the saves never run their continuation.
-void MainComponent::saveCurrentThen (std::function<void()>)
-{
-    logNotBuilt ("saveCurrentThen");
-}
-
-void MainComponent::overwriteCurrentProject (std::function<void()>)
-{
-    logNotBuilt ("overwriteCurrentProject");
-}
-
-void MainComponent::saveProjectAsNew (std::function<void()>)
-{
-    logNotBuilt ("saveProjectAsNew");
-}
-
-void MainComponent::saveProjectToDirectory (const juce::File&, std::function<void()>, bool, std::function<void (const juce::String&)> onFailure)
-{
-    logNotBuilt ("saveProjectToDirectory");
-
-    if (onFailure != nullptr)
-        onFailure ("saving is not built yet");
-}
-
-void MainComponent::loadProjectFromFile (const juce::File&, bool)
-{
-    logNotBuilt ("loadProjectFromFile");
-}
-
-void MainComponent::enterFreshScratch()
-{
-    logNotBuilt ("enterFreshScratch");
-}
-
-void MainComponent::importProjectFromZip (bool)
-{
-    logNotBuilt ("importProjectFromZip");
-}
-
-void MainComponent::renameCurrentProject()
-{
-    logNotBuilt ("renameCurrentProject");
-}
-
-void MainComponent::exportCurrentProject()
-{
-    logNotBuilt ("exportCurrentProject");
-}
-
-void MainComponent::openCurrentLoopFolder()
-{
-    logNotBuilt ("openCurrentLoopFolder");
-}
-
-void MainComponent::clearRecovery()
-{
-    logNotBuilt ("clearRecovery");
 }

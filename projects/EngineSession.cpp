@@ -71,73 +71,6 @@ FreshBuffers allocateFor (const LoopEngine& engine, const LoopTrack& track, int 
     return fresh;
 }
 
-// Puts a stopped loop of n samples into the track: audio's samples, or silence when null.
-void installLoop (LoopEngine& engine, LoopTrack& track, const juce::AudioBuffer<float>* audio, int n, int inputSource)
-{
-    auto fresh = allocateFor (engine, track, n);
-
-    {
-        const juce::ScopedLock sl (engine.engineLock);
-
-        if (fresh.loop.has_value())
-            std::swap (track.loopBuffer, *fresh.loop);
-
-        if (fresh.layer.has_value())
-            std::swap (track.overdubLayer, *fresh.layer);
-
-        track.loopBuffer.clear();
-        track.overdubLayer.clear();
-
-        if (audio != nullptr)
-            for (int ch = 0; ch < track.loopBuffer.getNumChannels(); ++ch)
-                track.loopBuffer.copyFrom (ch, 0, *audio, std::min (ch, audio->getNumChannels() - 1), 0, n);
-
-        // The buffers now hold exactly the loop: nothing left to commit or zero.
-        track.ledger.reset (track.getCapacity());
-        track.layerDirty.exchange (false);
-        track.undone.exchange (false);
-        track.undoRequest.exchange (false);
-        track.inputSource.exchange (inputSource);
-        track.length.exchange (n);
-        track.writePosition.exchange (n);
-        track.playPosition.exchange (0);
-        track.queuedCloseLength.exchange (0);
-        track.closeQueued.exchange (false);
-        track.recordingTake.fetch_add (1);
-        track.state.exchange (LoopStateMachine::State::Stopped);
-        track.pendingEvent.exchange (0);
-    }
-
-    // The replaced buffers are freed here, outside the lock.
-}
-
-void applySettings (LoopEngine& engine, LoopTrack& track, const ProjectPersistence::TrackMetadata& t)
-{
-    track.gain.exchange (t.gain);
-    track.muted.exchange (t.muted);
-
-    TrackEffects::Settings fx;
-    fx.driveOn = t.fxDriveOn;
-    fx.filterOn = t.fxFilterOn;
-    fx.delayOn = t.fxDelayOn;
-    fx.reverbOn = t.fxReverbOn;
-    fx.drive = t.fxDrive;
-    fx.filter = t.fxFilter;
-    fx.delayMix = t.fxDelayMix;
-    fx.delayFeedback = t.fxDelayFeedback;
-    fx.delayTime = t.fxDelayTime;
-    fx.reverbMix = t.fxReverbMix;
-    fx.reverbSize = t.fxReverbSize;
-    track.effects.setSettings (fx);
-
-    track.setMidiInDeviceId (t.midiInDeviceId);
-    track.setMidiOutDeviceId (t.midiOutDeviceId);
-    track.midiInChannel.exchange (t.midiInChannel);
-    track.midiOutChannel.exchange (t.midiOutChannel);
-    engine.ensureMidiOutput (t.midiOutDeviceId);
-    track.beats.exchange (t.beats);
-}
-
 // Reads a track's audio file. One whose size differs from what project.xml recorded was
 // written by an interrupted save after it: it is taken as found, not cut to the stated length.
 bool readAudio (LoopEngine& engine, const juce::File& wav, const ProjectPersistence::TrackMetadata& t, juce::AudioBuffer<float>& audio)
@@ -253,6 +186,72 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine)
 }
 
 //==============================================================================
+void EngineSession::installLoop (LoopEngine& engine, LoopTrack& track, const juce::AudioBuffer<float>* audio, int n, int inputSource)
+{
+    auto fresh = allocateFor (engine, track, n);
+
+    {
+        const juce::ScopedLock sl (engine.engineLock);
+
+        if (fresh.loop.has_value())
+            std::swap (track.loopBuffer, *fresh.loop);
+
+        if (fresh.layer.has_value())
+            std::swap (track.overdubLayer, *fresh.layer);
+
+        track.loopBuffer.clear();
+        track.overdubLayer.clear();
+
+        if (audio != nullptr)
+            for (int ch = 0; ch < track.loopBuffer.getNumChannels(); ++ch)
+                track.loopBuffer.copyFrom (ch, 0, *audio, std::min (ch, audio->getNumChannels() - 1), 0, n);
+
+        // The buffers now hold exactly the loop: nothing left to commit or zero.
+        track.ledger.reset (track.getCapacity());
+        track.layerDirty.exchange (false);
+        track.undone.exchange (false);
+        track.undoRequest.exchange (false);
+        track.inputSource.exchange (inputSource);
+        track.length.exchange (n);
+        track.writePosition.exchange (n);
+        track.playPosition.exchange (0);
+        track.queuedCloseLength.exchange (0);
+        track.closeQueued.exchange (false);
+        track.recordingTake.fetch_add (1);
+        track.state.exchange (LoopStateMachine::State::Stopped);
+        track.pendingEvent.exchange (0);
+    }
+
+    // The replaced buffers are freed here, outside the lock.
+}
+
+void EngineSession::applyTrackSettings (LoopEngine& engine, LoopTrack& track, const ProjectPersistence::TrackMetadata& t)
+{
+    track.gain.exchange (t.gain);
+    track.muted.exchange (t.muted);
+
+    TrackEffects::Settings fx;
+    fx.driveOn = t.fxDriveOn;
+    fx.filterOn = t.fxFilterOn;
+    fx.delayOn = t.fxDelayOn;
+    fx.reverbOn = t.fxReverbOn;
+    fx.drive = t.fxDrive;
+    fx.filter = t.fxFilter;
+    fx.delayMix = t.fxDelayMix;
+    fx.delayFeedback = t.fxDelayFeedback;
+    fx.delayTime = t.fxDelayTime;
+    fx.reverbMix = t.fxReverbMix;
+    fx.reverbSize = t.fxReverbSize;
+    track.effects.setSettings (fx);
+
+    track.setMidiInDeviceId (t.midiInDeviceId);
+    track.setMidiOutDeviceId (t.midiOutDeviceId);
+    track.midiInChannel.exchange (t.midiInChannel);
+    track.midiOutChannel.exchange (t.midiOutChannel);
+    engine.ensureMidiOutput (t.midiOutDeviceId);
+    track.beats.exchange (t.beats);
+}
+
 bool EngineSession::restore (LoopEngine& engine, const ProjectPersistence::ProjectMetadata& metadata, const juce::File& projectFolder)
 {
     if (! metadata.ok)
@@ -288,7 +287,7 @@ bool EngineSession::restore (LoopEngine& engine, const ProjectPersistence::Proje
             installLoop (engine, *track, nullptr, n, t.inputSource);
         }
 
-        applySettings (engine, *track, t);
+        applyTrackSettings (engine, *track, t);
 
         if (t.midiFile.isNotEmpty())
         {

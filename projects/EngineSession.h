@@ -39,6 +39,19 @@ public:
     */
     static bool restore (LoopEngine& engine, const ProjectPersistence::ProjectMetadata& metadata, const juce::File& projectFolder);
 
+    /** Puts a stopped loop of numSamples into the track: audio's samples (a mono buffer fills
+        every channel), or silence when audio is null. A buffer too small for the loop is
+        replaced by one allocated before the engine lock is taken; the lock is held only to
+        swap, clear and fill the buffers and set the track's state. Message thread.
+    */
+    static void installLoop (LoopEngine& engine, LoopTrack& track, const juce::AudioBuffer<float>* audio, int numSamples, int inputSource);
+
+    /** Applies a track's stored gain, mute, effects (clamped), MIDI routing and beats tag, and
+        opens its MIDI output. Single atomic writes; the device identifiers under the track's
+        routing lock. Message thread.
+    */
+    static void applyTrackSettings (LoopEngine& engine, LoopTrack& track, const ProjectPersistence::TrackMetadata& settings);
+
     /** capture, encoded as a state blob; out is empty on failure. */
     static bool writeStateChunk (LoopEngine& engine, juce::MemoryBlock& out);
 

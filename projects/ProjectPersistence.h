@@ -156,6 +156,9 @@ struct ImportResult
     juce::String error;
 };
 
+/** The start of the name of the folder an import unpacks into, inside the library. */
+static constexpr const char* kImportStagingPrefix = "__bramble_import_staging_";
+
 /** Packs every file below a project folder, except ".asd" files, into a zip whose entries lie
     under the folder's name: WAV files stored, the rest deflated at level 9. The zip is written
     beside zipFile and renamed over it, so a failure leaves an earlier zip whole. A project

@@ -11,7 +11,6 @@ namespace bramble::ProjectPersistence
 namespace
 {
 constexpr auto kProjectFileName = "project.xml";
-constexpr auto kStagingPrefix = "__bramble_import_staging_";
 constexpr auto kBlobFolder = "project";
 constexpr int kTextCompression = 9;
 constexpr int kStored = 0;
@@ -327,7 +326,7 @@ ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& 
         return result;
     }
 
-    const auto staging = destination.getChildFile (kStagingPrefix + juce::Uuid().toDashedString());
+    const auto staging = destination.getChildFile (kImportStagingPrefix + juce::Uuid().toDashedString());
 
     if (! staging.createDirectory())
     {

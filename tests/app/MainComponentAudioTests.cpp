@@ -35,7 +35,7 @@ TEST (MainComponentAudioStart, LogLinesAndDeviceCallsOfEachOutcome)
           { "Requesting microphone permission", "Microphone permission granted",
             "Initialising audio device manager with 32 input channel(s) and 2 output channel(s)", "Audio device manager initialised",
             "Audio settings populated: drivers ALSA, JACK", "Output selector populated: system", "Input selector populated: (none)",
-            "attemptAutoLoadLastProject: not built yet", "Audio callback registered" },
+            "New scratch loop", "Audio callback registered" },
           { "setNumOutputChannels 2", "openAudioDevice 32", "logCurrentSetup", "logAvailableDeviceTypes", "setupMidiInputs", "registerCallback" } },
         { "permission denied",
           false,
@@ -73,7 +73,7 @@ TEST (MainComponentAudioStart, LogLinesAndDeviceCallsOfEachOutcome)
         {
             EXPECT_EQ (Access::statusLabel (*h).getText(), "Audio init failed: no audio device");
             EXPECT_FALSE (mark.contains ("Audio device manager initialised"));
-            EXPECT_FALSE (mark.contains ("attemptAutoLoadLastProject: not built yet"));
+            EXPECT_FALSE (mark.contains ("New scratch loop"));
         }
     }
 }

@@ -339,10 +339,21 @@ TEST (MainComponentDevices, SuspendClosesAnOpenDeviceAndResumeRestartsOnlyThatOn
         d.start();
         const LogMark mark;
 
+        // A changed scratch project with a loop: the autosave tick writes it before the device closes.
+        d.engine.prepare (48000.0, 256, 2);
+        {
+            const juce::ScopedLock hold (d.engine.engineLock);
+            d.engine.getTrack (0)->loopBuffer.setSize (2, 480);
+            d.engine.getTrack (0)->length.store (480);
+        }
+        Access::projectDirty (*d.main) = true;
+        const auto scratchXml = Access::scratchDirectory (*d.main).getChildFile ("project.xml");
+
         Access::suspend (*d.main);
         EXPECT_EQ (d.backend.calls, open ? juce::StringArray ("closeDevice") : juce::StringArray());
         EXPECT_EQ (mark.lines().contains ("App backgrounded: closing the audio device (releases the mic)"), open);
-        EXPECT_TRUE (mark.contains ("periodicAutosaveTick: not built yet"));
+        EXPECT_TRUE (scratchXml.existsAsFile()) << "the autosave tick runs on suspend";
+        scratchXml.getParentDirectory().deleteRecursively();
 
         d.backend.calls.clear();
         Access::resume (*d.main);
@@ -415,7 +426,7 @@ TEST (MainComponentDevices, TheFirstChangeToOpenADeviceAfterAFailedStartSetsUpMi
 
         EXPECT_EQ (d.backend.calls.contains ("setupMidiInputs"), c.setsUp) << c.name << ": " << d.backend.calls.joinIntoString (", ");
         EXPECT_EQ (Access::midiWatcher (*d.main).isInstalled(), c.setsUp) << c.name;
-        EXPECT_FALSE (mark.contains ("attemptAutoLoadLastProject: not built yet")) << c.name;
+        EXPECT_FALSE (mark.contains ("New scratch loop")) << c.name;
 
         if (! c.setsUp)
             continue;

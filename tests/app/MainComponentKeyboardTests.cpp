@@ -1,5 +1,7 @@
 #include "MainComponentFixture.h"
 
+#include "projects/ProjectSave.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -33,6 +35,10 @@ struct KeyboardRig
         keys.onNoteOn = [this] (int note) { notesOn.push_back (note); };
         keys.onNoteOff = [this] (int note) { notesOff.push_back (note); };
         keys.setKeyQuery ([this] (int code) { return held.count (code) > 0; });
+
+        // A named project to save into, so that Ctrl+S writes without asking for a name.
+        h.engine.prepare (48000.0, 256, 2);
+        Access::currentProjectFile (*h) = bramble::ProjectPersistence::getProjectsRootDirectory().getChildFile ("Keys/project.xml");
     }
 
     bool press (int code, int mods = 0)
@@ -111,13 +117,13 @@ TEST (MainComponentKeyboard, KeysGoToThePianoTheOctaveOrTheDispatcherByPanelAndM
         { false, 48, 'z', kAlt, true, "extra", -1, 48, KeyTrigger { 'Z', kAlt } },
         { true, 48, 'x', kCtrl, false, "", -1, 48 },
         // Ctrl+S saves unless a binding takes it; Ctrl+Shift+S is not the save.
-        { false, 48, 's', kCtrl, true, "", -1, 48, {}, "overwriteCurrentProject: not built yet" },
-        { true, 48, 'S', kCtrl, true, "", -1, 48, {}, "overwriteCurrentProject: not built yet" },
+        { false, 48, 's', kCtrl, true, "", -1, 48, {}, "Saved 0 loop(s) to " },
+        { true, 48, 'S', kCtrl, true, "", -1, 48, {}, "Saved 0 loop(s) to " },
         { false, 48, 's', kCtrl, true, "extra", -1, 48, KeyTrigger { 'S', kCtrl } },
         { false, 48, 's', kCtrl | kShift, false, "", -1, 48 },
         // Bits other than shift, ctrl and alt are dropped before the dispatcher.
         { false, 48, 'a', juce::ModifierKeys::leftButtonModifier | 0x8000, true, "A", -1, 48 },
-        { false, 48, 's', kCtrl | juce::ModifierKeys::rightButtonModifier, true, "", -1, 48, {}, "overwriteCurrentProject: not built yet" },
+        { false, 48, 's', kCtrl | juce::ModifierKeys::rightButtonModifier, true, "", -1, 48, {}, "Saved 0 loop(s) to " },
         { true, 48, 'a', juce::ModifierKeys::middleButtonModifier, true, "", 48, 48 },
     };
 
@@ -141,7 +147,7 @@ TEST (MainComponentKeyboard, KeysGoToThePianoTheOctaveOrTheDispatcherByPanelAndM
         EXPECT_EQ (rig.fired, c.fired.isEmpty() ? juce::StringArray() : juce::StringArray (c.fired)) << what;
         EXPECT_EQ (rig.notesOn, c.note < 0 ? std::vector<int>() : std::vector<int> { c.note }) << what;
         EXPECT_EQ (keys.getLowNote(), c.lowAfter) << what;
-        EXPECT_EQ (mark.contains ("overwriteCurrentProject: not built yet"), c.log.isNotEmpty()) << what;
+        EXPECT_EQ (mark.lines().joinIntoString ("\n").contains ("Saved 0 loop(s) to "), c.log.isNotEmpty()) << what;
     }
 }
 

@@ -289,6 +289,38 @@ struct MainComponentTestAccess
     static bramble::MidiDeviceListProvider& midiDevices (MainComponent& c) { return c.midiDeviceList; }
     static void wirePortsTab (MainComponent& c, PortVisibilityPanel& panel) { c.wirePortsTab (panel); }
 
+    // Save flows
+    static juce::String legalProjectName (const juce::String& typed) { return MainComponent::legalProjectName (typed); }
+    static juce::String freeProjectName (const juce::File& library, const juce::String& name) { return MainComponent::freeProjectName (library, name); }
+    static juce::File recoveryDirectory (MainComponent& c) { return c.recoveryDirectory(); }
+    static bool inScratchContext (MainComponent& c) { return c.inScratchContext(); }
+    static void saveProjectToDirectory (MainComponent& c, const juce::File& folder, std::function<void()> then, bool silent)
+    {
+        c.saveProjectToDirectory (folder, std::move (then), silent);
+    }
+    static void saveCurrentThen (MainComponent& c, std::function<void()> then) { c.saveCurrentThen (std::move (then)); }
+    static void overwriteCurrentProject (MainComponent& c, std::function<void()> then) { c.overwriteCurrentProject (std::move (then)); }
+    static void saveProjectAsNew (MainComponent& c, std::function<void()> then) { c.saveProjectAsNew (std::move (then)); }
+    static void renameCurrentProject (MainComponent& c) { c.renameCurrentProject(); }
+    static void renameProjectFolder (MainComponent& c, const juce::File& folder, const juce::String& oldName, const juce::String& name)
+    {
+        c.renameProjectFolder (folder, oldName, name);
+    }
+    static void periodicAutosaveTick (MainComponent& c) { c.periodicAutosaveTick(); }
+    static void attemptAutoLoadLastProject (MainComponent& c) { c.attemptAutoLoadLastProject(); }
+    static void enterFreshScratch (MainComponent& c) { c.enterFreshScratch(); }
+    static void maybeOfferRecovery (MainComponent& c) { c.maybeOfferRecovery(); }
+    static void clearRecovery (MainComponent& c) { c.clearRecovery(); }
+    static juce::Timer& autosaveTimer (MainComponent& c) { return c.autosaveTimer; }
+    static juce::String exportName (MainComponent& c) { return c.exportName(); }
+    static juce::File stageShareZip (MainComponent& c) { return c.stageShareZip(); }
+    static void finishShare (MainComponent& c, const juce::File& zip, const juce::File& chosen) { c.finishShare (zip, chosen); }
+    static void importChosenZip (MainComponent& c, const juce::URL& chosen, bool load) { c.importChosenZip (chosen, load); }
+    static void openCurrentLoopFolder (MainComponent& c) { c.openCurrentLoopFolder(); }
+    static void exportSnapshotNamed (MainComponent& c, const juce::String& typed) { c.exportSnapshotNamed (typed); }
+    static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.createProjectSnapshot(); }
+    static void loadProjectFromFile (MainComponent& c, const juce::File& projectXml, bool makeCurrent) { c.loadProjectFromFile (projectXml, makeCurrent); }
+
     // Popups
     static std::unique_ptr<TempoPopupContent> buildTempoPopup (MainComponent& c) { return c.buildTempoPopup(); }
     static std::unique_ptr<BarsPopupContent> buildBarsPopup (MainComponent& c, int index) { return c.buildBarsPopup (index); }

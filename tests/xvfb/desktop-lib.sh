@@ -162,13 +162,23 @@ close_lines=("Close requested" "Application shutdown" "Shutting down audio devic
 home="$work/home"
 make_home "$home"
 
-# answer_dont_save: after a close with unsaved changes, waits up to 10 s for the "Unsaved
-# changes" question and clicks "Don't save", the middle one of its three buttons.
+# answer_dont_save: after a close, waits up to 10 s for the "Unsaved changes" question and
+# clicks "Don't save", the middle one of its three buttons. A program that ends without asking
+# (a scratch project is saved silently) needs no answer.
 answer_dont_save() {
-    local prompt=""
+    local prompt="" pid running
     for _ in $(seq 100); do
         prompt=$(xdotool search --onlyvisible --name "^Unsaved changes\$" 2> /dev/null | head -n 1 || true)
         [ -n "$prompt" ] && break
+        running=0
+        for pid in "${program_pids[@]}"; do
+            # An ended program stays a zombie until the script waits for it.
+            case "$(ps -o stat= -p "$pid" 2> /dev/null || true)" in
+                "" | Z*) ;;
+                *) running=1 ;;
+            esac
+        done
+        [ "$running" = 1 ] || return 0
         sleep 0.1
     done
     [ -n "$prompt" ] || fail "no 'Unsaved changes' question"
@@ -176,4 +186,13 @@ answer_dont_save() {
     local prompt_w prompt_h
     read -r _ _ prompt_w prompt_h <<< "$(geometry "$prompt")"
     xdotool mousemove --window "$prompt" $((prompt_w / 2)) $((prompt_h * 95 / 100 - 14)) click 1
+}
+
+# start_in_unreadable_project: the next start finds a last project whose project.xml cannot be
+# read, so no project is current and a change asks "Unsaved changes" at close.
+start_in_unreadable_project() {
+    local project="$home/.config/Brambletune/Loops/Unreadable/project.xml"
+    mkdir -p "$(dirname "$project")"
+    echo "not a project" > "$project"
+    sed -i "s|</PROPERTIES>|  <VALUE name=\"lastProjectFile\" val=\"$project\"/>\n</PROPERTIES>|" "$home/Brambletune/Brambletune.settings"
 }

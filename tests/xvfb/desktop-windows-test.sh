@@ -66,6 +66,7 @@ start_main() {
 
 case "$scenario" in
     quit-question)
+        start_in_unreadable_project
         start_main
         xdotool key 1
         wait_for_line main "Loop 1: recording started" 50
@@ -89,7 +90,7 @@ case "$scenario" in
 
         answer_dont_save
         expect_clean_exit main "$pid"
-        in_order main "Close requested" "clearRecovery: not built yet" "Application shutdown" "Shutting down audio device"
+        in_order main "Close requested" "Application shutdown" "Shutting down audio device"
         ;;
 
     settings)

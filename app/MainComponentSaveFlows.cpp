@@ -1,0 +1,800 @@
+#include "app/MainComponent.h"
+
+#include "core/AppDataFolder.h"
+#include "core/AppSettings.h"
+#include "core/DesktopOpener.h"
+#include "projects/AbletonExport.h"
+#include "projects/DurableFile.h"
+#include "projects/ProjectSave.h"
+#include "projects/ScratchFolderSwap.h"
+
+#include <cstdlib>
+
+namespace
+{
+constexpr auto kProjectFileName = "project.xml";
+constexpr auto kTimestampFormat = "%Y%m%d-%H%M%S";
+constexpr auto kNoLegalNameLine = "Save: name is empty or has no legal characters";
+constexpr int kMaxNameBytes = 200;
+constexpr int kAutosaveIntervalMs = 15000;
+constexpr int kCopyBufferBytes = 16384;
+
+enum GateAnswer
+{
+    kGateKeep = 1,
+    kGateDiscard = 2,
+    kGateCancel = 3
+};
+
+enum RecoveryAnswer
+{
+    kRecoveryRestore = 1,
+    kRecoveryDiscard = 2
+};
+
+constexpr int kOkAnswer = 1;
+
+bramble::ScratchFolderSwap folderSwap()
+{
+    return bramble::ScratchFolderSwap (bramble::AppDataFolder::get());
+}
+
+juce::File recoveryCopyIn (const juce::File& recoveryFolder)
+{
+    return recoveryFolder.getChildFile ("snapshot");
+}
+
+juce::String timestampName()
+{
+    return juce::Time::getCurrentTime().formatted (kTimestampFormat);
+}
+
+/** A fresh folder only this user can enter, in the system's temporary folder. */
+juce::File makePrivateTempFolder (const juce::String& prefix)
+{
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+
+    return juce::File (juce::String::fromUTF8 (pattern.c_str()));
+}
+
+/** Copies a file to target through a temporary file beside it, so that target is replaced
+    only by a whole copy.
+*/
+juce::Result copyReplacing (const juce::File& source, const juce::File& target)
+{
+    juce::FileInputStream in (source);
+
+    if (! in.openedOk())
+        return juce::Result::fail ("could not read " + source.getFullPathName());
+
+    bramble::DurableFile durable (target);
+    auto out = durable.openStream();
+
+    if (out == nullptr)
+        return juce::Result::fail ("could not create a file in " + target.getParentDirectory().getFullPathName());
+
+    if (out->writeFromInputStream (in, -1) != source.getSize() || ! out->getStatus().wasOk())
+        return juce::Result::fail ("could not write " + target.getFullPathName());
+
+    out->flush();
+
+    if (! out->getStatus().wasOk())
+        return juce::Result::fail ("could not write " + target.getFullPathName());
+
+    out.reset();
+
+    if (const auto synced = durable.sync(); synced.failed())
+        return synced;
+
+    return durable.commit();
+}
+} // namespace
+
+//==============================================================================
+juce::String MainComponent::legalProjectName (const juce::String& typed)
+{
+    auto name = juce::File::createLegalFileName (typed).trim();
+    juce::String printable;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (const auto c = *p; c >= 0x20 && c != 0x7f && ! (c >= 0x80 && c < 0xa0))
+            printable += c;
+
+    name = printable.trim();
+
+    if (name == "." || name == "..")
+        return {};
+
+    if (name.getNumBytesAsUTF8() > (size_t) kMaxNameBytes)
+    {
+        juce::String cut;
+
+        for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            if (cut.getNumBytesAsUTF8() + juce::CharPointer_UTF8::getBytesRequiredFor (*p) > (size_t) kMaxNameBytes)
+                break;
+
+            cut += *p;
+        }
+
+        name = cut.trim();
+    }
+
+    return name;
+}
+
+juce::String MainComponent::freeProjectName (const juce::File& library, const juce::String& name)
+{
+    auto candidate = name;
+
+    for (int suffix = 2; library.getChildFile (candidate).exists(); ++suffix)
+        candidate = name + "_" + juce::String (suffix);
+
+    return candidate;
+}
+
+juce::File MainComponent::recoveryDirectory() const
+{
+    return bramble::ProjectPersistence::getProjectsRootDirectory().getSiblingFile ("recovery");
+}
+
+//==============================================================================
+//==============================================================================
+void MainComponent::saveCurrentThen (std::function<void()> then)
+{
+    const auto ask = inScratchContext() ? sessionHasLoops() : projectDirty;
+
+    if (! ask)
+    {
+        if (then != nullptr)
+            then();
+
+        return;
+    }
+
+    if (inScratchContext())
+        promptKeepScratchThen (std::move (then));
+    else
+        promptSaveNamedThen (std::move (then));
+}
+
+void MainComponent::promptKeepScratchThen (std::function<void()> then)
+{
+    auto prompt = std::make_unique<PromptWindow> ("Keep this loop?", "Keep your current loop by saving it to the library, or discard it?",
+                                                  juce::MessageBoxIconType::QuestionIcon,
+                                                  std::vector<PromptWindow::Choice> { { "Name and keep", kGateKeep },
+                                                                                      { "Discard", kGateDiscard },
+                                                                                      { "Cancel", kGateCancel } },
+                                                  kGateCancel);
+
+    messageBox = PromptWindow::show (
+                     std::move (prompt),
+                     [safe = juce::Component::SafePointer<MainComponent> (this), then] (int answer) {
+                         if (safe == nullptr)
+                             return;
+
+                         if (answer == kGateKeep)
+                             safe->saveProjectAsNew (then);
+                         else if (answer == kGateDiscard && then != nullptr)
+                             then();
+                     },
+                     this)
+                     .getComponent();
+}
+
+void MainComponent::promptSaveNamedThen (std::function<void()> then)
+{
+    auto prompt = std::make_unique<PromptWindow> ("Unsaved changes", "Save changes to this loop first?", juce::MessageBoxIconType::QuestionIcon,
+                                                  std::vector<PromptWindow::Choice> { { "Save", kGateKeep },
+                                                                                      { "Don't save", kGateDiscard },
+                                                                                      { "Cancel", kGateCancel } },
+                                                  kGateCancel);
+
+    messageBox = PromptWindow::show (
+                     std::move (prompt),
+                     [safe = juce::Component::SafePointer<MainComponent> (this), then] (int answer) {
+                         if (safe == nullptr)
+                             return;
+
+                         if (answer == kGateKeep)
+                             safe->overwriteCurrentProject (then);
+                         else if (answer == kGateDiscard && then != nullptr)
+                             then();
+                     },
+                     this)
+                     .getComponent();
+}
+
+void MainComponent::promptForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
+                                   std::function<void (const juce::String&)> onName)
+{
+    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon);
+    window->addTextEditor ("name", defaultName);
+    window->addButton ("OK", kOkAnswer, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    const juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
+    messageBox = safeWindow;
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this), safeWindow, onName] (int result) {
+                                 if (result != kOkAnswer || safe == nullptr || safeWindow == nullptr || onName == nullptr)
+                                     return;
+
+                                 if (const auto text = safeWindow->getTextEditorContents ("name").trim(); text.isNotEmpty())
+                                     onName (text);
+                             }),
+                             true);
+
+    if (auto* editor = window->getTextEditor ("name"))
+        editor->grabKeyboardFocus();
+}
+
+void MainComponent::showWarning (const juce::String& title, const juce::String& message, bool attached)
+{
+    auto prompt = std::make_unique<PromptWindow> (title, message, juce::MessageBoxIconType::WarningIcon,
+                                                  std::vector<PromptWindow::Choice> { { "OK", kOkAnswer } }, kOkAnswer);
+    messageBox = PromptWindow::show (
+                     std::move (prompt), [] (int) {}, attached ? this : nullptr)
+                     .getComponent();
+}
+
+//==============================================================================
+void MainComponent::saveProjectAsNew (std::function<void()> then)
+{
+    promptForName ("Save loop as...", "Choose a name for this loop:", timestampName(),
+                   [safe = juce::Component::SafePointer<MainComponent> (this), then] (const juce::String& typed) {
+                       if (safe == nullptr)
+                           return;
+
+                       const auto name = legalProjectName (typed);
+
+                       if (name.isEmpty())
+                       {
+                           safe->appendLog (kNoLegalNameLine);
+                           return;
+                       }
+
+                       const auto library = bramble::ProjectPersistence::getProjectsRootDirectory();
+                       const auto free = freeProjectName (library, name);
+
+                       if (free != name)
+                           safe->appendLog ("Save: '" + name + "' already exists, saving as '" + free + "'");
+
+                       safe->saveProjectToDirectory (library.getChildFile (free), then, false);
+                   });
+}
+
+void MainComponent::overwriteCurrentProject (std::function<void()> then)
+{
+    if (currentProjectFile == juce::File())
+    {
+        appendLog ("No current project; saving as new project");
+        saveProjectAsNew (std::move (then));
+        return;
+    }
+
+    saveProjectToDirectory (currentProjectFile.getParentDirectory(), std::move (then), false);
+}
+
+void MainComponent::saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
+                                            std::function<void (const juce::String&)> onFailure)
+{
+    const auto snapshot = createProjectSnapshot();
+    bramble::ProjectPersistence::SaveResult result;
+
+    if (folder == scratchDirectory())
+    {
+        // The scratch folder belongs to the program: it is written whole beside itself, then swapped.
+        const auto swapped = folderSwap().writeAndSwap (folder, [&] (const juce::File& fresh) {
+            result = bramble::ProjectPersistence::saveProject (snapshot, fresh, folder);
+            return result.ok ? juce::Result::ok() : juce::Result::fail (result.error);
+        });
+
+        if (swapped.failed())
+        {
+            result.ok = false;
+            result.error = swapped.getErrorMessage();
+        }
+        else
+        {
+            result.projectFile = folder.getChildFile (kProjectFileName);
+        }
+    }
+    else
+    {
+        result = bramble::ProjectPersistence::saveProject (snapshot, folder, folder);
+    }
+
+    if (! result.ok)
+    {
+        appendLog ("Save failed: " + result.error);
+
+        if (onFailure != nullptr)
+            onFailure (result.error);
+        else if (! silent)
+            showWarning ("Couldn't save", "Your loop wasn't saved: " + result.error, true);
+
+        return;
+    }
+
+    if (! result.liveSetWritten)
+        appendLog ("Live set not written for " + folder.getFullPathName());
+
+    currentProjectFile = result.projectFile;
+    AppSettings::get().setValue ("lastProjectFile", currentProjectFile.getFullPathName());
+    projectDirty = false;
+    updateProjectLabel();
+
+    if (! silent)
+    {
+        clearRecovery();
+        appendLog ("Saved " + juce::String (result.tracksWritten) + " loop(s) to " + folder.getFullPathName());
+    }
+
+    if (then != nullptr)
+        then();
+}
+
+void MainComponent::renameCurrentProject()
+{
+    if (currentProjectFile == juce::File())
+    {
+        appendLog ("Rename: no current project");
+        return;
+    }
+
+    const auto folder = currentProjectFile.getParentDirectory();
+    const auto oldName = folder.getFileName();
+
+    promptForName ("Rename loop", "New name for this loop:", oldName,
+                   [safe = juce::Component::SafePointer<MainComponent> (this), folder, oldName] (const juce::String& typed) {
+                       if (safe != nullptr)
+                           safe->renameProjectFolder (folder, oldName, legalProjectName (typed));
+                   });
+}
+
+void MainComponent::renameProjectFolder (const juce::File& folder, const juce::String& oldName, const juce::String& name)
+{
+    if (name.isEmpty() || name == oldName)
+        return;
+
+    const auto target = folder.getSiblingFile (name);
+
+    if (target.exists())
+    {
+        appendLog ("Rename: a project named '" + name + "' already exists");
+        return;
+    }
+
+    const auto oldLiveSet = bramble::AbletonExport::liveSetFileFor (folder);
+
+    if (! folder.moveFileTo (target))
+    {
+        appendLog ("Rename: could not move folder to " + target.getFullPathName());
+        return;
+    }
+
+    // The Live set is named after its folder.
+    if (const auto moved = target.getChildFile (oldLiveSet.getFileName()); moved.existsAsFile())
+        moved.moveFileTo (bramble::AbletonExport::liveSetFileFor (target));
+
+    auto& settings = AppSettings::get();
+    const auto oldProjectFile = currentProjectFile;
+    currentProjectFile = target.getChildFile (oldProjectFile.getFileName());
+    settings.setValue ("lastProjectFile", currentProjectFile.getFullPathName());
+
+    if (settings.getValue ("recoveryTargetLoop") == oldProjectFile.getFullPathName())
+        settings.setValue ("recoveryTargetLoop", currentProjectFile.getFullPathName());
+
+    updateProjectLabel();
+    appendLog ("Renamed project to '" + name + "'");
+}
+
+//==============================================================================
+void MainComponent::startScratchAutosave()
+{
+    if (backend.hostOwnsPersistence())
+        return;
+
+    autosaveTimer.callback = [this] { periodicAutosaveTick(); };
+    autosaveTimer.startTimer (kAutosaveIntervalMs);
+}
+
+void MainComponent::periodicAutosaveTick()
+{
+    // Both halves need unsaved changes: an idle tick stops here.
+    if (backend.hostOwnsPersistence() || ! projectDirty)
+        return;
+
+    if (inScratchContext())
+        autosaveScratchIfNeeded();
+    else
+        writeRecoverySnapshot();
+}
+
+void MainComponent::autosaveScratchIfNeeded()
+{
+    if (inScratchContext() && projectDirty && sessionHasLoops())
+        saveProjectToDirectory (scratchDirectory(), {}, true);
+}
+
+void MainComponent::writeRecoverySnapshot()
+{
+    if (inScratchContext() || currentProjectFile == juce::File() || ! projectDirty || ! sessionHasLoops())
+        return;
+
+    const auto snapshot = createProjectSnapshot();
+    const auto copy = recoveryCopyIn (recoveryDirectory());
+    copy.getParentDirectory().createDirectory();
+
+    const auto written = folderSwap().writeAndSwap (copy, [&] (const juce::File& fresh) {
+        const auto result = bramble::ProjectPersistence::saveProject (snapshot, fresh, copy);
+        return result.ok ? juce::Result::ok() : juce::Result::fail (result.error);
+    });
+
+    if (written.failed())
+        return;
+
+    auto& settings = AppSettings::get();
+    settings.setValue ("recoveryTargetLoop", currentProjectFile.getFullPathName());
+    settings.setValue ("recoveryWrittenAtMs", juce::String (juce::Time::currentTimeMillis()));
+}
+
+void MainComponent::clearRecovery()
+{
+    const auto folder = recoveryDirectory();
+    folderSwap().remove (recoveryCopyIn (folder));
+    folder.deleteRecursively();
+
+    auto& settings = AppSettings::get();
+    settings.removeValue ("recoveryTargetLoop");
+    settings.removeValue ("recoveryWrittenAtMs");
+}
+
+void MainComponent::maybeOfferRecovery()
+{
+    if (backend.hostOwnsPersistence())
+        return;
+
+    auto& settings = AppSettings::get();
+    const auto target = settings.getValue ("recoveryTargetLoop");
+    const auto writtenAt = settings.getValue ("recoveryWrittenAtMs").getLargeIntValue();
+    const auto copyXml = recoveryCopyIn (recoveryDirectory()).getChildFile (kProjectFileName);
+
+    if (target.isEmpty() || ! copyXml.existsAsFile() || currentProjectFile == juce::File() || target != currentProjectFile.getFullPathName()
+        || inScratchContext() || currentProjectFile.getLastModificationTime().toMilliseconds() >= writtenAt)
+    {
+        clearRecovery();
+        return;
+    }
+
+    // Restore is the safe answer: the saved project stays as it is on disk and the copy is kept
+    // until the next successful save.
+    auto prompt = std::make_unique<PromptWindow> (
+        "Restore autosave?",
+        "Brambletune has a more recent autosave of \"" + currentProjectFile.getParentDirectory().getFileName()
+            + "\" than its last save (it may not have been saved before closing). Restore the autosaved version?",
+        juce::MessageBoxIconType::QuestionIcon,
+        std::vector<PromptWindow::Choice> { { "Restore", kRecoveryRestore }, { "Discard", kRecoveryDiscard } }, kRecoveryRestore);
+
+    messageBox = PromptWindow::show (
+                     std::move (prompt),
+                     [safe = juce::Component::SafePointer<MainComponent> (this), copyXml] (int answer) {
+                         if (safe == nullptr)
+                             return;
+
+                         if (answer != kRecoveryRestore)
+                         {
+                             safe->clearRecovery();
+                             return;
+                         }
+
+                         safe->loadProjectFromFile (copyXml, false);
+                         safe->projectDirty = true;
+                         safe->updateProjectLabel();
+                         safe->appendLog ("Restored autosave; Save to write it back to the loop");
+                     },
+                     this)
+                     .getComponent();
+}
+
+void MainComponent::repairProjectFoldersAtStart()
+{
+    auto swap = folderSwap();
+
+    for (const auto& line : { swap.repair (scratchDirectory()), swap.repair (recoveryCopyIn (recoveryDirectory())),
+                              swap.removeImportStaging (bramble::ProjectPersistence::getProjectsRootDirectory()) })
+        if (line.isNotEmpty())
+            appendLog (line);
+}
+
+void MainComponent::attemptAutoLoadLastProject()
+{
+    repairProjectFoldersAtStart();
+
+    const auto last = AppSettings::get().getValue ("lastProjectFile");
+
+    if (last.isEmpty())
+    {
+        enterFreshScratch();
+    }
+    else if (const juce::File file (last); file.existsAsFile())
+    {
+        appendLog ("Restoring last loop: " + last);
+        loadProjectFromFile (file, true);
+    }
+    else
+    {
+        appendLog ("Last loop no longer at " + last + "; starting a fresh scratch loop");
+        enterFreshScratch();
+    }
+
+    maybeOfferRecovery();
+    startScratchAutosave();
+}
+
+void MainComponent::enterFreshScratch()
+{
+    engine.stopAllTracksImmediate();
+    setLoopTrackCount (2, LoopsOnRemoval::discard);
+    engine.clearAllTracksUnderLock();
+    engine.contentCounter.fetch_add (1);
+
+    folderSwap().remove (scratchDirectory());
+
+    currentProjectFile = scratchDirectory().getChildFile (kProjectFileName);
+    AppSettings::get().setValue ("lastProjectFile", currentProjectFile.getFullPathName());
+
+    populateTrackSourceBoxes (true);
+    populateTrackMidiBoxes (true);
+
+    projectDirty = false;
+    updateProjectLabel();
+    resized();
+    repaint();
+    appendLog ("New scratch loop");
+}
+
+void MainComponent::startNewProject()
+{
+    engine.stopAllTracksImmediate();
+    setLoopTrackCount (2, LoopsOnRemoval::discard);
+    engine.clearAllTracksUnderLock();
+
+    engine.setTempoBpm (0.0);
+    engine.loopBars.store (0);
+    engine.setProjectBeatsPerBar (0);
+    updateTempoButton();
+
+    currentProjectFile = juce::File();
+    AppSettings::get().removeValue ("lastProjectFile");
+
+    populateTrackSourceBoxes (true);
+    populateTrackMidiBoxes (true);
+
+    projectDirty = false;
+    updateProjectLabel();
+    resized();
+    repaint();
+    appendLog ("Started new unsaved project");
+}
+
+//==============================================================================
+juce::String MainComponent::exportName() const
+{
+    if (inScratchContext() || currentProjectFile == juce::File() || backend.hostOwnsPersistence())
+        return timestampName();
+
+    return currentProjectFile.getParentDirectory().getFileName();
+}
+
+juce::File MainComponent::stageShareZip()
+{
+    if (! sessionHasLoops())
+    {
+        appendLog ("Share: nothing to export yet (record a loop first)");
+        return {};
+    }
+
+    const auto name = exportName();
+    const auto stage = makePrivateTempFolder ("bramble_export_");
+
+    if (stage == juce::File())
+    {
+        appendLog ("Share: could not stage export - could not create a private temporary folder");
+        return {};
+    }
+
+    const auto projectFolder = stage.getChildFile (name);
+    const auto saved = bramble::ProjectPersistence::saveProject (createProjectSnapshot(), projectFolder, projectFolder);
+
+    if (! saved.ok)
+    {
+        appendLog ("Share: could not stage export - " + saved.error);
+        stage.deleteRecursively();
+        return {};
+    }
+
+    const auto zip = stage.getChildFile (name + ".zip");
+    const auto exported = bramble::ProjectPersistence::exportProjectToZip (projectFolder, zip);
+    projectFolder.deleteRecursively();
+
+    if (! exported.ok)
+    {
+        appendLog ("Share: export failed - " + exported.error);
+        stage.deleteRecursively();
+        return {};
+    }
+
+    return zip;
+}
+
+void MainComponent::finishShare (const juce::File& zip, const juce::File& chosen)
+{
+    if (chosen != juce::File())
+    {
+        if (copyReplacing (zip, chosen).wasOk())
+            appendLog ("Exported project to " + chosen.getFullPathName());
+        else
+            appendLog ("Export: could not write " + chosen.getFullPathName());
+    }
+
+    zip.getParentDirectory().deleteRecursively();
+}
+
+void MainComponent::exportCurrentProject()
+{
+    const auto zip = stageShareZip();
+
+    if (zip == juce::File())
+        return;
+
+    fileChooser = std::make_unique<juce::FileChooser> (
+        "Export loop to zip...", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (zip.getFileName()), "*.zip", true);
+
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [safe = juce::Component::SafePointer<MainComponent> (this), zip] (const juce::FileChooser& chooser) {
+                                  if (safe != nullptr)
+                                      safe->finishShare (zip, chooser.getResult());
+                                  else
+                                      zip.getParentDirectory().deleteRecursively();
+                              });
+}
+
+void MainComponent::exportSnapshotToLibrary()
+{
+    if (! sessionHasLoops())
+    {
+        appendLog ("Export to library: nothing to export yet (record a loop first)");
+        return;
+    }
+
+    promptForName ("Export to library", "Name this loop in your library:", timestampName(),
+                   [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::String& typed) {
+                       if (safe != nullptr)
+                           safe->exportSnapshotNamed (typed);
+                   });
+}
+
+void MainComponent::exportSnapshotNamed (const juce::String& typed)
+{
+    const auto name = legalProjectName (typed);
+
+    if (name.isEmpty())
+    {
+        appendLog ("Export to library: name is empty or has no legal characters");
+        return;
+    }
+
+    const auto library = bramble::ProjectPersistence::getProjectsRootDirectory();
+    const auto free = freeProjectName (library, name);
+    const auto folder = library.getChildFile (free);
+    const auto saved = bramble::ProjectPersistence::saveProject (createProjectSnapshot(), folder, folder);
+
+    if (saved.ok)
+        appendLog ("Exported " + juce::String (saved.tracksWritten) + " loop(s) to library: " + free);
+    else
+        appendLog ("Export to library failed: " + saved.error);
+}
+
+//==============================================================================
+void MainComponent::importProjectFromZip (bool loadAfterImport)
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Import loop from zip...",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.zip", true);
+
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe = juce::Component::SafePointer<MainComponent> (this), loadAfterImport] (const juce::FileChooser& chooser) {
+                                  if (safe != nullptr && ! chooser.getURLResult().isEmpty())
+                                      safe->importChosenZip (chooser.getURLResult(), loadAfterImport);
+                              });
+}
+
+void MainComponent::importChosenZip (const juce::URL& chosen, bool loadAfterImport)
+{
+    const auto report = [this] (const juce::String& text) {
+        appendLog ("Import: " + text);
+        showWarning ("Import failed", "Couldn't import that zip: " + text + ".", false);
+    };
+
+    // The copy keeps the chosen zip's name, so a project at the zip's top is named after it.
+    const auto folder = makePrivateTempFolder ("bramble_import_");
+
+    if (folder == juce::File())
+    {
+        report ("could not create a private temporary folder");
+        return;
+    }
+
+    auto fileName = juce::File::createLegalFileName (chosen.isLocalFile() ? chosen.getLocalFile().getFileName()
+                                                                          : juce::URL::removeEscapeChars (chosen.getFileName()));
+
+    if (fileName.isEmpty() || fileName == "." || fileName == "..")
+        fileName = "import.zip";
+
+    const auto importFile = folder.getChildFile (fileName);
+    juce::String failure;
+
+    if (const auto in = chosen.isLocalFile() && chosen.getLocalFile().isDirectory()
+                            ? nullptr
+                            : chosen.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
+        in == nullptr)
+    {
+        failure = "could not open the file";
+    }
+    else
+    {
+        juce::FileOutputStream out (importFile, kCopyBufferBytes);
+
+        if (! out.openedOk())
+        {
+            failure = "could not write temp file " + importFile.getFullPathName();
+        }
+        else
+        {
+            out.setPosition (0);
+            out.truncate();
+            out.writeFromInputStream (*in, -1);
+            out.flush();
+
+            if (! out.getStatus().wasOk())
+                failure = "could not write temp file " + importFile.getFullPathName();
+        }
+    }
+
+    if (failure.isNotEmpty())
+    {
+        folder.deleteRecursively();
+        report (failure);
+        return;
+    }
+
+    const auto imported = bramble::ProjectPersistence::importProjectFromZip (importFile, bramble::ProjectPersistence::getProjectsRootDirectory());
+    folder.deleteRecursively();
+
+    if (! imported.ok)
+    {
+        report (imported.error);
+        return;
+    }
+
+    appendLog ("Imported loop to library: " + imported.projectFolder.getFileName());
+
+    if (loadAfterImport)
+        loadProjectFromFile (imported.projectFolder.getChildFile (kProjectFileName), true);
+}
+
+void MainComponent::openCurrentLoopFolder()
+{
+    if (backend.hostOwnsPersistence())
+        return;
+
+    const auto folder = inScratchContext() || currentProjectFile == juce::File() ? bramble::ProjectPersistence::getProjectsRootDirectory()
+                                                                                 : currentProjectFile.getParentDirectory();
+    folder.createDirectory();
+    bramble::DesktopOpener::open (folder.getFullPathName());
+}

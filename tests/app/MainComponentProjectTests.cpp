@@ -1,0 +1,640 @@
+#include "MainComponentFixture.h"
+
+#include "../projects/ProjectTestTools.h"
+#include "core/AppSettings.h"
+#include "engine/EngineHarness.h"
+#include "projects/ProjectSave.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Access = MainComponentTestAccess;
+using bramble::test::EngineHarness;
+using bramble::test::HostedMain;
+using bramble::test::LogMark;
+using State = LoopStateMachine::State;
+namespace PP = bramble::ProjectPersistence;
+
+constexpr double kRate = 48000.0;
+
+/** A main component over an engine prepared at kRate, with count tracks. */
+struct PreparedMain : HostedMain
+{
+    explicit PreparedMain (int count = 2)
+    {
+        engine.prepareForOfflineRender (kRate, 256);
+        Access::setLoopTrackCount (**this, count);
+        engine.prepareLoopBuffer (false);
+    }
+};
+
+/** Gives track index a stopped or playing loop of length samples: sample n of channel c is
+    EngineHarness::longCode (c, n + seed).
+*/
+void giveLoop (LoopEngine& engine, int index, int length, int seed = 0, State state = State::Playing)
+{
+    auto& t = *engine.getTrack (index);
+    const juce::ScopedLock sl (engine.engineLock);
+
+    for (int c = 0; c < t.loopBuffer.getNumChannels(); ++c)
+        for (int n = 0; n < std::min (length, t.getCapacity()); ++n)
+            t.loopBuffer.setSample (c, n, EngineHarness::longCode (c, n + seed));
+
+    t.overdubLayer.clear();
+    t.ledger.reset (t.getCapacity());
+    t.length.exchange (length);
+    t.writePosition.exchange (length);
+    t.state.exchange (state);
+}
+
+/** The sample a 24-bit integer WAV gives back for x: the writer scales to 32 bits, rounds and
+    keeps the top 24; the reader divides by 2^23.
+*/
+float quantised24 (float x)
+{
+    const auto full = x <= -1.0f  ? std::numeric_limits<int>::min()
+                      : x >= 1.0f ? std::numeric_limits<int>::max()
+                                  : juce::roundToInt ((double) std::numeric_limits<int>::max() * (double) x);
+    return (float) ((double) (full >> 8) / 8388608.0);
+}
+
+/** A project saved from snapshot into a fresh folder of the test's home; its project.xml. */
+juce::File saveFolder (const juce::String& name, const PP::ProjectSnapshot& snapshot)
+{
+    const auto folder = bramble::test::makeScratchFolder (name);
+    const auto result = PP::saveProject (snapshot, folder, folder);
+    EXPECT_TRUE (result.ok) << result.error;
+    return folder.getChildFile ("project.xml");
+}
+
+/** Rewrites project.xml with change applied to its tree. */
+void editXml (const juce::File& projectXml, const std::function<void (juce::XmlElement& root)>& change)
+{
+    auto root = juce::parseXML (projectXml);
+    ASSERT_NE (root, nullptr);
+    change (*root);
+    ASSERT_TRUE (root->writeTo (projectXml));
+}
+
+juce::XmlElement& trackElement (juce::XmlElement& root, int n)
+{
+    return *root.getChildByName ("tracks")->getChildElement (n);
+}
+
+/** A snapshot at rate with one track of samples samples per entry of indices. */
+PP::ProjectSnapshot projectOf (std::initializer_list<int> indices, int trackCount, int samples = 3000, double rate = kRate)
+{
+    PP::ProjectSnapshot s;
+    s.sampleRate = rate;
+    s.trackCount = trackCount;
+
+    for (const auto index : indices)
+        s.tracks.push_back (bramble::test::makeTrack (index, 2, samples, index + 1));
+
+    return s;
+}
+
+/** True when the track's loop holds the file's audio of seed, as its 24-bit WAV gives it back. */
+bool holdsAudio (const LoopTrack& track, int samples, int seed)
+{
+    const auto expected = bramble::test::makeAudio (2, samples, seed);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < samples; ++n)
+            if (track.loopBuffer.getSample (c, n) != quantised24 (expected.getSample (c, n)))
+                return false;
+
+    return true;
+}
+
+bool isSilent (const LoopTrack& track, int samples)
+{
+    for (int c = 0; c < track.loopBuffer.getNumChannels(); ++c)
+        if (track.loopBuffer.getMagnitude (c, 0, samples) != 0.0f)
+            return false;
+
+    return true;
+}
+
+//==============================================================================
+TEST (MainComponentProject, SnapshotListsOnlyTracksThatHoldALoopWithTheirSettingsAndAudio)
+{
+    PreparedMain h (2);
+    auto& track = *h.engine.getTrack (1);
+    giveLoop (h.engine, 1, 5000, 3);
+
+    track.inputSource.exchange (LoopEngine::kSourceDrumMachine);
+    track.gain.exchange (0.4f);
+    track.muted.exchange (true);
+    track.midiInChannel.exchange (3);
+    track.midiOutChannel.exchange (11);
+    track.beats.exchange (8);
+    track.setMidiInDeviceId ("in-device");
+    track.setMidiOutDeviceId ("out-device");
+
+    TrackEffects::Settings fx;
+    fx.delayOn = true;
+    fx.reverbOn = true;
+    fx.drive = 0.9f;
+    fx.filter = 0.25f;
+    fx.delayMix = 0.6f;
+    fx.delayFeedback = 0.8f;
+    fx.delayTime = 4;
+    fx.reverbMix = 0.1f;
+    fx.reverbSize = 0.75f;
+    track.effects.setSettings (fx);
+
+    {
+        const juce::ScopedLock sl (track.midiSequenceLock);
+        track.midiSequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1200.0);
+    }
+
+    h.engine.tempoBpm.store (97.5);
+    h.engine.loopBars.store (4);
+    h.engine.setProjectBeatsPerBar (3);
+    h.engine.grooveMachine.setStyle (2);
+
+    const auto s = Access::createProjectSnapshot (*h);
+
+    EXPECT_EQ (s.trackCount, 2);
+    EXPECT_EQ (s.sampleRate, kRate);
+    EXPECT_EQ (s.beatsPerBar, 3);
+    EXPECT_EQ (s.tempoBpm, 97.5);
+    EXPECT_EQ (s.loopBars, 4);
+    EXPECT_EQ (s.rhythmStyle, GrooveMachine::styleId (2));
+    EXPECT_FALSE (s.rhythmOn);
+    ASSERT_EQ (s.tracks.size(), 1u);
+
+    const auto& t = s.tracks[0];
+    EXPECT_EQ (t.index, 1);
+    EXPECT_EQ (t.lengthSamples, 5000);
+    EXPECT_EQ (t.inputSource, LoopEngine::kSourceDrumMachine);
+    EXPECT_EQ (t.inputSourceName, "Drum Machine");
+    EXPECT_EQ (t.gain, 0.4f);
+    EXPECT_TRUE (t.muted);
+    EXPECT_EQ (t.midiInChannel, 3);
+    EXPECT_EQ (t.midiOutChannel, 11);
+    EXPECT_EQ (t.beats, 8);
+    EXPECT_EQ (t.midiInDeviceId, "in-device");
+    EXPECT_EQ (t.midiOutDeviceId, "out-device");
+
+    TrackEffects::Settings stored;
+    stored.driveOn = t.fxDriveOn;
+    stored.filterOn = t.fxFilterOn;
+    stored.delayOn = t.fxDelayOn;
+    stored.reverbOn = t.fxReverbOn;
+    stored.drive = t.fxDrive;
+    stored.filter = t.fxFilter;
+    stored.delayMix = t.fxDelayMix;
+    stored.delayFeedback = t.fxDelayFeedback;
+    stored.delayTime = t.fxDelayTime;
+    stored.reverbMix = t.fxReverbMix;
+    stored.reverbSize = t.fxReverbSize;
+    EXPECT_TRUE (stored == fx);
+
+    ASSERT_EQ (t.midi.getNumEvents(), 1);
+    EXPECT_EQ (t.midi.getEventPointer (0)->message.getTimeStamp(), 1200.0);
+
+    ASSERT_EQ (t.audio.getNumChannels(), 2);
+    ASSERT_EQ (t.audio.getNumSamples(), 5000);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 5000; n += 7)
+            ASSERT_EQ (t.audio.getSample (c, n), EngineHarness::longCode (c, n + 3)) << c << " " << n;
+}
+
+TEST (MainComponentProject, SnapshotCapsALoopAtItsBufferAndTellsWhetherTheDrumMachineWillRun)
+{
+    PreparedMain h (1);
+
+    // A length beyond the buffer is stored as the buffer's capacity.
+    const auto capacity = h.engine.getTrack (0)->getCapacity();
+    giveLoop (h.engine, 0, capacity + 1000);
+
+    const auto capped = Access::createProjectSnapshot (*h);
+    ASSERT_EQ (capped.tracks.size(), 1u);
+    EXPECT_EQ (capped.tracks[0].lengthSamples, capacity);
+    EXPECT_EQ (capped.tracks[0].audio.getNumSamples(), capacity);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (LoopEngine&)> arrange;
+        bool rhythmOn;
+    };
+
+    const Case cases[] = {
+        { "idle", [] (LoopEngine&) {}, false },
+        { "start posted", [] (LoopEngine& e) { e.startGroove (bramble::GrooveSection::A); }, true },
+        { "starting at its bar line", [] (LoopEngine& e) { e.grooveMachine.sequencer.starting.store (true); }, true },
+        { "playing", [] (LoopEngine& e) { e.grooveMachine.sequencer.playing.store (true); }, true },
+        { "resumes at the next play-all", [] (LoopEngine& e) { e.grooveStartPending.store (true); }, true },
+        { "stopped", [] (LoopEngine& e) { e.startGroove (bramble::GrooveSection::A); e.stopGroove(); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        h.engine.stopGroove();
+        h.engine.grooveMachine.sequencer.playing.store (false);
+        h.engine.grooveMachine.sequencer.starting.store (false);
+        c.arrange (h.engine);
+        EXPECT_EQ (Access::createProjectSnapshot (*h).rhythmOn, c.rhythmOn);
+    }
+}
+
+//==============================================================================
+TEST (MainComponentProject, LoadRefillsTheEngineFromTheProjectFolder)
+{
+    using Xml = juce::XmlElement;
+
+    struct Case
+    {
+        const char* what;
+        std::function<juce::File()> makeProject;
+        std::function<void (HostedMain&)> before;
+        bool makeCurrent;
+        std::function<void (HostedMain&, const juce::File& projectXml, const LogMark&)> check;
+    };
+
+    const auto loadedLine = [] (const juce::File& xml, int tracks, int loops) {
+        return "Loaded project " + xml.getFullPathName() + " with " + juce::String (tracks) + " track(s), " + juce::String (loops) + " loop(s)";
+    };
+
+    const auto nothing = [] (HostedMain&) {};
+
+    const Case cases[] = {
+        { "a track beyond the stated count raises it",
+          [] { return saveFolder ("beyond", projectOf ({ 6 }, 4)); },
+          nothing,
+          true,
+          [&] (HostedMain& h, const juce::File& xml, const LogMark& mark) {
+              EXPECT_EQ (h.engine.getNumTracks(), 7);
+              EXPECT_EQ ((int) Access::tiles (*h).size(), 7);
+              const auto& t = *h.engine.getTrack (6);
+              EXPECT_EQ (t.length.load(), 3000);
+              EXPECT_EQ (t.state.load(), State::Stopped);
+              EXPECT_EQ (t.playPosition.load(), 0);
+              EXPECT_TRUE (holdsAudio (t, 3000, 7));
+              EXPECT_EQ (h.engine.getTrack (0)->state.load(), State::Empty);
+              EXPECT_TRUE (mark.contains (loadedLine (xml, 7, 1)));
+          } },
+        { "a deleted WAV with its length stated gives a silent stopped loop",
+          [] {
+              const auto xml = saveFolder ("missing-wav", projectOf ({ 0 }, 2, 96000));
+              xml.getSiblingFile ("track-01.wav").deleteFile();
+              return xml;
+          },
+          nothing,
+          true,
+          [&] (HostedMain& h, const juce::File& xml, const LogMark& mark) {
+              const auto& t = *h.engine.getTrack (0);
+              EXPECT_EQ (t.length.load(), 96000);
+              EXPECT_EQ (t.state.load(), State::Stopped);
+              EXPECT_TRUE (isSilent (t, 96000));
+              EXPECT_TRUE (mark.containsInOrder ({ "Load skipped: missing " + xml.getSiblingFile ("track-01.wav").getFullPathName(),
+                                                   "Track 1: audio missing, restored as silent loop of 96000 samples", loadedLine (xml, 2, 1) }))
+                  << mark.lines().joinIntoString (" | ");
+          } },
+        { "a deleted WAV without a length leaves the track empty, its settings unapplied",
+          [] {
+              auto s = projectOf ({ 0 }, 1);
+              s.tracks[0].fxDriveOn = true;
+              s.tracks[0].gain = 0.5f;
+              const auto xml = saveFolder ("missing-wav-no-length", s);
+              xml.getSiblingFile ("track-01.wav").deleteFile();
+              editXml (xml, [] (Xml& root) { trackElement (root, 0).setAttribute ("lengthSamples", 0); });
+              return xml;
+          },
+          [] (HostedMain& h) {
+              TrackEffects::Settings on;
+              on.driveOn = true;
+              h.engine.getTrack (0)->effects.setSettings (on);
+          },
+          true,
+          [&] (HostedMain& h, const juce::File& xml, const LogMark& mark) {
+              const auto& t = *h.engine.getTrack (0);
+              EXPECT_EQ (t.state.load(), State::Empty);
+              EXPECT_EQ (t.gain.load(), 1.0f);
+              EXPECT_TRUE (t.effects.getSettings() == TrackEffects::Settings {});
+              EXPECT_FALSE (mark.contains ("Track 1: audio missing, restored as silent loop of 0 samples"));
+              EXPECT_TRUE (mark.contains (loadedLine (xml, 1, 0)));
+          } },
+        { "effect values beyond their ranges load clamped, a gain of 3 as 3",
+          [] {
+              const auto xml = saveFolder ("clamped", projectOf ({ 0 }, 1));
+              editXml (xml, [] (Xml& root) {
+                  auto& t = trackElement (root, 0);
+                  t.setAttribute ("fxDelayFeedback", 1.5);
+                  t.setAttribute ("fxDelayTime", 9);
+                  t.setAttribute ("fxDrive", -2.0);
+                  t.setAttribute ("fxFilter", 4.0);
+                  t.setAttribute ("gain", 3.0);
+              });
+              return xml;
+          },
+          nothing,
+          true,
+          [] (HostedMain& h, const juce::File&, const LogMark&) {
+              const auto& t = *h.engine.getTrack (0);
+              const auto fx = t.effects.getSettings();
+              EXPECT_FLOAT_EQ (fx.delayFeedback, 0.9f);
+              EXPECT_EQ (fx.delayTime, 4);
+              EXPECT_EQ (fx.drive, 0.0f);
+              EXPECT_EQ (fx.filter, 1.0f);
+              EXPECT_EQ (t.gain.load(), 3.0f);
+          } },
+        { "tempo 0 leaves free tempo and negative bars load as 0",
+          [] {
+              const auto xml = saveFolder ("free-tempo", projectOf ({ 0 }, 1));
+              editXml (xml, [] (Xml& root) { root.setAttribute ("loopBars", -3); });
+              return xml;
+          },
+          [] (HostedMain& h) {
+              h.engine.setTempoBpm (120.0);
+              h.engine.loopBars.store (8);
+          },
+          true,
+          [] (HostedMain& h, const juce::File&, const LogMark&) {
+              EXPECT_EQ (h.engine.tempoBpm.load(), 0.0);
+              EXPECT_FALSE (h.engine.followingTempoClock());
+              EXPECT_EQ (h.engine.loopBars.load(), 0);
+          } },
+        { "a style id that names no style keeps the style, and the drum machine stops",
+          [] {
+              auto s = projectOf ({ 0 }, 1);
+              s.rhythmStyle = "no-such-style";
+              return saveFolder ("unknown-style", s);
+          },
+          [] (HostedMain& h) {
+              h.engine.grooveMachine.setStyle (1);
+              h.engine.startGroove (bramble::GrooveSection::A);
+          },
+          true,
+          [] (HostedMain& h, const juce::File&, const LogMark&) {
+              EXPECT_EQ (h.engine.grooveMachine.getStyleIndex(), 1);
+              EXPECT_FALSE (h.engine.grooveMachine.isActive());
+              EXPECT_FALSE (h.engine.grooveStartPending.load());
+          } },
+        { "a known style id is chosen",
+          [] {
+              auto s = projectOf ({ 0 }, 1);
+              s.rhythmStyle = GrooveMachine::styleId (3);
+              return saveFolder ("known-style", s);
+          },
+          [] (HostedMain& h) { h.engine.grooveMachine.setStyle (1); },
+          true,
+          [] (HostedMain& h, const juce::File&, const LogMark&) { EXPECT_EQ (h.engine.grooveMachine.getStyleIndex(), 3); } },
+        { "makeCurrent makes it the current, clean project restored at the next start",
+          [] { return saveFolder ("current", projectOf ({ 0 }, 1)); },
+          [] (HostedMain& h) { Access::projectDirty (*h) = true; },
+          true,
+          [] (HostedMain& h, const juce::File& xml, const LogMark&) {
+              EXPECT_EQ (Access::currentProjectFile (*h), xml);
+              EXPECT_EQ (AppSettings::get().getValue ("lastProjectFile"), xml.getFullPathName());
+              EXPECT_FALSE (Access::projectDirty (*h));
+              EXPECT_EQ (Access::projectLabel (*h).getText(), "current");
+          } },
+        { "without makeCurrent the tracks change but the current project stays",
+          [] { return saveFolder ("not-current", projectOf ({ 0, 1 }, 2, 2000)); },
+          [] (HostedMain& h) {
+              Access::currentProjectFile (*h) = juce::File ("/elsewhere/project.xml");
+              AppSettings::get().setValue ("lastProjectFile", "/elsewhere/project.xml");
+          },
+          false,
+          [] (HostedMain& h, const juce::File&, const LogMark&) {
+              EXPECT_EQ (h.engine.getTrack (1)->length.load(), 2000);
+              EXPECT_EQ (Access::currentProjectFile (*h), juce::File ("/elsewhere/project.xml"));
+              EXPECT_EQ (AppSettings::get().getValue ("lastProjectFile"), "/elsewhere/project.xml");
+          } },
+        { "an unreadable project.xml changes nothing",
+          [] {
+              const auto folder = bramble::test::makeScratchFolder ("unreadable");
+              folder.getChildFile ("project.xml").replaceWithText ("not a project");
+              return folder.getChildFile ("project.xml");
+          },
+          [] (HostedMain& h) {
+              Access::setLoopTrackCount (*h, 3);
+              giveLoop (h.engine, 2, 1234);
+              Access::projectDirty (*h) = true;
+              Access::currentProjectFile (*h) = juce::File ("/elsewhere/project.xml");
+          },
+          true,
+          [] (HostedMain& h, const juce::File& xml, const LogMark& mark) {
+              EXPECT_EQ (h.engine.getNumTracks(), 3);
+              EXPECT_EQ (h.engine.getTrack (2)->length.load(), 1234);
+              EXPECT_EQ (h.engine.getTrack (2)->state.load(), State::Playing);
+              EXPECT_TRUE (Access::projectDirty (*h));
+              EXPECT_EQ (Access::currentProjectFile (*h), juce::File ("/elsewhere/project.xml"));
+              const auto lines = mark.lines();
+              EXPECT_EQ (lines.size(), 2) << lines.joinIntoString (" | ");
+              EXPECT_EQ (lines[0], "Loading project: " + xml.getFullPathName());
+              EXPECT_TRUE (lines[1].startsWith ("Load failed: not a Brambletune project XML")) << lines[1];
+          } },
+        { "a missing MIDI file is skipped with its line; the audio stays",
+          [] {
+              auto s = projectOf ({ 0 }, 1);
+              s.tracks[0].midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 10.0);
+              const auto xml = saveFolder ("missing-midi", s);
+              xml.getSiblingFile ("track-01.mid").deleteFile();
+              return xml;
+          },
+          nothing,
+          true,
+          [&] (HostedMain& h, const juce::File& xml, const LogMark& mark) {
+              const auto& t = *h.engine.getTrack (0);
+              EXPECT_TRUE (holdsAudio (t, 3000, 1));
+              EXPECT_EQ (t.midiSequence.getNumEvents(), 0);
+              EXPECT_TRUE (mark.contains ("MIDI sidecar skipped: missing " + xml.getSiblingFile ("track-01.mid").getFullPathName()));
+              EXPECT_TRUE (mark.contains (loadedLine (xml, 1, 1)));
+          } },
+        { "two entries of one index apply in file order, both counted",
+          [] {
+              auto s = projectOf ({ 0, 1 }, 2);
+              s.tracks[0].midi.addEvent (juce::MidiMessage::noteOn (2, 50, (juce::uint8) 80), 30.0);
+              s.tracks[0].gain = 0.5f;
+              s.tracks[1].gain = 0.7f;
+              const auto xml = saveFolder ("duplicates", s);
+              editXml (xml, [] (Xml& root) { trackElement (root, 1).setAttribute ("index", 1); });
+              return xml;
+          },
+          nothing,
+          true,
+          [&] (HostedMain& h, const juce::File& xml, const LogMark& mark) {
+              const auto& t = *h.engine.getTrack (0);
+              EXPECT_TRUE (holdsAudio (t, 3000, 2));
+              EXPECT_EQ (t.gain.load(), 0.7f);
+              ASSERT_EQ (t.midiSequence.getNumEvents(), 1);
+              EXPECT_EQ (t.midiSequence.getEventPointer (0)->message.getNoteNumber(), 50);
+              EXPECT_EQ (h.engine.getTrack (1)->state.load(), State::Empty);
+              EXPECT_TRUE (mark.contains (loadedLine (xml, 2, 2)));
+          } },
+        { "a longer, complete WAV under the old project.xml loads as found",
+          [] {
+              const auto xml = saveFolder ("torn", projectOf ({ 0 }, 1, 4800));
+              std::unique_ptr<juce::OutputStream> out = std::make_unique<juce::FileOutputStream> (xml.getSiblingFile ("track-01.wav.new"));
+              EXPECT_TRUE (PP::writeWavToStream (out, bramble::test::makeAudio (2, 9600, 5), kRate));
+              out.reset();
+              xml.getSiblingFile ("track-01.wav.new").moveFileTo (xml.getSiblingFile ("track-01.wav"));
+              return xml;
+          },
+          nothing,
+          true,
+          [] (HostedMain& h, const juce::File&, const LogMark& mark) {
+              const auto& t = *h.engine.getTrack (0);
+              EXPECT_EQ (t.length.load(), 9600);
+              EXPECT_TRUE (holdsAudio (t, 9600, 5));
+              EXPECT_TRUE (mark.contains ("Track 1: audio file does not match project.xml (interrupted save); loaded as found"));
+          } },
+        { "a project saved at another rate loads sample for sample, with its line",
+          [] { return saveFolder ("other-rate", projectOf ({ 0 }, 1, 4410, 44100.0)); },
+          nothing,
+          true,
+          [] (HostedMain& h, const juce::File&, const LogMark& mark) {
+              EXPECT_EQ (h.engine.getTrack (0)->length.load(), 4410);
+              EXPECT_TRUE (mark.contains ("Project saved at 44100 Hz; the device runs at 48000 Hz, so its loops play at the device's rate"));
+          } },
+        { "a project at the device's rate has no rate line",
+          [] { return saveFolder ("same-rate", projectOf ({ 0 }, 1)); },
+          nothing,
+          true,
+          [] (HostedMain&, const juce::File&, const LogMark& mark) {
+              for (const auto& line : mark.lines())
+                  EXPECT_FALSE (line.startsWith ("Project saved at")) << line;
+          } },
+    };
+
+    PreparedMain h (2);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto xml = c.makeProject();
+        c.before (h);
+        const LogMark mark;
+
+        Access::loadProjectFromFile (*h, xml, c.makeCurrent);
+
+        EXPECT_EQ ((int) Access::tiles (*h).size(), h.engine.getNumTracks());
+        c.check (h, xml, mark);
+    }
+}
+
+TEST (MainComponentProject, SavedAndLoadedAgainTheSnapshotIsTheSame)
+{
+    PreparedMain h (3);
+    auto& first = *h.engine.getTrack (0);
+    auto& third = *h.engine.getTrack (2);
+    giveLoop (h.engine, 0, 6000, 1);
+    giveLoop (h.engine, 2, 4000, 2, State::Stopped);
+
+    first.gain.exchange (0.8f);
+    first.inputSource.exchange (-1);
+    TrackEffects::Settings fx;
+    fx.delayOn = true;
+    fx.reverbSize = 0.9f;
+    first.effects.setSettings (fx);
+    first.midiSequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100.0);
+    first.midiSequence.addEvent (juce::MidiMessage::noteOff (1, 60), 2000.0);
+
+    third.muted.exchange (true);
+    third.inputSource.exchange (LoopEngine::kSourceNone);
+    third.beats.exchange (8);
+    third.setMidiInDeviceId ("in-7");
+    third.setMidiOutDeviceId ("out-9");
+    third.midiInChannel.exchange (5);
+    third.midiOutChannel.exchange (16);
+
+    h.engine.setTempoBpm (120.0);
+    h.engine.loopBars.store (2);
+    h.engine.grooveMachine.setStyle (2);
+    h.engine.grooveStartPending.store (true);
+
+    const auto before = Access::createProjectSnapshot (*h);
+    const auto xml = saveFolder ("round-trip", before);
+
+    // Something else in between, so that nothing of the first state survives by chance.
+    Access::setLoopTrackCount (*h, 5);
+    giveLoop (h.engine, 4, 999);
+    h.engine.setTempoBpm (90.0);
+    h.engine.grooveMachine.setStyle (0);
+    h.engine.grooveStartPending.store (false);
+
+    Access::loadProjectFromFile (*h, xml, true);
+    const auto after = Access::createProjectSnapshot (*h);
+
+    EXPECT_EQ (after.trackCount, 3);
+    EXPECT_EQ (after.sampleRate, before.sampleRate);
+    EXPECT_EQ (after.projectBpm, before.projectBpm);
+    EXPECT_EQ (after.beatsPerBar, before.beatsPerBar);
+    EXPECT_EQ (after.tempoBpm, 120.0);
+    EXPECT_EQ (after.loopBars, 2);
+    EXPECT_EQ (after.rhythmStyle, GrooveMachine::styleId (2));
+    EXPECT_TRUE (after.rhythmOn);
+    ASSERT_EQ (after.tracks.size(), 2u);
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE ((int) i);
+        const auto& a = before.tracks[i];
+        const auto& b = after.tracks[i];
+        EXPECT_EQ (b.index, a.index);
+        EXPECT_EQ (b.lengthSamples, a.lengthSamples);
+        EXPECT_EQ (b.inputSource, a.inputSource);
+        EXPECT_EQ (b.inputSourceName, a.inputSourceName);
+        EXPECT_EQ (b.gain, a.gain);
+        EXPECT_EQ (b.muted, a.muted);
+        EXPECT_EQ (std::tie (b.fxDriveOn, b.fxFilterOn, b.fxDelayOn, b.fxReverbOn), std::tie (a.fxDriveOn, a.fxFilterOn, a.fxDelayOn, a.fxReverbOn));
+        EXPECT_EQ (std::tie (b.fxDrive, b.fxFilter, b.fxDelayMix, b.fxDelayFeedback, b.fxDelayTime, b.fxReverbMix, b.fxReverbSize),
+                   std::tie (a.fxDrive, a.fxFilter, a.fxDelayMix, a.fxDelayFeedback, a.fxDelayTime, a.fxReverbMix, a.fxReverbSize));
+        EXPECT_EQ (std::tie (b.midiInDeviceId, b.midiInChannel, b.midiOutDeviceId, b.midiOutChannel, b.beats),
+                   std::tie (a.midiInDeviceId, a.midiInChannel, a.midiOutDeviceId, a.midiOutChannel, a.beats));
+
+        ASSERT_EQ (b.midi.getNumEvents(), a.midi.getNumEvents());
+
+        for (int e = 0; e < a.midi.getNumEvents(); ++e)
+        {
+            const auto& x = a.midi.getEventPointer (e)->message;
+            const auto& y = b.midi.getEventPointer (e)->message;
+            EXPECT_NEAR (y.getTimeStamp(), x.getTimeStamp(), 1.0e-6);
+            EXPECT_EQ (juce::MemoryBlock (y.getRawData(), (size_t) y.getRawDataSize()), juce::MemoryBlock (x.getRawData(), (size_t) x.getRawDataSize()));
+        }
+
+        ASSERT_EQ (b.audio.getNumChannels(), a.audio.getNumChannels());
+        ASSERT_EQ (b.audio.getNumSamples(), a.audio.getNumSamples());
+
+        for (int c = 0; c < a.audio.getNumChannels(); ++c)
+            for (int n = 0; n < a.audio.getNumSamples(); ++n)
+                ASSERT_EQ (b.audio.getSample (c, n), quantised24 (a.audio.getSample (c, n))) << "channel " << c << " sample " << n;
+    }
+}
+
+TEST (MainComponentProject, ADrumMachineSavedOnStartsWithTheNextPlayAllNotWithTheLoad)
+{
+    auto s = projectOf ({ 0 }, 1, 48000);
+    s.tempoBpm = 120.0;
+    s.rhythmOn = true;
+    const auto xml = saveFolder ("rhythm-on", s);
+
+    PreparedMain h (1);
+    Access::loadProjectFromFile (*h, xml, true);
+
+    std::vector<float> left (256), right (256);
+    float* outputs[] = { left.data(), right.data() };
+
+    for (int block = 0; block < 20; ++block)
+        h.engine.processAudioBlock (nullptr, 0, outputs, 2, 256);
+
+    EXPECT_FALSE (h.engine.grooveMachine.isActive());
+    EXPECT_TRUE (h.engine.grooveStartPending.load());
+
+    h.engine.requestPlayAll();
+    h.engine.processAudioBlock (nullptr, 0, outputs, 2, 256);
+
+    EXPECT_TRUE (h.engine.grooveMachine.isActive());
+    EXPECT_EQ (h.engine.getTrack (0)->state.load(), State::Playing);
+}
+
+} // namespace

@@ -1,0 +1,961 @@
+#include "MainComponentFixture.h"
+
+#include "../projects/ProjectTestTools.h"
+#include "core/AppSettings.h"
+#include "core/DesktopOpener.h"
+#include "projects/AbletonExport.h"
+#include "projects/EngineSession.h"
+#include "projects/ProjectSave.h"
+#include "projects/ScratchFolderSwap.h"
+#include "ui/PromptWindow.h"
+#include "ui/Snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace
+{
+using Access = MainComponentTestAccess;
+using bramble::test::HostedMain;
+using bramble::test::LogMark;
+namespace Persistence = bramble::ProjectPersistence;
+
+constexpr int kLoopSamples = 4800;
+
+void pump (int ms = 20)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+juce::File library()
+{
+    return Persistence::getProjectsRootDirectory();
+}
+
+juce::PropertiesFile& settings()
+{
+    return AppSettings::get();
+}
+
+/** A hosted main component whose engine runs at 48 kHz, in a given project context. */
+struct SaveFlowsMain : HostedMain
+{
+    SaveFlowsMain() { engine.prepare (48000.0, 256, 2); }
+
+    /** Gives track 0 a recorded loop holding a ramp. */
+    void recordALoop()
+    {
+        const juce::ScopedLock hold (engine.engineLock);
+        auto* track = engine.getTrack (0);
+        track->loopBuffer.setSize (2, kLoopSamples);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kLoopSamples; ++i)
+                track->loopBuffer.setSample (c, i, (float) (i % 100) / 200.0f);
+
+        track->length.store (kLoopSamples);
+    }
+
+    void inScratch() { Access::currentProjectFile (**this) = Access::scratchDirectory (**this).getChildFile ("project.xml"); }
+
+    /** Saves the running state as a named project of the library and makes it current. */
+    juce::File inNamedProject (const juce::String& name)
+    {
+        const auto folder = library().getChildFile (name);
+        Access::saveProjectToDirectory (**this, folder, {}, true);
+        return folder;
+    }
+
+    juce::File recoveryCopy() { return Access::recoveryDirectory (**this).getChildFile ("snapshot"); }
+};
+
+int lengthInProject (const juce::File& folder)
+{
+    const auto metadata = Persistence::loadProjectMetadata (folder.getChildFile ("project.xml"), 0);
+    return metadata.ok && ! metadata.tracks.empty() ? metadata.tracks.front().lengthSamples : -1;
+}
+
+} // namespace
+
+//==============================================================================
+TEST (MainComponentSaveFlows, TypedNamesAreMadeLegalCutAndNeverLeaveTheLibrary)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String typed, expected;
+    };
+
+    const auto repeat = [] (const juce::String& s, int n) { return juce::String::repeatedString (s, n); };
+    const auto eAcute = juce::String::charToString ((juce::juce_wchar) 0xe9);
+    const auto emoji = juce::String::charToString ((juce::juce_wchar) 0x1f3b8);
+
+    const Case cases[] = {
+        { "dot", ".", "" },
+        { "dot dot", "..", "" },
+        { "blank", "   ", "" },
+        { "300 two-byte letters cut to 200 bytes", repeat (eAcute, 300), repeat (eAcute, 100) },
+        { "128 four-byte emoji cut on a character boundary", repeat (emoji, 128), repeat (emoji, 50) },
+        { "line break removed", "a\nb", "ab" },
+        { "shell text kept as plain characters", "$(x)", "$(x)" },
+        { "double quote removed", "x\"y", "xy" },
+        { "slash removed", "a/b", "ab" },
+        { "trimmed", "  Jam  ", "Jam" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto legal = Access::legalProjectName (c.typed);
+        EXPECT_EQ (legal, c.expected) << c.name;
+        EXPECT_LE (legal.getNumBytesAsUTF8(), 200u) << c.name;
+
+        if (legal.isNotEmpty())
+        {
+            EXPECT_EQ (library().getChildFile (legal).getParentDirectory(), library()) << c.name;
+        }
+    }
+}
+
+TEST (MainComponentSaveFlows, AFreeNameSkipsEveryTakenFormAndCountsFilesToo)
+{
+    library().getChildFile ("Jam").createDirectory();
+    library().getChildFile ("Jam_2").create();
+
+    EXPECT_EQ (Access::freeProjectName (library(), "Jam"), "Jam_3");
+    EXPECT_EQ (Access::freeProjectName (library(), "Other"), "Other");
+}
+
+//==============================================================================
+TEST (MainComponentSaveFlows, TheSaveStepMakesTheFolderCurrentCleanAndDropsTheCopyUnlessSilent)
+{
+    for (const bool silent : { false, true })
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+        Access::projectDirty (*h) = true;
+        h.recoveryCopy().createDirectory();
+        settings().setValue ("recoveryTargetLoop", "x");
+
+        const LogMark mark;
+        int continued = 0;
+        const auto folder = library().getChildFile (silent ? "Quiet" : "Loud");
+        Access::saveProjectToDirectory (
+            *h, folder, [&continued] { ++continued; }, silent);
+
+        EXPECT_EQ (continued, 1) << silent;
+        EXPECT_EQ (Access::currentProjectFile (*h), folder.getChildFile ("project.xml"));
+        EXPECT_EQ (settings().getValue ("lastProjectFile"), folder.getChildFile ("project.xml").getFullPathName());
+        EXPECT_FALSE (Access::projectDirty (*h));
+        EXPECT_EQ (lengthInProject (folder), kLoopSamples);
+        EXPECT_TRUE (bramble::AbletonExport::liveSetFileFor (folder).existsAsFile());
+        EXPECT_EQ (mark.contains ("Saved 1 loop(s) to " + folder.getFullPathName()), ! silent);
+        EXPECT_EQ (h.recoveryCopy().exists(), silent) << "only a save the user asked for drops the copy";
+        EXPECT_EQ (settings().containsKey ("recoveryTargetLoop"), silent);
+        settings().removeValue ("recoveryTargetLoop");
+    }
+}
+
+TEST (MainComponentSaveFlows, ASilentSaveThatFailsKeepsTheProjectAndDropsTheContinuation)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    h.inScratch();
+    Access::projectDirty (*h) = true;
+
+    // A file where the folder would go makes the save fail.
+    const auto blocker = library().getChildFile ("blocked");
+    blocker.create();
+
+    const LogMark mark;
+    int continued = 0;
+    Access::saveProjectToDirectory (
+        *h, blocker.getChildFile ("inner"), [&continued] { ++continued; }, true);
+
+    EXPECT_EQ (continued, 0);
+    EXPECT_TRUE (Access::projectDirty (*h));
+    EXPECT_TRUE (Access::inScratchContext (*h));
+    EXPECT_TRUE (mark.lines().joinIntoString ("\n").contains ("Save failed: "));
+    EXPECT_EQ (Access::messageBox (*h), nullptr);
+}
+
+TEST (MainComponentSaveFlows, ScratchWritesGoThroughASiblingFolderAndLeaveNone)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    h.inScratch();
+    Access::projectDirty (*h) = true;
+    const auto scratch = Access::scratchDirectory (*h);
+
+    // A stray file of an earlier write would survive a per-file save; the whole-folder swap drops it.
+    scratch.getChildFile ("track-09.wav").create();
+    bramble::ScratchFolderSwap::newFolderFor (scratch).getChildFile ("half").create();
+
+    const LogMark mark;
+    Access::overwriteCurrentProject (*h, {});
+
+    EXPECT_TRUE (mark.contains ("Saved 1 loop(s) to " + scratch.getFullPathName()));
+    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (scratch));
+    EXPECT_FALSE (scratch.getChildFile ("track-09.wav").exists());
+    EXPECT_FALSE (bramble::ScratchFolderSwap::newFolderFor (scratch).exists());
+    EXPECT_FALSE (bramble::ScratchFolderSwap::oldFolderFor (scratch).exists());
+    EXPECT_EQ (Access::projectLabel (*h).getText(), "scratch (autosaves)");
+}
+
+TEST (MainComponentSaveFlows, TheGateContinuesAtOnceWhenNothingCanBeLost)
+{
+    struct Case
+    {
+        const char* name;
+        bool scratch, loop, dirty;
+    };
+
+    const Case cases[] = {
+        { "scratch without a loop", true, false, true },
+        { "clean named project", false, true, false },
+        { "no project, clean", false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SaveFlowsMain h;
+
+        if (c.loop)
+            h.recordALoop();
+
+        if (c.scratch)
+            h.inScratch();
+        else if (c.loop)
+            h.inNamedProject ("Named");
+
+        Access::projectDirty (*h) = c.dirty;
+        int continued = 0;
+        Access::saveCurrentThen (*h, [&continued] { ++continued; });
+
+        EXPECT_EQ (continued, 1) << c.name;
+        EXPECT_EQ (Access::messageBox (*h), nullptr) << c.name;
+    }
+}
+
+//==============================================================================
+TEST (MainComponentSaveFlows, TheAutosaveTickWritesOnlyWhatHasUnsavedLoops)
+{
+    enum class Context
+    {
+        scratch,
+        named,
+        none
+    };
+
+    struct Case
+    {
+        const char* name;
+        Context context;
+        bool dirty, loop, hostOwns;
+        bool scratchWritten, copyWritten;
+    };
+
+    const Case cases[] = {
+        { "scratch with changes", Context::scratch, true, true, false, true, false },
+        { "scratch unchanged", Context::scratch, false, true, false, false, false },
+        { "scratch without a loop", Context::scratch, true, false, false, false, false },
+        { "named with changes", Context::named, true, true, false, false, true },
+        { "named unchanged", Context::named, false, true, false, false, false },
+        { "named without a loop", Context::named, true, false, false, false, false },
+        { "no current project", Context::none, true, true, false, false, false },
+        { "host owns persistence", Context::scratch, true, true, true, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SaveFlowsMain h;
+        h.backend.hostPersistence = c.hostOwns;
+        Access::clearRecovery (*h);
+        Access::scratchDirectory (*h).deleteRecursively();
+
+        if (c.loop)
+            h.recordALoop();
+
+        if (c.context == Context::named)
+            Access::currentProjectFile (*h) = library().getChildFile ("Named").getChildFile ("project.xml");
+        else if (c.context == Context::scratch)
+            h.inScratch();
+
+        Access::projectDirty (*h) = c.dirty;
+        Access::periodicAutosaveTick (*h);
+
+        EXPECT_EQ (Access::scratchDirectory (*h).getChildFile ("project.xml").existsAsFile(), c.scratchWritten) << c.name;
+        EXPECT_EQ (h.recoveryCopy().getChildFile ("project.xml").existsAsFile(), c.copyWritten) << c.name;
+        EXPECT_EQ (settings().getValue ("recoveryTargetLoop").isNotEmpty(), c.copyWritten) << c.name;
+
+        if (c.scratchWritten)
+        {
+            EXPECT_FALSE (Access::projectDirty (*h)) << c.name;
+        }
+
+        if (c.copyWritten)
+        {
+            EXPECT_TRUE (Access::projectDirty (*h)) << "the copy leaves the project unsaved";
+            EXPECT_EQ (settings().getValue ("recoveryTargetLoop"), Access::currentProjectFile (*h).getFullPathName());
+            EXPECT_GT (settings().getValue ("recoveryWrittenAtMs").getLargeIntValue(), 0);
+        }
+    }
+}
+
+TEST (MainComponentSaveFlows, TheStartUpChoiceRepairsThenRestoresOrStartsAfreshAndStartsTheTimer)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (SaveFlowsMain&)> arrange;
+        juce::String expectedLine;
+    };
+
+    const auto scratchXml = [] (SaveFlowsMain& h) { return Access::scratchDirectory (*h).getChildFile ("project.xml").getFullPathName(); };
+
+    const Case cases[] = {
+        { "no last project", [] (SaveFlowsMain&) { settings().removeValue ("lastProjectFile"); }, "New scratch loop" },
+        { "a last project that is gone",
+          [scratchXml] (SaveFlowsMain& h) { settings().setValue ("lastProjectFile", scratchXml (h)); },
+          "Last loop no longer at %; starting a fresh scratch loop" },
+        { "a scratch write killed before its swap",
+          [scratchXml] (SaveFlowsMain& h) {
+              // The complete .new is taken for the missing folder before the choice reads it.
+              const auto fresh = bramble::ScratchFolderSwap::newFolderFor (Access::scratchDirectory (*h));
+              h.recordALoop();
+              Access::saveProjectToDirectory (*h, library().getChildFile ("tmp"), {}, true);
+              library().getChildFile ("tmp").moveFileTo (fresh);
+              settings().setValue ("lastProjectFile", scratchXml (h));
+          },
+          "Restoring last loop: %" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SaveFlowsMain h;
+        c.arrange (h);
+        const LogMark mark;
+        Access::attemptAutoLoadLastProject (*h);
+
+        EXPECT_TRUE (mark.contains (c.expectedLine.replace ("%", scratchXml (h)))) << c.name << "\n"
+                                                                                   << mark.lines().joinIntoString ("\n");
+        EXPECT_TRUE (Access::autosaveTimer (*h).isTimerRunning()) << c.name;
+        EXPECT_EQ (Access::autosaveTimer (*h).getTimerInterval(), 15000);
+        EXPECT_FALSE (bramble::ScratchFolderSwap::newFolderFor (Access::scratchDirectory (*h)).exists()) << c.name;
+        Access::scratchDirectory (*h).deleteRecursively();
+    }
+}
+
+TEST (MainComponentSaveFlows, AFreshScratchProjectDeletesTheOldOneAndIsCurrentButUnwritten)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    h.inScratch();
+    Access::saveProjectToDirectory (*h, Access::scratchDirectory (*h), {}, true);
+    ASSERT_TRUE (Access::scratchDirectory (*h).isDirectory());
+
+    const LogMark mark;
+    Access::enterFreshScratch (*h);
+
+    EXPECT_FALSE (Access::scratchDirectory (*h).exists());
+    EXPECT_TRUE (Access::inScratchContext (*h));
+    EXPECT_EQ (settings().getValue ("lastProjectFile"), Access::currentProjectFile (*h).getFullPathName());
+    EXPECT_FALSE (h.engine.getTrack (0)->hasLoop());
+    EXPECT_EQ (h.engine.getNumTracks(), 2);
+    EXPECT_EQ (Access::projectLabel (*h).getText(), "scratch (autosaves)");
+    EXPECT_TRUE (mark.contains ("New scratch loop"));
+}
+
+//==============================================================================
+TEST (MainComponentSaveFlows, ACopyThatDoesNotApplyIsDroppedWithoutAQuestion)
+{
+    struct Case
+    {
+        const char* name;
+        bool writeCopy;
+        juce::String target; // "current" for the current project's file
+        bool scratch;
+        bool savedSinceTheCopy;
+    };
+
+    const Case cases[] = {
+        { "no target", true, "", false, false },
+        { "copy missing", false, "current", false, false },
+        { "another project's copy", true, "other", false, false },
+        { "scratch context", true, "current", true, false },
+        { "saved since the copy", true, "current", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+        const auto folder = h.inNamedProject ("Named");
+
+        if (c.writeCopy)
+        {
+            Access::projectDirty (*h) = true;
+            Access::periodicAutosaveTick (*h);
+            ASSERT_TRUE (h.recoveryCopy().isDirectory()) << c.name;
+        }
+
+        if (c.scratch)
+            h.inScratch();
+
+        const auto target = c.target == "current" ? folder.getChildFile ("project.xml").getFullPathName()
+                            : c.target == "other" ? library().getChildFile ("Other/project.xml").getFullPathName()
+                                                  : juce::String();
+        settings().setValue ("recoveryTargetLoop", target);
+        // Each row breaks one condition only: the copy is otherwise newer than the project's save.
+        const auto savedAt = folder.getChildFile ("project.xml").getLastModificationTime().toMilliseconds();
+        settings().setValue ("recoveryWrittenAtMs", juce::String (c.savedSinceTheCopy ? savedAt : savedAt + 60000));
+
+        Access::maybeOfferRecovery (*h);
+        pump();
+
+        EXPECT_EQ (Access::messageBox (*h), nullptr) << c.name;
+        EXPECT_FALSE (Access::recoveryDirectory (*h).exists()) << c.name;
+        EXPECT_FALSE (settings().containsKey ("recoveryTargetLoop")) << c.name;
+        EXPECT_FALSE (settings().containsKey ("recoveryWrittenAtMs")) << c.name;
+    }
+}
+
+//==============================================================================
+TEST (MainComponentSaveFlows, RenameMovesTheFolderItsLiveSetAndTheCopysTarget)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String newName;
+        bool copyOfThisProject;
+        juce::String expectedFolder, expectedLine;
+    };
+
+    const Case cases[] = {
+        { "same name", "Jam", true, "Jam", "" },
+        { "empty", "", true, "Jam", "" },
+        { "taken", "Taken", true, "Jam", "Rename: a project named 'Taken' already exists" },
+        { "free", "Riff", true, "Riff", "Renamed project to 'Riff'" },
+        { "free, copy of another project", "Riff", false, "Riff", "Renamed project to 'Riff'" },
+    };
+
+    for (const auto& c : cases)
+    {
+        library().deleteRecursively();
+        SaveFlowsMain h;
+        h.recordALoop();
+        library().getChildFile ("Taken").createDirectory();
+        const auto folder = h.inNamedProject ("Jam");
+        const auto other = library().getChildFile ("Other/project.xml").getFullPathName();
+        settings().setValue ("recoveryTargetLoop", c.copyOfThisProject ? folder.getChildFile ("project.xml").getFullPathName() : other);
+
+        const LogMark mark;
+        Access::renameProjectFolder (*h, folder, "Jam", c.newName);
+
+        const auto expected = library().getChildFile (c.expectedFolder);
+        EXPECT_TRUE (expected.getChildFile ("project.xml").existsAsFile()) << c.name;
+        EXPECT_EQ (Access::currentProjectFile (*h), expected.getChildFile ("project.xml")) << c.name;
+        EXPECT_TRUE (bramble::AbletonExport::liveSetFileFor (expected).existsAsFile()) << c.name;
+        EXPECT_EQ (expected.getNumberOfChildFiles (juce::File::findFiles, "*.als"), 1) << c.name;
+        EXPECT_EQ (settings().getValue ("recoveryTargetLoop"),
+                   c.copyOfThisProject ? expected.getChildFile ("project.xml").getFullPathName() : other)
+            << c.name;
+
+        if (c.expectedLine.isNotEmpty())
+        {
+            EXPECT_TRUE (mark.contains (c.expectedLine)) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE (mark.lines().isEmpty()) << c.name << ": " << mark.lines().joinIntoString ("|");
+        }
+    }
+}
+
+//==============================================================================
+TEST (MainComponentSaveFlows, ShareStagesPrivatelyZipsAWholeProjectAndCleansUp)
+{
+    BRAMBLE_REQUIRE_TOOL ("unzip");
+    SaveFlowsMain h;
+    h.recordALoop();
+    h.inNamedProject ("Jam");
+
+    const auto zip = Access::stageShareZip (*h);
+    ASSERT_TRUE (zip.existsAsFile());
+    EXPECT_EQ (zip.getFileName(), "Jam.zip");
+
+    const auto stage = zip.getParentDirectory();
+    EXPECT_EQ (stage.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
+    EXPECT_NE (stage.getFileName(), "bramble_export_stage");
+    struct stat info
+    {};
+    ASSERT_EQ (::stat (stage.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+    EXPECT_EQ (stage.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "the staged folder goes once zipped";
+
+    EXPECT_EQ (bramble::test::runTool ({ "unzip", "-tq", zip.getFullPathName() }).exitCode, 0);
+    const auto listing = bramble::test::runTool ({ "unzip", "-Z1", zip.getFullPathName() }).output;
+
+    for (const auto* entry : { "Jam/project.xml", "Jam/track-01.wav", "Jam/Jam.als" })
+        EXPECT_TRUE (listing.contains (entry)) << entry << "\n"
+                                               << listing;
+
+    const auto chosen = bramble::test::makeScratchFolder ("share-dest").getChildFile ("mine.zip");
+    const LogMark mark;
+    Access::finishShare (*h, zip, chosen);
+
+    EXPECT_TRUE (mark.contains ("Exported project to " + chosen.getFullPathName()));
+    EXPECT_EQ (bramble::test::runTool ({ "unzip", "-tq", chosen.getFullPathName() }).exitCode, 0);
+    EXPECT_FALSE (stage.exists());
+}
+
+TEST (MainComponentSaveFlows, AShareThatCannotBeWrittenKeepsTheOldFileAndTheStageGoes)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File (const juce::File& folder)> destination;
+    };
+
+    const Case cases[] = {
+        { "read-only folder",
+          [] (const juce::File& folder) {
+              // The write permission is checked before the rename, so this holds for root too.
+              const auto old = folder.getChildFile ("old.zip");
+              old.replaceWithText ("old");
+              old.setReadOnly (true);
+              folder.setReadOnly (true);
+              return old;
+          } },
+        { "an existing folder", [] (const juce::File& folder) {
+             const auto target = folder.getChildFile ("a-folder.zip");
+             target.createDirectory();
+             target.getChildFile ("keep").replaceWithText ("old");
+             return target;
+         } },
+        { "cancelled", [] (const juce::File&) { return juce::File(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+        h.inScratch();
+        const auto zip = Access::stageShareZip (*h);
+        ASSERT_TRUE (zip.existsAsFile());
+
+        const auto folder = bramble::test::makeScratchFolder ("share-fail");
+        const auto chosen = c.destination (folder);
+        const auto before = folder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
+        const LogMark mark;
+        Access::finishShare (*h, zip, chosen);
+        folder.setReadOnly (false);
+
+        if (chosen != juce::File())
+        {
+            EXPECT_TRUE (mark.contains ("Export: could not write " + chosen.getFullPathName())) << c.name;
+            EXPECT_FALSE (chosen.existsAsFile() && chosen.loadFileAsString() != "old") << c.name << ": the old file is kept";
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), before) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE (mark.lines().isEmpty()) << c.name;
+        }
+
+        EXPECT_FALSE (zip.getParentDirectory().exists()) << c.name;
+        folder.deleteRecursively();
+    }
+}
+
+TEST (MainComponentSaveFlows, ShareNamesTheScratchExportByTheClockAndRefusesAnEmptySession)
+{
+    SaveFlowsMain h;
+    h.inScratch();
+    const LogMark mark;
+
+    EXPECT_EQ (Access::stageShareZip (*h), juce::File());
+    EXPECT_TRUE (mark.contains ("Share: nothing to export yet (record a loop first)"));
+    const auto name = Access::exportName (*h);
+    EXPECT_EQ (name, juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S").substring (0, 8) + name.substring (8)) << name;
+    EXPECT_EQ (name.length(), 15);
+    EXPECT_EQ (name[8], '-');
+}
+
+TEST (MainComponentSaveFlows, ALibraryExportCopiesUnderAFreeNameAndLeavesTheCurrentProject)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    const auto folder = h.inNamedProject ("Jam");
+    Access::projectDirty (*h) = true;
+
+    const LogMark mark;
+    Access::exportSnapshotNamed (*h, "Jam");
+    Access::exportSnapshotNamed (*h, "..");
+
+    EXPECT_TRUE (mark.containsInOrder ({ "Exported 1 loop(s) to library: Jam_2", "Export to library: name is empty or has no legal characters" }));
+    EXPECT_EQ (lengthInProject (library().getChildFile ("Jam_2")), kLoopSamples);
+    EXPECT_EQ (Access::currentProjectFile (*h), folder.getChildFile ("project.xml"));
+    EXPECT_TRUE (Access::projectDirty (*h));
+}
+
+//==============================================================================
+TEST (MainComponentSaveFlows, AnImportedZipLandsInTheLibraryUnderItsOwnName)
+{
+    // A zip with project.xml at its top: the copy keeps the chosen name.
+    SaveFlowsMain h;
+    h.recordALoop();
+    const auto source = bramble::test::makeScratchFolder ("import-src");
+    const auto project = source.getChildFile ("flat");
+    ASSERT_TRUE (Persistence::saveProject (bramble::EngineSession::capture (h.engine), project, project).ok);
+
+    juce::ZipFile::Builder builder;
+
+    for (const auto& file : project.findChildFiles (juce::File::findFiles, false))
+        builder.addFile (file, 0, file.getFileName());
+
+    const auto zip = source.getChildFile ("My Jam.zip");
+    {
+        juce::FileOutputStream out (zip);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    const LogMark mark;
+    Access::importChosenZip (*h, juce::URL (zip), false);
+
+    EXPECT_TRUE (mark.contains ("Imported loop to library: My Jam")) << mark.lines().joinIntoString ("\n");
+    EXPECT_TRUE (library().getChildFile ("My Jam").getChildFile ("project.xml").existsAsFile());
+    EXPECT_EQ (juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findDirectories, false, "bramble_import_*").size(), 0);
+}
+
+TEST (MainComponentSaveFlows, ShowInFolderHandsTheFolderToTheOpenerAsOneArgument)
+{
+    juce::StringArray launched;
+    bramble::DesktopOpener::setLauncherForTesting ([&launched] (const juce::StringArray& arguments) {
+        launched = arguments;
+        return true;
+    });
+
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+        h.inScratch();
+        library().deleteRecursively();
+        Access::openCurrentLoopFolder (*h);
+        EXPECT_EQ (launched, juce::StringArray (juce::String ("xdg-open"), library().getFullPathName()));
+        EXPECT_TRUE (library().isDirectory()) << "the library is made when missing";
+
+        const auto folder = h.inNamedProject ("Jam $(touch pwned) \"q\";x");
+        Access::openCurrentLoopFolder (*h);
+        EXPECT_EQ (launched, juce::StringArray (juce::String ("xdg-open"), folder.getFullPathName()));
+    }
+
+    bramble::DesktopOpener::setLauncherForTesting ({});
+}
+
+TEST (MainComponentSaveFlows, AFolderNameWithShellTextReachesTheRealOpenerAsOneArgument)
+{
+    // A recording xdg-open first on the PATH: a shell between would run the command in the name.
+    const auto bin = bramble::test::makeScratchFolder ("fake-bin");
+    const auto record = bin.getChildFile ("args");
+    const auto fake = bin.getChildFile ("xdg-open");
+    fake.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record.getFullPathName() + ".part'\nmv '"
+                              + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n",
+                          false, false, "\n");
+    fake.setExecutePermission (true);
+    const juce::String oldPath (std::getenv ("PATH"));
+    ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+        const auto folder = h.inNamedProject ("Jam $(touch pwned) \"q\";x");
+        Access::openCurrentLoopFolder (*h);
+
+        for (int i = 0; i < 100 && ! record.existsAsFile(); ++i)
+            juce::Thread::sleep (50);
+
+        EXPECT_EQ (record.loadFileAsString(), "1\n" + folder.getFullPathName() + "\n");
+
+        for (const auto& place : { juce::File::getCurrentWorkingDirectory(), folder, library(), bramble::test::getTestHome(), bin })
+            EXPECT_FALSE (place.getChildFile ("pwned").exists()) << place.getFullPathName();
+    }
+
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+}
+
+//==============================================================================
+namespace
+{
+enum class Answer
+{
+    escape,
+    returnKey,
+    first,
+    second,
+    third
+};
+
+juce::Button* buttonNamed (juce::Component& window, const juce::String& text)
+{
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+
+    return nullptr;
+}
+
+/** Answers the prompt the component shows: stray keys first, which must not answer it. */
+void answer (PromptWindow& prompt, Answer how)
+{
+    for (const auto key : { 'd', 's', 'n', 'r', ' ' })
+        prompt.keyPressed (juce::KeyPress (key));
+
+    pump();
+    ASSERT_TRUE (prompt.isCurrentlyModal()) << "a letter or Space answered " << prompt.getName();
+
+    if (how == Answer::escape)
+        prompt.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    else if (how == Answer::returnKey)
+        prompt.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    else
+        prompt.getButtonFor (how == Answer::first ? 1 : how == Answer::second ? 2
+                                                                              : 3)
+            ->triggerClick();
+
+    pump (50);
+}
+} // namespace
+
+TEST (MainComponentSaveFlowsOnDisplay, EveryQuestionIgnoresLettersAndGivesTheSafeAnswerToEscapeAndReturn)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "prompts need an X server";
+
+    enum class Question
+    {
+        keepScratch,
+        unsavedNamed,
+        restore
+    };
+
+    struct Case
+    {
+        const char* name;
+        Question question;
+        Answer how;
+        bool continued;
+        juce::String expectedNextWindow; // the window shown after the answer, if any
+        bool copyKept;
+    };
+
+    const Case cases[] = {
+        { "keep: Escape cancels", Question::keepScratch, Answer::escape, false, "", true },
+        { "keep: Return cancels", Question::keepScratch, Answer::returnKey, false, "", true },
+        { "keep: Name and keep asks a name", Question::keepScratch, Answer::first, false, "Save loop as...", true },
+        { "keep: Discard continues", Question::keepScratch, Answer::second, true, "", true },
+        { "keep: Cancel", Question::keepScratch, Answer::third, false, "", true },
+        { "unsaved: Escape cancels", Question::unsavedNamed, Answer::escape, false, "", true },
+        { "unsaved: Return cancels", Question::unsavedNamed, Answer::returnKey, false, "", true },
+        { "unsaved: Save saves then continues", Question::unsavedNamed, Answer::first, true, "", false },
+        { "unsaved: Don't save continues", Question::unsavedNamed, Answer::second, true, "", true },
+        { "unsaved: Cancel", Question::unsavedNamed, Answer::third, false, "", true },
+        { "restore: Escape restores", Question::restore, Answer::escape, false, "", true },
+        { "restore: Return restores", Question::restore, Answer::returnKey, false, "", true },
+        { "restore: Restore", Question::restore, Answer::first, false, "", true },
+        { "restore: Discard drops the copy", Question::restore, Answer::second, false, "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+        int continued = 0;
+        const auto folder = h.inNamedProject ("Named");
+
+        // Every case starts with a recovery copy that belongs to the named project.
+        Access::projectDirty (*h) = true;
+        Access::periodicAutosaveTick (*h);
+        settings().setValue ("recoveryWrittenAtMs", juce::String (juce::Time::currentTimeMillis() + 60000));
+
+        if (c.question == Question::keepScratch)
+            h.inScratch();
+
+        if (c.question == Question::restore)
+            Access::maybeOfferRecovery (*h);
+        else
+            Access::saveCurrentThen (*h, [&continued] { ++continued; });
+
+        pump();
+        auto* prompt = dynamic_cast<PromptWindow*> (Access::messageBox (*h));
+        ASSERT_NE (prompt, nullptr) << c.name;
+
+        const LogMark mark;
+        answer (*prompt, c.how);
+
+        EXPECT_EQ (continued, c.continued ? 1 : 0) << c.name;
+        auto* next = Access::messageBox (*h);
+        EXPECT_EQ (next == nullptr ? juce::String() : next->getName(), c.expectedNextWindow) << c.name;
+        EXPECT_EQ (h.recoveryCopy().isDirectory(), c.copyKept) << c.name;
+
+        if (c.question == Question::restore && c.copyKept)
+        {
+            EXPECT_TRUE (mark.contains ("Restored autosave; Save to write it back to the loop")) << c.name;
+            EXPECT_TRUE (Access::projectDirty (*h)) << c.name;
+            EXPECT_EQ (Access::currentProjectFile (*h), folder.getChildFile ("project.xml")) << c.name;
+        }
+
+        if (next != nullptr)
+            next->exitModalState (0);
+
+        pump();
+    }
+}
+
+TEST (MainComponentSaveFlowsOnDisplay, TheNameDialogSavesUnderAFreeNameOrDoesNothing)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "dialogs need an X server";
+
+    struct Case
+    {
+        const char* name;
+        juce::String typed;
+        bool ok;
+        juce::String expectedFolder, expectedLine;
+    };
+
+    const Case cases[] = {
+        { "taken twice", "Jam", true, "Jam_3", "Save: 'Jam' already exists, saving as 'Jam_3'" },
+        { "no legal character", "\"/:", true, "", "Save: name is empty or has no legal characters" },
+        { "dot dot", "..", true, "", "Save: name is empty or has no legal characters" },
+        { "blank", "   ", true, "", "" },
+        { "cancelled", "Riff", false, "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        library().deleteRecursively();
+        library().getChildFile ("Jam").createDirectory();
+        library().getChildFile ("Jam_2").createDirectory();
+
+        SaveFlowsMain h;
+        h.recordALoop();
+        h.inScratch();
+        Access::projectDirty (*h) = true;
+        int continued = 0;
+        Access::saveProjectAsNew (*h, [&continued] { ++continued; });
+        pump();
+
+        auto* dialog = Access::messageBox (*h);
+        ASSERT_NE (dialog, nullptr) << c.name;
+        EXPECT_EQ (dialog->getName(), "Save loop as...");
+        dialog->getTextEditor ("name")->setText (c.typed);
+
+        const LogMark mark;
+        auto* button = buttonNamed (*dialog, c.ok ? "OK" : "Cancel");
+        ASSERT_NE (button, nullptr);
+        button->triggerClick();
+        pump (50);
+
+        EXPECT_EQ (continued, c.expectedFolder.isNotEmpty() ? 1 : 0) << c.name;
+
+        if (c.expectedFolder.isNotEmpty())
+        {
+            EXPECT_EQ (Access::currentProjectFile (*h), library().getChildFile (c.expectedFolder).getChildFile ("project.xml")) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE (Access::inScratchContext (*h)) << c.name;
+        }
+
+        if (c.expectedLine.isNotEmpty())
+        {
+            EXPECT_TRUE (mark.contains (c.expectedLine)) << c.name << "\n"
+                                                         << mark.lines().joinIntoString ("\n");
+        }
+
+        EXPECT_EQ (library().getNumberOfChildFiles (juce::File::findDirectories), c.expectedFolder.isNotEmpty() ? 3 : 2) << c.name;
+    }
+}
+
+TEST (MainComponentSaveFlowsOnDisplay, AFailedSaveTheUserAskedForSaysSoAndDropsTheContinuation)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "prompts need an X server";
+
+    SaveFlowsMain h;
+    h.recordALoop();
+    Access::projectDirty (*h) = true;
+    const auto blocker = library().getChildFile ("blocked");
+    blocker.create();
+
+    int continued = 0;
+    Access::saveProjectToDirectory (
+        *h, blocker.getChildFile ("inner"), [&continued] { ++continued; }, false);
+    pump();
+
+    auto* prompt = dynamic_cast<PromptWindow*> (Access::messageBox (*h));
+    ASSERT_NE (prompt, nullptr);
+    EXPECT_EQ (prompt->getName(), "Couldn't save");
+    EXPECT_EQ (continued, 0);
+    EXPECT_TRUE (Access::projectDirty (*h));
+    prompt->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump();
+}
+
+TEST (MainComponentSaveFlowsOnDisplay, AZipThatCannotBeImportedSaysWhyAndKeepsTheCurrentProject)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "prompts need an X server";
+
+    const auto source = bramble::test::makeScratchFolder ("import-bad");
+    const auto notAProject = source.getChildFile ("notes.zip");
+    {
+        juce::ZipFile::Builder builder;
+        const auto text = source.getChildFile ("readme.txt");
+        text.replaceWithText ("hello");
+        builder.addFile (text, 9, "readme.txt");
+        juce::FileOutputStream out (notAProject);
+        builder.writeToStream (out, nullptr);
+    }
+    const auto garbage = source.getChildFile ("garbage.zip");
+    garbage.replaceWithText ("not a zip");
+
+    struct Case
+    {
+        const char* name;
+        juce::File chosen;
+        juce::String reason;
+    };
+
+    const Case cases[] = {
+        { "not a project", notAProject, "Zip does not contain a project.xml" },
+        { "not a zip", garbage, "" },
+        { "a folder", source, "could not open the file" },
+        { "gone after the choice", source.getChildFile ("gone.zip"), "could not open the file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+        const auto folder = h.inNamedProject ("Current");
+        const auto librarySize = library().getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+
+        const LogMark mark;
+        Access::importChosenZip (*h, juce::URL (c.chosen), true);
+        pump();
+
+        auto* prompt = dynamic_cast<PromptWindow*> (Access::messageBox (*h));
+        ASSERT_NE (prompt, nullptr) << c.name;
+        EXPECT_EQ (prompt->getName(), "Import failed") << c.name;
+        const auto lines = mark.lines().joinIntoString ("\n");
+        EXPECT_TRUE (lines.contains ("Import: " + c.reason)) << c.name << "\n"
+                                                             << lines;
+        EXPECT_EQ (Access::currentProjectFile (*h), folder.getChildFile ("project.xml")) << c.name;
+        EXPECT_EQ (library().getNumberOfChildFiles (juce::File::findFilesAndDirectories), librarySize) << c.name;
+        prompt->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pump();
+    }
+}

@@ -1,0 +1,180 @@
+#include "ProjectTestTools.h"
+
+#include "projects/ProjectSave.h"
+#include "projects/ScratchFolderSwap.h"
+
+namespace bramble::test
+{
+namespace
+{
+//==============================================================================
+/** A data folder holding "scratch" and its swap siblings, each written by a real save. */
+struct SwapFixture : public ::testing::Test
+{
+    juce::File data = makeScratchFolder ("swap-data");
+    juce::File scratch = data.getChildFile ("scratch");
+    ScratchFolderSwap swap { data };
+
+    /** A whole project folder with one track of the given length. */
+    static void writeProject (const juce::File& folder, int samples)
+    {
+        ProjectPersistence::ProjectSnapshot snapshot;
+        snapshot.sampleRate = 48000.0;
+        snapshot.trackCount = 2;
+        snapshot.tracks.push_back (makeTrack (0, 2, samples));
+        ASSERT_TRUE (ProjectPersistence::saveProject (snapshot, folder, folder).ok);
+    }
+
+    /** The recorded length of the folder's first track, or -1. */
+    static int lengthIn (const juce::File& folder)
+    {
+        const auto metadata = ProjectPersistence::loadProjectMetadata (folder.getChildFile ("project.xml"), 0);
+        return metadata.ok && ! metadata.tracks.empty() ? metadata.tracks.front().lengthSamples : -1;
+    }
+
+    /** Cuts the first track's WAV short, as a write killed half way leaves it. */
+    static void truncateTrack (const juce::File& folder)
+    {
+        const auto wav = folder.getChildFile ("track-01.wav");
+        juce::FileOutputStream out (wav);
+        out.setPosition (wav.getSize() / 2);
+        out.truncate();
+    }
+};
+
+//==============================================================================
+TEST_F (SwapFixture, WriteAndSwapReplacesTheFolderWholeAndLeavesNoSibling)
+{
+    writeProject (scratch, 100);
+
+    const auto result = swap.writeAndSwap (scratch, [] (const juce::File& fresh) {
+        writeProject (fresh, 200);
+        return juce::Result::ok();
+    });
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (lengthIn (scratch), 200);
+    EXPECT_TRUE (ScratchFolderSwap::isComplete (scratch));
+    EXPECT_FALSE (ScratchFolderSwap::newFolderFor (scratch).exists());
+    EXPECT_FALSE (ScratchFolderSwap::oldFolderFor (scratch).exists());
+}
+
+TEST_F (SwapFixture, AFailedWriteKeepsTheOldFolderAndDropsThePartialOne)
+{
+    writeProject (scratch, 100);
+    ScratchFolderSwap::newFolderFor (scratch).getChildFile ("stale").create();
+
+    const auto result = swap.writeAndSwap (scratch, [] (const juce::File& fresh) {
+        EXPECT_FALSE (fresh.getChildFile ("stale").exists()) << "a leftover .new is cleared before the write";
+        fresh.getChildFile ("half").create();
+        return juce::Result::fail ("disk full");
+    });
+
+    EXPECT_EQ (result.getErrorMessage(), "disk full");
+    EXPECT_EQ (lengthIn (scratch), 100);
+    EXPECT_FALSE (ScratchFolderSwap::newFolderFor (scratch).exists());
+}
+
+TEST_F (SwapFixture, AFirstWriteNeedsNoOldFolder)
+{
+    const auto result = swap.writeAndSwap (scratch, [] (const juce::File& fresh) {
+        writeProject (fresh, 50);
+        return juce::Result::ok();
+    });
+
+    ASSERT_TRUE (result.wasOk());
+    EXPECT_EQ (lengthIn (scratch), 50);
+}
+
+//==============================================================================
+// Each row lays out what a killed write can leave, then repairs at start.
+struct Leftovers
+{
+    const char* name;
+    bool current, fresh, freshComplete, old;
+    int expectedLength; // -1: no folder afterwards
+};
+
+class SwapRepair : public SwapFixture, public ::testing::WithParamInterface<Leftovers>
+{
+};
+
+TEST_P (SwapRepair, LeavesOneCompleteFolderAndNoLeftovers)
+{
+    const auto& row = GetParam();
+
+    for (const auto& folder : { scratch, data.getChildFile ("recovery").getChildFile ("snapshot") })
+    {
+        folder.getParentDirectory().createDirectory();
+
+        if (row.current)
+            writeProject (folder, 100);
+
+        if (row.fresh)
+        {
+            writeProject (ScratchFolderSwap::newFolderFor (folder), 300);
+
+            if (! row.freshComplete)
+                truncateTrack (ScratchFolderSwap::newFolderFor (folder));
+        }
+
+        if (row.old)
+            writeProject (ScratchFolderSwap::oldFolderFor (folder), 200);
+
+        swap.repair (folder);
+
+        EXPECT_EQ (lengthIn (folder), row.expectedLength) << folder.getFullPathName();
+        EXPECT_FALSE (ScratchFolderSwap::newFolderFor (folder).exists());
+        EXPECT_FALSE (ScratchFolderSwap::oldFolderFor (folder).exists());
+
+        if (row.expectedLength >= 0)
+        {
+            EXPECT_TRUE (ScratchFolderSwap::isComplete (folder));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, SwapRepair,
+    ::testing::Values (Leftovers { "nothing", false, false, false, false, -1 },
+                       Leftovers { "partialNewOnly", false, true, false, false, -1 },
+                       Leftovers { "partialNewBesideCurrent", true, true, false, false, 100 },
+                       Leftovers { "completeNewOnly", false, true, true, false, 300 },
+                       Leftovers { "oldOnly", false, false, false, true, 200 },
+                       Leftovers { "completeNewAndOld", false, true, true, true, 300 },
+                       Leftovers { "partialNewAndOld", false, true, false, true, 200 },
+                       Leftovers { "oldBesideCurrent", true, false, false, true, 100 }),
+    [] (const ::testing::TestParamInfo<Leftovers>& row) { return std::string (row.param.name); });
+
+TEST_F (SwapFixture, IsCompleteNeedsProjectXmlAndEveryRecordedSize)
+{
+    EXPECT_FALSE (ScratchFolderSwap::isComplete (scratch));
+    writeProject (scratch, 100);
+    EXPECT_TRUE (ScratchFolderSwap::isComplete (scratch));
+    truncateTrack (scratch);
+    EXPECT_FALSE (ScratchFolderSwap::isComplete (scratch));
+}
+
+TEST_F (SwapFixture, ImportStagingLeftInTheLibraryGoesAndProjectsStay)
+{
+    const auto library = data.getChildFile ("Loops");
+    writeProject (library.getChildFile ("Jam"), 10);
+    library.getChildFile (juce::String (ProjectPersistence::kImportStagingPrefix) + "1234").getChildFile ("half").create();
+
+    EXPECT_TRUE (swap.removeImportStaging (library).isNotEmpty());
+    EXPECT_EQ (library.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (lengthIn (library.getChildFile ("Jam")), 10);
+    EXPECT_TRUE (swap.removeImportStaging (library).isEmpty());
+}
+
+TEST (ScratchFolderSwapLock, NamesDifferPerDataFolderAndAreFileNames)
+{
+    const auto a = ScratchFolderSwap::lockNameFor (juce::File ("/home/a/.config/Brambletune"));
+    const auto b = ScratchFolderSwap::lockNameFor (juce::File ("/home/b/.config/Brambletune"));
+
+    EXPECT_NE (a, b);
+    EXPECT_EQ (juce::File::createLegalFileName (a), a);
+}
+
+} // namespace
+} // namespace bramble::test
