@@ -510,6 +510,7 @@ private:
     void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
     bool loadTrackAudio (const juce::File& wavFile, int trackIndex, int lengthHint, int inputSource);
     bool prepareSilentTrackOfLength (int trackIndex, int lengthSamples, int inputSource);
+    void rewriteMidiSidecarsForCurrentProject();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -287,4 +287,5 @@ struct MainComponentTestAccess
     // Project
     static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.createProjectSnapshot(); }
     static void loadProjectFromFile (MainComponent& c, const juce::File& projectXml, bool makeCurrent) { c.loadProjectFromFile (projectXml, makeCurrent); }
+    static void rewriteMidiSidecars (MainComponent& c) { c.rewriteMidiSidecarsForCurrentProject(); }
 };
