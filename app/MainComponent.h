@@ -530,11 +530,6 @@ private:
     void importChosenZip (const juce::URL& chosen, bool loadAfterImport);
     void exportSnapshotToLibrary();
     void exportSnapshotNamed (const juce::String& typed);
-    // Project (MainComponentProject.cpp)
-    bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
-    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
-    bool loadTrackAudio (const juce::File& wavFile, int trackIndex, int lengthHint, int inputSource);
-    bool prepareSilentTrackOfLength (int trackIndex, int lengthSamples, int inputSource);
 
     // Popups (MainComponentPopups.cpp)
     void initPopupControls();
@@ -557,9 +552,6 @@ private:
     std::unique_ptr<GridDensityPopupContent> buildGridDensityPopup();
     void showGridDensityPopup();
     void pickPadSide (int side);
-
-    // A stand-in in MainComponentPopups.cpp until the project load lands.
-    void rewriteMidiSidecarsForCurrentProject();
 
     // Where launchPopup hands a content and its anchor instead of a call-out box, when set.
     std::function<void (std::unique_ptr<juce::Component>, juce::Component&)> popupLauncher;
@@ -590,6 +582,14 @@ private:
     void setGrooveLevel (float level);
     PadPanelModeMenu buildPadPanelModeMenu();
     void showPadPanelModeMenu (juce::Component& anchor);
+
+
+    // Project (MainComponentProject.cpp)
+    bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
+    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
+    bool loadTrackAudio (const juce::File& wavFile, int trackIndex, int lengthHint, int inputSource);
+    bool prepareSilentTrackOfLength (int trackIndex, int lengthSamples, int inputSource);
+    void rewriteMidiSidecarsForCurrentProject();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

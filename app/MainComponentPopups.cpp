@@ -26,11 +26,6 @@ const char* const kHiddenMidiInputsKey = "hiddenMidiInputs";
 // The layout popup's cells: 0 hidden, 1 left, 2 top, 3 bottom, 4 right.
 constexpr int kHiddenCell = 0;
 
-void logNotBuilt (const juce::String& name)
-{
-    DevLog::write (name + ": not built yet");
-}
-
 juce::String stereoPairText (int firstChannel)
 {
     return "Stereo " + juce::String (firstChannel + 1) + "/" + juce::String (firstChannel + 2);
@@ -368,11 +363,4 @@ void MainComponent::pickPadSide (int side)
 
     setPadGridVisible (side != kHiddenCell);
     resized();
-}
-
-//==============================================================================
-// A stand-in until the project load lands.
-void MainComponent::rewriteMidiSidecarsForCurrentProject()
-{
-    logNotBuilt ("rewriteMidiSidecarsForCurrentProject");
 }

@@ -11,9 +11,10 @@ namespace
 // The track count of a project file that names none.
 constexpr int kDefaultTrackCount = 2;
 
+// A rate as a whole number of hertz where it is one; the file's rate can be any finite value.
 juce::String formatRate (double rate)
 {
-    return rate == std::floor (rate) ? juce::String ((juce::int64) rate) : juce::String (rate, 2);
+    return rate == std::floor (rate) && std::abs (rate) < 1.0e15 ? juce::String ((juce::int64) rate) : juce::String (rate, 2);
 }
 } // namespace
 
@@ -198,4 +199,50 @@ bool MainComponent::prepareSilentTrackOfLength (int trackIndex, int lengthSample
 
     bramble::EngineSession::installLoop (engine, *track, nullptr, length, inputSource);
     return true;
+}
+
+//==============================================================================
+void MainComponent::rewriteMidiSidecarsForCurrentProject()
+{
+    if (currentProjectFile == juce::File())
+        return;
+
+    const auto folder = currentProjectFile.getParentDirectory();
+    const auto rate = engine.getSampleRate();
+
+    if (! folder.isDirectory() || rate <= 0.0)
+        return;
+
+    const auto bpm = engine.getProjectBpm();
+    const auto beatsPerBar = engine.getProjectBeatsPerBar();
+    int refreshed = 0;
+
+    // Only files an earlier save wrote: a track whose MIDI is gone keeps its old file.
+    for (int i = 0; i < engine.getNumTracks(); ++i)
+    {
+        const auto file = folder.getChildFile (bramble::ProjectPersistence::trackMidiFileName (i));
+
+        if (! file.existsAsFile())
+            continue;
+
+        auto& track = *engine.getTrack (i);
+        juce::MidiMessageSequence events;
+
+        {
+            const juce::ScopedLock sl (track.midiSequenceLock);
+            events = track.midiSequence;
+        }
+
+        if (events.getNumEvents() == 0)
+            continue;
+
+        // An untagged loop's file stays locked to samples, without tempo or signature.
+        const auto tagged = track.beats.load() > 0;
+
+        if (bramble::ProjectPersistence::writeMidiSidecar (file, events, rate, tagged ? bpm : 0.0, tagged ? beatsPerBar : 0))
+            ++refreshed;
+    }
+
+    if (refreshed > 0)
+        appendLog ("Refreshed " + juce::String (refreshed) + " MIDI sidecar(s) for tempo / signature change");
 }

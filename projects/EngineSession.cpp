@@ -4,6 +4,7 @@
 #include "engine/LoopEngine.h"
 #include "projects/TrackFiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -190,6 +191,7 @@ void EngineSession::installLoop (LoopEngine& engine, LoopTrack& track, const juc
 {
     auto fresh = allocateFor (engine, track, n);
 
+    // The emptied track is neither played nor zeroed by the audio thread while it is filled.
     {
         const juce::ScopedLock sl (engine.engineLock);
 
@@ -199,16 +201,42 @@ void EngineSession::installLoop (LoopEngine& engine, LoopTrack& track, const juc
         if (fresh.layer.has_value())
             std::swap (track.overdubLayer, *fresh.layer);
 
-        track.loopBuffer.clear();
-        track.overdubLayer.clear();
+        track.ledger.reset (track.getCapacity());
+        track.layerDirty.exchange (false);
+        track.length.exchange (0);
+    }
 
-        if (audio != nullptr)
-            for (int ch = 0; ch < track.loopBuffer.getNumChannels(); ++ch)
-                track.loopBuffer.copyFrom (ch, 0, *audio, std::min (ch, audio->getNumChannels() - 1), 0, n);
+    // Filled a chunk at a time, so that the audio thread never waits for more than one chunk.
+    auto& loop = track.loopBuffer;
+    auto& layer = track.overdubLayer;
+    const int total = std::max (loop.getNumSamples(), layer.getNumSamples());
+
+    for (int start = 0; start < total; start += kCopyChunkSamples)
+    {
+        const int count = std::min (kCopyChunkSamples, total - start);
+        const int inLoop = std::clamp (loop.getNumSamples() - start, 0, count);
+        const int inLayer = std::clamp (layer.getNumSamples() - start, 0, count);
+        const int copied = audio != nullptr ? std::clamp (n - start, 0, inLoop) : 0;
+        const juce::ScopedLock sl (engine.engineLock);
+
+        for (int ch = 0; ch < loop.getNumChannels(); ++ch)
+        {
+            if (copied > 0)
+                loop.copyFrom (ch, start, *audio, std::min (ch, audio->getNumChannels() - 1), start, copied);
+
+            if (inLoop > copied)
+                loop.clear (ch, start + copied, inLoop - copied);
+        }
+
+        if (inLayer > 0)
+            layer.clear (start, inLayer);
+    }
+
+    {
+        const juce::ScopedLock sl (engine.engineLock);
 
         // The buffers now hold exactly the loop: nothing left to commit or zero.
         track.ledger.reset (track.getCapacity());
-        track.layerDirty.exchange (false);
         track.undone.exchange (false);
         track.undoRequest.exchange (false);
         track.inputSource.exchange (inputSource);

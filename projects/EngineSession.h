@@ -39,10 +39,10 @@ public:
     */
     static bool restore (LoopEngine& engine, const ProjectPersistence::ProjectMetadata& metadata, const juce::File& projectFolder);
 
-    /** Puts a stopped loop of numSamples into the track: audio's samples (a mono buffer fills
-        every channel), or silence when audio is null. A buffer too small for the loop is
-        replaced by one allocated before the engine lock is taken; the lock is held only to
-        swap, clear and fill the buffers and set the track's state. Message thread.
+    /** Puts a stopped loop of numSamples into an emptied track: audio's samples (a mono buffer
+        fills every channel), or silence when audio is null. A buffer too small for the loop is
+        replaced by one allocated before the engine lock is taken; the buffers are then filled
+        and cleared one chunk per hold of the lock. Message thread.
     */
     static void installLoop (LoopEngine& engine, LoopTrack& track, const juce::AudioBuffer<float>* audio, int numSamples, int inputSource);
 

@@ -637,4 +637,50 @@ TEST (MainComponentProject, ADrumMachineSavedOnStartsWithTheNextPlayAllNotWithTh
     EXPECT_EQ (h.engine.getTrack (0)->state.load(), State::Playing);
 }
 
+TEST (MainComponentProject, ATempoChangeRewritesOnlyTheMidiFilesASaveWrote)
+{
+    PreparedMain h (2);
+    const auto folder = bramble::test::makeScratchFolder ("midi-rewrite");
+    Access::currentProjectFile (*h) = folder.getChildFile ("project.xml");
+
+    auto& second = *h.engine.getTrack (1);
+    giveLoop (h.engine, 1, 96000);
+    second.beats.exchange (8);
+    second.midiSequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 24000.0);
+    h.engine.setTempoBpm (120.0);
+
+    // No MIDI file yet: nothing is written and nothing logged.
+    {
+        const LogMark mark;
+        Access::rewriteMidiSidecars (*h);
+        EXPECT_FALSE (folder.getChildFile ("track-02.mid").exists());
+        EXPECT_TRUE (mark.lines().isEmpty()) << mark.lines().joinIntoString (" | ");
+    }
+
+    // The first track recorded nothing: its old file stays as it was.
+    const juce::String old ("an older file");
+    folder.getChildFile ("track-01.mid").replaceWithText (old);
+    folder.getChildFile ("track-02.mid").replaceWithText (old);
+
+    const LogMark mark;
+    Access::rewriteMidiSidecars (*h);
+
+    EXPECT_EQ (folder.getChildFile ("track-01.mid").loadFileAsString(), old);
+    EXPECT_TRUE (mark.contains ("Refreshed 1 MIDI sidecar(s) for tempo / signature change"));
+
+    juce::MidiMessageSequence read;
+    juce::String error;
+    ASSERT_TRUE (bramble::ProjectPersistence::readTrackMidi (folder.getChildFile ("track-02.mid"), kRate, read, error)) << error;
+    ASSERT_EQ (read.getNumEvents(), 1);
+    EXPECT_NEAR (read.getEventPointer (0)->message.getTimeStamp(), 24000.0, 0.5);
+
+    juce::FileInputStream in (folder.getChildFile ("track-02.mid"));
+    juce::MidiFile file;
+    ASSERT_TRUE (file.readFrom (in));
+    juce::MidiMessageSequence tempo;
+    file.findAllTempoEvents (tempo);
+    ASSERT_EQ (tempo.getNumEvents(), 1);
+    EXPECT_NEAR (tempo.getEventPointer (0)->message.getTempoSecondsPerQuarterNote(), 0.5, 1.0e-9);
+}
+
 } // namespace

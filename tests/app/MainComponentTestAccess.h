@@ -318,8 +318,6 @@ struct MainComponentTestAccess
     static void importChosenZip (MainComponent& c, const juce::URL& chosen, bool load) { c.importChosenZip (chosen, load); }
     static void openCurrentLoopFolder (MainComponent& c) { c.openCurrentLoopFolder(); }
     static void exportSnapshotNamed (MainComponent& c, const juce::String& typed) { c.exportSnapshotNamed (typed); }
-    static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.createProjectSnapshot(); }
-    static void loadProjectFromFile (MainComponent& c, const juce::File& projectXml, bool makeCurrent) { c.loadProjectFromFile (projectXml, makeCurrent); }
 
     // Popups
     static std::unique_ptr<TempoPopupContent> buildTempoPopup (MainComponent& c) { return c.buildTempoPopup(); }
@@ -353,4 +351,10 @@ struct MainComponentTestAccess
     using PadPanelModeMenu = MainComponent::PadPanelModeMenu;
     static GroovePanel& groovePanel (MainComponent& c) { return c.groovePanel; }
     static PadPanelModeMenu padPanelModeMenu (MainComponent& c) { return c.buildPadPanelModeMenu(); }
+
+
+    // Project
+    static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.createProjectSnapshot(); }
+    static void loadProjectFromFile (MainComponent& c, const juce::File& projectXml, bool makeCurrent) { c.loadProjectFromFile (projectXml, makeCurrent); }
+    static void rewriteMidiSidecars (MainComponent& c) { c.rewriteMidiSidecarsForCurrentProject(); }
 };
