@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# End-to-end runs of the desktop program's latency calibration and its window hand-over on the
+# fixture's Xvfb, with a private JACK dummy server and a fresh home folder.
+#   desktop-calibration-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# Scenarios:
+#   handover        after the splash the whole 980 x 760 window shows the main component's
+#                   background, also where the smaller splash was not (a capture of the screen).
+#   loopback        with the program's outputs connected to its inputs, "Calibrate Latency" in
+#                   the settings window measures the round trip with a confidence of at least
+#                   0.90 and stores it for the device in the settings file.
+#   server-killed   the server killed during a measurement ends it after 2 s without audio, the
+#                   program keeps running and nothing is stored.
+set -euo pipefail
+
+scenario="$1"
+state_dir="$2"
+program="$3"
+send_delete="$4"
+snapshots="$5"
+
+# shellcheck source=desktop-lib.sh
+source "$(dirname "$0")/desktop-lib.sh"
+
+mkdir -p "$snapshots"
+settings_file="$home/Brambletune/Brambletune.settings"
+background="141926"
+calibration_key="latencyCalMs_system"
+
+# The hex colour of the screen pixel at X Y of a capture.
+pixel() {
+    convert "$1" -crop "1x1+$2+$3" -format "%[hex:p{0,0}]" info:
+}
+
+# The value stored under $1 in the settings file, or nothing.
+stored() {
+    xmllint --xpath "string(/PROPERTIES/VALUE[@name='$1']/@val)" "$settings_file" 2> /dev/null || true
+}
+
+start_main() {
+    start_jack
+    start_program main "$home"
+    pid=$last_pid
+    window=$(windows 1)
+    wait_for_line main "Audio initialised; replacing splash with main component"
+    sleep 0.5
+}
+
+# Waits up to 10 s for the one visible window titled "Settings" and sets settings_window.
+wait_for_settings() {
+    for _ in $(seq 100); do
+        settings_window=$(xdotool search --onlyvisible --name "^Settings\$" 2> /dev/null || true)
+        [ "$(echo -n "$settings_window" | grep -c .)" = 1 ] && { sleep 0.5; return 0; }
+        sleep 0.1
+    done
+    fail "no single window titled 'Settings'"
+}
+
+# Opens the settings from the cog (third from the right in the header; "Settings..." is the
+# menu's last item) and clicks "Calibrate Latency", the first button of the Audio page, below
+# the tab bar and the driver, buffer, output and input rows.
+press_calibrate() {
+    local main_w
+    read -r _ _ main_w _ <<< "$(geometry "$window")"
+    activate "$window"
+    xdotool mousemove --window "$window" $((main_w - 12 - 44 - 100 + 22)) 34 click 1
+    sleep 0.8
+    xdotool key Up Return
+    wait_for_settings
+    import -window "$settings_window" "$snapshots/desktop-calibration-$scenario-settings.png"
+    xdotool mousemove --window "$settings_window" 108 247 click 1
+}
+
+# The program's JACK ports, for messages.
+ports() {
+    jack_lsp 2> /dev/null | tr '\n' ' '
+}
+
+case "$scenario" in
+    handover)
+        start_main
+        read -r x y w h <<< "$(geometry "$window")"
+        [ "$w.$h" = "980.760" ] || fail "the window is $w x $h after the hand-over"
+        capture="$snapshots/desktop-calibration-handover.png"
+        import -window root "$capture"
+        # Corners and edges of the main component outside the splash's 760 x 560, where only its
+        # own background lies.
+        for point in "4 600" "975 600" "970 40" "4 700" "490 755" "970 745"; do
+            read -r px py <<< "$point"
+            colour=$(pixel "$capture" $((x + px)) $((y + py)))
+            [ "$colour" = "$background" ] || fail "pixel $px,$py of the window is $colour, not the background $background"
+        done
+        close_window "$window"
+        expect_clean_exit main "$pid"
+        ;;
+
+    loopback)
+        start_main
+        grep -q '^system:playback_1$' <(jack_lsp) || fail "no system ports: $(ports)"
+        client=$(jack_lsp | grep -E ':out_1$' | head -n 1)
+        client="${client%:out_1}"
+        [ -n "$client" ] || fail "the program has no output port: $(ports)"
+        for channel in 1 2; do
+            jack_connect "$client:out_$channel" "$client:in_$channel" || fail "could not connect $client:out_$channel: $(ports)"
+        done
+
+        press_calibrate
+        wait_for_line main "Latency calibration" 100
+        line=$(grep -F "Latency calibration" "$work/out-main" | tail -n 1)
+        [[ "$line" == *"Latency calibration: "*" ms, confidence "* ]] || fail "not a measurement: $line"
+        confidence="${line##*confidence }"
+        awk -v c="$confidence" 'BEGIN { exit !(c >= 0.90) }' || fail "confidence $confidence below 0.90: $line"
+
+        ms="${line##*Latency calibration: }"
+        ms="${ms%% ms*}"
+        value=""
+        for _ in $(seq 50); do
+            value=$(stored "$calibration_key")
+            [ -n "$value" ] && break
+            sleep 0.1
+        done
+        [ -n "$value" ] || fail "no $calibration_key in the settings file"
+        awk -v v="$value" -v m="$ms" 'BEGIN { d = v - m; exit !(v > 0 && d < 0.05 && d > -0.05) }' \
+            || fail "$calibration_key is $value, the log says $ms ms"
+        echo "$line; stored $value"
+        import -window "$settings_window" "$snapshots/desktop-calibration-loopback-measured.png"
+
+        close_window "$window"
+        expect_clean_exit main "$pid"
+        ;;
+
+    server-killed)
+        start_main
+        press_calibrate
+        sleep 0.1
+        kill "$jackd_pid"
+        wait "$jackd_pid" 2> /dev/null || true
+        jackd_pid=""
+        server_lost=1
+        wait_for_line main "Latency calibration abandoned: no audio for 2 s" 60
+        grep -qF "Latency calibration: " "$work/out-main" && fail "a measurement finished without the server"
+        grep -qF "Latency calibration failed" "$work/out-main" && fail "the measurement was analysed without the server"
+        kill -0 "$pid" 2> /dev/null || fail "the program ended with the server"
+        [ -z "$(stored "$calibration_key")" ] || fail "a latency was stored: $(stored "$calibration_key")"
+        close_window "$window"
+        expect_clean_exit main "$pid"
+        ;;
+
+    *)
+        fail "unknown scenario"
+        ;;
+esac
+
+echo "PASS ($scenario)"
