@@ -141,6 +141,8 @@ case "$scenario" in
         grep -qF "Latency calibration failed" "$work/out-main" && fail "the measurement was analysed without the server"
         kill -0 "$pid" 2> /dev/null || fail "the program ended with the server"
         [ -z "$(stored "$calibration_key")" ] || fail "a latency was stored: $(stored "$calibration_key")"
+        sleep 0.2
+        import -window "$settings_window" "$snapshots/desktop-calibration-server-killed-settings.png"
         close_window "$window"
         expect_clean_exit main "$pid"
         ;;
