@@ -20,6 +20,8 @@ snapshots="$5"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
+# A server stopped by press_calibrate runs again, so that the clean-up can end it.
+trap 'if [ -n "$jackd_pid" ]; then kill -CONT "$jackd_pid" 2> /dev/null || true; fi; cleanup' EXIT
 
 mkdir -p "$snapshots"
 settings_file="$home/Brambletune/Brambletune.settings"
@@ -55,11 +57,34 @@ wait_for_settings() {
     fail "no single window titled 'Settings'"
 }
 
+# A digest of the pixels of a window's rectangle: region_digest WINDOW X Y WIDTH HEIGHT.
+region_digest() {
+    python3 - "$@" << 'PY'
+import ctypes, hashlib, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XGetImage.restype = ctypes.POINTER(ctypes.c_int)
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+display = x11.XOpenDisplay(None)
+window, left, top, width, height = (int(a) for a in sys.argv[1:6])
+image = x11.XGetImage(display, window, left, top, width, height, 0xFFFFFFFF, 2)
+if not image:
+    sys.exit(1)
+# XImage: width, height, xoffset, format, then the data pointer; bytes_per_line is the 12th int.
+data = ctypes.cast(image, ctypes.POINTER(ctypes.c_void_p))[2]
+print(hashlib.sha1(ctypes.string_at(data, image[11] * height)).hexdigest())
+PY
+}
+
 # Opens the settings from the cog (third from the right in the header; "Settings..." is the
 # menu's last item) and clicks "Calibrate Latency", the first button of the Audio page, below
-# the tab bar and the driver, buffer, output and input rows.
+# the tab bar and the driver, buffer, output and input rows. Returns once the hint line under
+# it has changed, so the measurement has started. With freeze=1 the server is stopped (SIGSTOP)
+# just before the click, so the measurement cannot move on until the server runs again.
 press_calibrate() {
-    local main_w
+    local main_w hint
     read -r _ _ main_w _ <<< "$(geometry "$window")"
     activate "$window"
     xdotool mousemove --window "$window" $((main_w - 12 - 44 - 100 + 22)) 34 click 1
@@ -67,7 +92,14 @@ press_calibrate() {
     xdotool key Up Return
     wait_for_settings
     import -window "$settings_window" "$snapshots/desktop-calibration-$scenario-settings.png"
+    hint=$(region_digest "$settings_window" 18 270 484 26) || fail "could not read the settings window"
+    [ "${freeze:-0}" = 1 ] && kill -STOP "$jackd_pid"
     xdotool mousemove --window "$settings_window" 108 247 click 1
+    for _ in $(seq 300); do
+        [ "$(region_digest "$settings_window" 18 270 484 26)" != "$hint" ] && return 0
+        sleep 0.1
+    done
+    fail "the hint under \"Calibrate Latency\" did not change"
 }
 
 # The program's JACK ports, for messages.
@@ -130,13 +162,13 @@ case "$scenario" in
 
     server-killed)
         start_main
-        press_calibrate
-        sleep 0.1
+        freeze=1 press_calibrate
         kill "$jackd_pid"
+        kill -CONT "$jackd_pid"
         wait "$jackd_pid" 2> /dev/null || true
         jackd_pid=""
         server_lost=1
-        wait_for_line main "Latency calibration abandoned: no audio for 2 s" 60
+        wait_for_line main "Latency calibration abandoned: no audio for 2 s" 150
         grep -qF "Latency calibration: " "$work/out-main" && fail "a measurement finished without the server"
         grep -qF "Latency calibration failed" "$work/out-main" && fail "the measurement was analysed without the server"
         kill -0 "$pid" 2> /dev/null || fail "the program ended with the server"
