@@ -113,14 +113,20 @@ case "$scenario" in
         read -r x y w h <<< "$(geometry "$window")"
         [ "$w.$h" = "980.760" ] || fail "the window is $w x $h after the hand-over"
         capture="$snapshots/desktop-calibration-handover.png"
-        import -window root "$capture"
         # Corners and edges of the main component outside the splash's 760 x 560, where only its
-        # own background lies.
-        for point in "4 600" "975 600" "970 40" "4 700" "490 755" "970 745"; do
-            read -r px py <<< "$point"
-            colour=$(pixel "$capture" $((x + px)) $((y + py)))
-            [ "$colour" = "$background" ] || fail "pixel $px,$py of the window is $colour, not the background $background"
+        # own background lies; a slow machine gets 5 s to paint them.
+        for _ in $(seq 10); do
+            import -window root "$capture"
+            wrong=""
+            for point in "4 600" "975 600" "970 40" "4 700" "490 755" "970 745"; do
+                read -r px py <<< "$point"
+                colour=$(pixel "$capture" $((x + px)) $((y + py)))
+                [ "$colour" = "$background" ] || wrong="$wrong $px,$py:$colour"
+            done
+            [ -z "$wrong" ] && break
+            sleep 0.5
         done
+        [ -z "$wrong" ] || fail "not the background $background at (window pixel:colour)$wrong"
         close_window "$window"
         expect_clean_exit main "$pid"
         ;;
@@ -153,7 +159,7 @@ case "$scenario" in
         [ -n "$value" ] || fail "no $calibration_key in the settings file"
         awk -v v="$value" -v m="$ms" 'BEGIN { d = v - m; exit !(v > 0 && d < 0.05 && d > -0.05) }' \
             || fail "$calibration_key is $value, the log says $ms ms"
-        echo "$line; stored $value"
+        echo "$client:out_1/2 to in_1/2: $line; stored $value"
         import -window "$settings_window" "$snapshots/desktop-calibration-loopback-measured.png"
 
         close_window "$window"
