@@ -131,6 +131,10 @@ void BrambletuneApplication::MainWindow::showMainComponent()
     auto* component = pendingMainComponent.release();
     setContentOwned (component, true);
 
+    // The framework repaints a resized window before its native window takes the new size, and
+    // the native side clips that repaint to the old, smaller one: the grown part stays unpainted.
+    repaint();
+
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (component)] {
         if (safe != nullptr)
             safe->maybeAskAnalyticsConsent();

@@ -54,6 +54,28 @@ brightness() {
     convert "$file" -crop 40x40+40+300 -scale 1x1\! -format "%[fx:int(255*intensity)]" info:
 }
 
+# open_from_cog TITLE KEY: clicks the cog, picks the menu entry KEY leads to and prints the id of
+# the window so titled. A loaded machine can show the menu after the keys: then Escape closes
+# it and the cog is clicked again, three times at most.
+open_from_cog() {
+    for _ in 1 2 3; do
+        xdotool mousemove --window "$window" $((main_w - 12 - 44 - 100 + 22)) 34 click 1
+        sleep 0.8
+        xdotool key "$2" Return
+        for _ in $(seq 100); do
+            if [ "$(titled "$1" | grep -c .)" = 1 ]; then
+                sleep 0.3
+                titled "$1"
+                return 0
+            fi
+            sleep 0.1
+        done
+        xdotool key Escape
+        sleep 0.5
+    done
+    fail "no single window titled '$1'"
+}
+
 start_main() {
     start_jack
     start_program main "$home"
@@ -107,10 +129,7 @@ case "$scenario" in
         # and "Controls (keyboard + MIDI)..." its first.
         for entry in "Settings:Up" "Controls:Down"; do
             name="${entry%%:*}"
-            xdotool mousemove --window "$window" $((main_w - 12 - 44 - 100 + 22)) 34 click 1
-            sleep 0.8
-            xdotool key "${entry##*:}" Return
-            opened=$(wait_for_window "$name")
+            opened=$(open_from_cog "$name" "${entry##*:}")
             sleep 0.5
             dimmed=$(brightness "$window" "$name")
             [ "$dimmed" -lt "$before" ] || fail "the main window is not dimmed under $name ($dimmed, before $before)"
