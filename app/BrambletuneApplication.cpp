@@ -22,8 +22,9 @@ void BrambletuneApplication::initialise (const juce::String& commandLine)
 
     if (bramble::screenshot::isScreenshotInvocation (commandLine))
     {
-        juce::MessageManager::callAsync ([commandLine] {
-            const auto result = bramble::screenshot::run (commandLine);
+        // The argument vector as the shell split it: a quoted folder keeps no quote marks.
+        juce::MessageManager::callAsync ([arguments = getCommandLineParameterArray()] {
+            const auto result = bramble::screenshot::run (arguments);
 
             if (auto* app = juce::JUCEApplicationBase::getInstance())
                 app->setApplicationReturnValue (result);

@@ -2,6 +2,8 @@
 #include "app/DisplayCheck.h"
 #include "core/DevLog.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 
 juce::JUCEApplicationBase* juce_CreateApplication();
@@ -12,8 +14,11 @@ juce::JUCEApplicationBase* juce_CreateApplication()
 
 int main (int argc, char* argv[])
 {
-    // The framework crashes without a display: say why instead, before anything is touched.
-    if (const auto problem = bramble::DisplayCheck::findProblem(); problem.isNotEmpty())
+    // The framework's windows crash without a display: say why instead, before anything is
+    // touched. A screenshot run opens no window and draws a flat background without one.
+    const auto screenshotRun = std::any_of (argv + 1, argv + argc, [] (const char* arg) { return std::strcmp (arg, "--screenshot") == 0; });
+
+    if (const auto problem = screenshotRun ? juce::String() : bramble::DisplayCheck::findProblem(); problem.isNotEmpty())
     {
         std::cerr << problem << std::endl;
         DevLog::write (problem);

@@ -163,6 +163,11 @@ public:
     */
     void buildScreenshotScene (const bramble::screenshot::SceneConfig& scene);
 
+    /** The ring halos of the track tiles: centre and radius in component pixels and the
+        state's colour. Message thread.
+    */
+    std::vector<ShaderBackground::Circle> collectShaderCircles() const;
+
 private:
     friend struct MainComponentTestAccess;
 
@@ -204,7 +209,6 @@ private:
     static TrackViewState buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar);
     static TrackLamps lampsFor (const LoopTrack& track, juce::uint32 nowMs);
     void updateLoopUi();
-    std::vector<ShaderBackground::Circle> collectShaderCircles() const;
     void publishShaderCircles();
     void publishPendingLoopEvent();
     void updateTempoButton();

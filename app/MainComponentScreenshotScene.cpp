@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 
 #include "core/DevLog.h"
+#include "screenshot/ScreenshotPresets.h"
 
 #include <cmath>
 #include <limits>
@@ -69,10 +70,10 @@ void MainComponent::buildScreenshotScene (const bramble::screenshot::SceneConfig
     if (scene.rowHeight > 0)
         rowHeightSlider.setValue (scene.rowHeight, juce::dontSendNotification);
 
-    // 4-6. The tracks; a short recipe list repeats its last recipe, none stages Empty tracks.
+    // 4-6. The tracks; a short recipe list repeats its last recipe, none means the demo tracks.
     const auto capacity = juce::jmax (1, engine.getInitialLoopSamples());
     const auto sampleRate = engine.getSampleRate();
-    const auto recipes = scene.tracks.empty() ? std::vector<bramble::screenshot::TrackRecipe> (1) : scene.tracks;
+    const auto recipes = scene.tracks.empty() ? bramble::screenshot::defaultTrackRecipes (engine.getNumTracks()) : scene.tracks;
     const bramble::screenshot::TrackRecipe defaults;
 
     for (int i = 0; i < engine.getNumTracks() && i < (int) trackControls.size(); ++i)

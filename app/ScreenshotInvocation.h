@@ -10,9 +10,10 @@ namespace bramble::screenshot
 */
 bool isScreenshotInvocation (const juce::String& commandLine);
 
-/** The screenshot run on the message thread; returns the process exit code. Not built yet: it
-    logs so and returns 1.
+/** The screenshot run of the main window's preset scenes for the program's arguments (the
+    argument vector without the program's name, as the shell split it); returns the process exit
+    code. Makes the settings read-only for the rest of the process. Message thread.
 */
-int run (const juce::String& commandLine);
+int run (const juce::StringArray& arguments);
 
 } // namespace bramble::screenshot

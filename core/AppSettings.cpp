@@ -132,3 +132,9 @@ juce::PropertiesFile& AppSettings::get()
     static const std::unique_ptr<juce::PropertiesFile> store = createPropertiesFile();
     return *store;
 }
+
+void AppSettings::makeReadOnly()
+{
+    // createPropertiesFile makes every store a SettingsFile.
+    static_cast<bramble::SettingsFile&> (get()).makeReadOnly();
+}

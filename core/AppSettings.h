@@ -37,6 +37,12 @@ public:
     */
     static std::unique_ptr<juce::PropertiesFile> createPropertiesFile();
 
+    /** Makes the process-wide store read-only for the rest of the process: changes stay in
+        memory and the file is never written. For runs that are not a person using the program
+        (the screenshot run). Any thread.
+    */
+    static void makeReadOnly();
+
     /** The options every store is made with. */
     static juce::PropertiesFile::Options getOptions();
 };

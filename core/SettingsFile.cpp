@@ -23,11 +23,22 @@ juce::Result SettingsFile::writeToDisk()
     return AtomicFileWriter::replaceWithText (getFile(), xml->toString());
 }
 
+void SettingsFile::makeReadOnly()
+{
+    const juce::ScopedLock sl (getLock());
+    readOnly.store (true);
+    setNeedsToBeSaved (false);
+}
+
 void SettingsFile::propertyChanged()
 {
     sendChangeMessage();
 
     const juce::ScopedLock sl (getLock());
+
+    if (readOnly.load())
+        return;
+
     const auto written = writeToDisk();
     setNeedsToBeSaved (written.failed());
 

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+
 namespace bramble
 {
 
@@ -24,8 +26,18 @@ public:
     /** Writes every value now; the framework's XML properties form. */
     juce::Result writeToDisk();
 
+    /** From now on changes stay in memory and nothing is written, not even at destruction.
+        Any thread.
+    */
+    void makeReadOnly();
+
+    bool isReadOnly() const noexcept { return readOnly.load(); }
+
 protected:
     void propertyChanged() override;
+
+private:
+    std::atomic<bool> readOnly { false };
 };
 
 } // namespace bramble

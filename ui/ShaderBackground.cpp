@@ -1,6 +1,7 @@
 #include "ui/ShaderBackground.h"
 
 #include "core/DevLog.h"
+#include "ui/ScopedDriverReportsPaused.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,35 +99,6 @@ namespace
 {
 // The square from -1 to 1 as a four-vertex triangle strip.
 constexpr float kQuad[] = { -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f };
-
-/** The framework's debug build asserts on every error the driver reports through its debug
-    output (OpenGL 4.3 and later), compiler errors included. A failed build is logged by the
-    background instead, so the driver's reports are paused while the programs are built.
-*/
-struct ScopedDriverReportsPaused
-{
-    ScopedDriverReportsPaused()
-    {
-#if JUCE_DEBUG
-        using namespace juce::gl;
-        const auto version = juce::String::fromUTF8 ((const char*) glGetString (GL_VERSION));
-        const auto major = version.getIntValue();
-        const auto minor = version.fromFirstOccurrenceOf (".", false, false).getIntValue();
-        paused = (major > 4 || (major == 4 && minor >= 3)) && glIsEnabled (GL_DEBUG_OUTPUT) == GL_TRUE;
-
-        if (paused)
-            glDisable (GL_DEBUG_OUTPUT);
-#endif
-    }
-
-    ~ScopedDriverReportsPaused()
-    {
-        if (paused)
-            juce::gl::glEnable (juce::gl::GL_DEBUG_OUTPUT);
-    }
-
-    bool paused = false;
-};
 } // namespace
 
 //==============================================================================

@@ -27,8 +27,6 @@ TEST (ScreenshotInvocation, TheFlagIsAWholeTokenOutsideQuotes)
                            Case { "\"a --screenshot b\"", false },
                            Case { "--out-dir \"my shots\" --screenshot", true } })
         EXPECT_EQ (bramble::screenshot::isScreenshotInvocation (c.commandLine), c.screenshot) << c.commandLine;
-
-    EXPECT_EQ (bramble::screenshot::run ("--screenshot"), 1);
 }
 
 TEST (DisplayCheck, ADisplayThatCannotBeOpenedIsNamed)

@@ -1,10 +1,12 @@
 #include "MainComponentFixture.h"
 
 #include "core/AppSettings.h"
+#include "screenshot/ScreenshotPresets.h"
 #include "ui/PadGridPad.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -113,7 +115,8 @@ TEST (MainComponentScene, TheTrackCountAndTheRecipeListMeetAsTheSceneAsks)
         { 0, { playing }, { 4 } },
         { 4, { playing, recording }, { 4, 2, 2, 2 } },
         { 8, { playing }, { 4, 4, 4, 4, 4, 4, 4, 4 } },
-        { 3, {}, { 0, 0, 0 } },
+        { 3, {}, { 4, 3, 2 } },
+        { 10, {}, { 4, 3, 2, 4, 5, 4, 4, 5, 4, 3 } },
     };
 
     for (const auto& c : cases)
@@ -287,6 +290,48 @@ TEST (MainComponentScene, StagingAnImmersiveSceneWritesNoSettingAndHidesTheFrame
     EXPECT_EQ (after, before);
     EXPECT_TRUE (Access::immersiveMode (*h));
     EXPECT_FALSE (Access::fpsOverlay (*h).isVisible());
+}
+
+TEST (MainComponentScene, TheFullHdPresetStagesItsFourDemoTracks)
+{
+    const auto presets = bramble::screenshot::defaultPresets();
+    const auto scene = std::find_if (presets.begin(), presets.end(), [] (const SceneConfig& s) { return s.name == "desktop-1080"; });
+    ASSERT_NE (scene, presets.end());
+
+    HostedMain h;
+    h.main->buildScreenshotScene (*scene);
+    ASSERT_EQ (h.engine.getNumTracks(), 4);
+    EXPECT_EQ (h.engine.getInitialLoopSamples(), 1440000);
+    EXPECT_EQ (h.engine.getSampleRate(), 48000.0);
+
+    struct Track
+    {
+        State state;
+        int length, playPosition, writePosition;
+        float gain, inputLevel;
+    };
+
+    const Track tracks[] = {
+        { State::Playing, 192000, 80640, 0, 1.0f, 0.0f },
+        { State::Overdub, 192000, 130560, 0, 1.0f, 0.0f },
+        { State::Recording, 0, 0, 720000, 1.0f, 0.72f },
+        { State::Playing, 96000, 19200, 0, 0.82f, 0.0f },
+    };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& t = *h.engine.getTrack (i);
+        EXPECT_EQ (t.state.load(), tracks[i].state);
+        EXPECT_EQ (t.length.load(), tracks[i].length);
+        EXPECT_EQ (t.playPosition.load(), tracks[i].playPosition);
+        EXPECT_EQ (t.writePosition.load(), tracks[i].writePosition);
+        EXPECT_FLOAT_EQ (t.gain.load(), tracks[i].gain);
+        EXPECT_FLOAT_EQ (t.inputPeak.load(), tracks[i].inputLevel);
+    }
+
+    EXPECT_EQ (h.main->getWidth(), 1920);
+    EXPECT_EQ (h.main->getHeight(), 1080);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/DevLog.h"
+#include "core/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,35 @@ TEST (AppSettings, TwoThreadsAtStartUpGetTheSameStore)
     };
 
     EXPECT_EXIT (run(), ::testing::ExitedWithCode (0), "");
+}
+
+TEST (AppSettings, AReadOnlyStoreKeepsChangesInMemoryAndNeverWrites)
+{
+    {
+        const auto store = AppSettings::createPropertiesFile();
+        store->setValue ("kept", "on disk");
+        ASSERT_TRUE (settingsFile().existsAsFile());
+        const auto before = settingsFile().loadFileAsString();
+
+        static_cast<bramble::SettingsFile&> (*store).makeReadOnly();
+        store->setValue ("kept", "in memory");
+        store->setValue ("added", 1);
+        store->removeValue ("kept");
+        store->setValue ("kept", "again");
+        EXPECT_EQ (store->getValue ("kept"), "again");
+        EXPECT_FALSE (store->needsToBeSaved());
+        EXPECT_TRUE (store->saveIfNeeded());
+        EXPECT_EQ (settingsFile().loadFileAsString(), before);
+        ASSERT_TRUE (settingsFile().deleteFile());
+    }
+
+    // Not at destruction either; and the process-wide store the same way from a fresh home.
+    EXPECT_FALSE (settingsFile().exists());
+
+    AppSettings::makeReadOnly();
+    AppSettings::get().setValue ("immersiveMode", true);
+    EXPECT_TRUE (AppSettings::get().getBoolValue ("immersiveMode"));
+    EXPECT_FALSE (settingsFile().exists());
 }
 
 } // namespace

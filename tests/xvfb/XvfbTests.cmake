@@ -198,3 +198,14 @@ foreach(scenario handover loopback server-killed)
     set_tests_properties(DesktopCalibration.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# The screenshot run end to end: the PNGs checked with pngcheck and PIL, bad input, the run
+# without a display, and no settings written and no request sent.
+foreach(scenario capture order list bad-input no-display fresh-home no-network)
+    add_test(NAME Screenshot.Xvfb.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/screenshot-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>"
+                     "${PROJECT_SOURCE_DIR}/tests/services/loopback_server.py")
+    set_tests_properties(Screenshot.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 600
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()

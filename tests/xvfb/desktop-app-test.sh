@@ -126,10 +126,10 @@ case "$scenario" in
         ;;
 
     screenshot)
-        start_program main "$home" --screenshot
+        start_program main "$home" --screenshot --list --out-dir "$work/shots"
         pid=$last_pid
         finish "$pid"
-        [ "$exit_code" = 1 ] || fail "the screenshot run exited with $exit_code"
+        [ "$exit_code" = 0 ] || fail "the screenshot run exited with $exit_code"
         clean_output main
         in_order main "Application initialise" "Log file: " "Application shutdown"
         if xdotool search --name "^${title}\$" > /dev/null 2>&1; then
