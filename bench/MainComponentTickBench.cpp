@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 
@@ -132,6 +133,39 @@ void dispatchFor (int milliseconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
+/** A see-through child laid over the whole main component: every repaint of the window paints
+    it, clipped to the repainted area, so it adds up how many pixels each paint covers. */
+struct PaintMeter : juce::Component
+{
+    PaintMeter()
+    {
+        setInterceptsMouseClicks (false, false);
+        setAlwaysOnTop (true);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        const auto start = threadCpuSeconds();
+        const auto clip = g.getClipBounds();
+        int cells = 0;
+
+        for (int y = clip.getY(); y < clip.getBottom(); y += kCell)
+            for (int x = clip.getX(); x < clip.getRight(); x += kCell)
+                cells += g.clipRegionIntersects ({ x, y, kCell, kCell }) ? 1 : 0;
+
+        ++paints;
+        pixels = pixels + (double) cells * kCell * kCell;
+
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ownMessageThreadCpu = ownMessageThreadCpu + threadCpuSeconds() - start;
+    }
+
+    static constexpr int kCell = 16;
+    std::atomic<int> paints { 0 };
+    std::atomic<double> pixels { 0.0 }; // in whole cells touched by the clip
+    std::atomic<double> ownMessageThreadCpu { 0.0 };
+};
+
 /** jackd on the dummy driver under a private name, for as long as it lives. */
 struct DummyJackServer
 {
@@ -224,6 +258,14 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         for (int i = 0; i < kPlayingTracks; ++i)
             playing += engine.getTrack (i)->state.load() == LoopStateMachine::State::Playing ? 1 : 0;
 
+        PaintMeter meter;
+        main->addAndMakeVisible (meter);
+        meter.setBounds (main->getLocalBounds());
+        pumpFor (200);
+        meter.paints = 0;
+        meter.pixels = 0.0;
+        meter.ownMessageThreadCpu = 0.0;
+
         const auto cpuBefore = threadCpuSeconds();
         const auto glBefore = namedThreadsCpuSeconds ("OpenGL Renderer");
         int ticks = 0;
@@ -235,7 +277,7 @@ void MainComponentTickOnDisplay (benchmark::State& state)
             ticks += Access::fpsOverlay (*main).getShownFps();
         }
 
-        const auto cpu = threadCpuSeconds() - cpuBefore;
+        const auto cpu = threadCpuSeconds() - cpuBefore - meter.ownMessageThreadCpu;
         const auto gl = namedThreadsCpuSeconds ("OpenGL Renderer") - glBefore;
 
         state.SetIterationTime (ticks > 0 ? cpu / ticks : cpu);
@@ -243,6 +285,10 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         state.counters["playing"] = playing;
         state.counters["msgCpuPerTick_us"] = ticks > 0 ? cpu / ticks * 1.0e6 : 0.0;
         state.counters["glCoreShare"] = gl / 10.0;
+        state.counters["paintsPerTick"] = ticks > 0 ? meter.paints.load() / (double) ticks : 0.0;
+        state.counters["paintedKpxPerTick"] = ticks > 0 ? meter.pixels.load() / ticks / 1000.0 : 0.0;
+
+        main->removeChildComponent (&meter);
 
         main->removeFromDesktop();
         main = nullptr;
