@@ -116,6 +116,7 @@ void MainComponent::commonInit (bool screenshotMode)
 
     // 12, 17, 21-22, 27, 29-30. The header and transport controls.
     initHeaderControls();
+    initPopupControls();
 
     // 11, 13. The device controls' jobs.
     initDeviceControls();
@@ -125,6 +126,9 @@ void MainComponent::commonInit (bool screenshotMode)
 
     // 18. The pad panel's side and splitter.
     initLayoutControls();
+
+    // 18-19. The pads, the harmony keyboard, the drum machine and their actions.
+    initPadPanelControls();
 
     // 21. Learn banner, shown by the layout while learn mode is on, and the cog menu.
     initLearnControls();

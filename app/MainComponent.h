@@ -26,6 +26,7 @@
 #include "ui/LogoComponent.h"
 #include "ui/ModalScrim.h"
 #include "ui/PadGridComponent.h"
+#include "ui/PanelPositionMenuItem.h"
 #include "ui/ProjectPanel.h"
 #include "ui/PromptWindow.h"
 #include "ui/ShaderBackground.h"
@@ -37,6 +38,11 @@
 
 class PortVisibilityPanel;
 class SettingsPanel;
+class BarsPopupContent;
+class GridDensityPopupContent;
+class HarmonizerPopupContent;
+class TempoPopupContent;
+class TrackEffectsPopupContent;
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -215,8 +221,6 @@ private:
     void applyTrackSourceSelection (int trackIndex);
     void applyTrackMidiInSelection (int trackIndex, const juce::String& identifier, int channel);
     void applyTrackMidiOutSelection (int trackIndex, const juce::String& identifier, int channel);
-    void showBarsPopupForTrack (int trackIndex);
-    void showTrackEffectsPopup (int trackIndex);
     void attemptAutoLoadLastProject();
     void checkDeviceListChangedSinceLastRun();
 
@@ -445,7 +449,6 @@ private:
     // Controls (MainComponentControls.cpp)
     void initSettingsControls();
     void initHeaderControls();
-    void applyGridSettings();
     void refreshAudioDeviceWarning();
     // Learn (MainComponentLearn.cpp)
     bool armLearnFor (const juce::String& actionId);
@@ -504,6 +507,61 @@ private:
                                  const juce::StringArray& hiddenKeys);
 
     bramble::MidiDeviceListProvider midiDeviceList;
+
+    // Popups (MainComponentPopups.cpp)
+    void initPopupControls();
+    void launchPopup (std::unique_ptr<juce::Component> content, juce::Component& anchor);
+    bool isPopupTrackIndex (int trackIndex) const;
+    static double lastSetTempo();
+    std::unique_ptr<TempoPopupContent> buildTempoPopup();
+    void showTempoPopup();
+    std::unique_ptr<BarsPopupContent> buildBarsPopup (int trackIndex);
+    void showBarsPopupForTrack (int trackIndex);
+    void tagTrackBars (int trackIndex, double bars, int beatsPerBar);
+    std::unique_ptr<TrackEffectsPopupContent> buildTrackEffectsPopup (int trackIndex);
+    void showTrackEffectsPopup (int trackIndex);
+    void applyTrackEffects (const LoopTrack* track, const TrackEffects::Settings& settings);
+    std::unique_ptr<TrackEffectsPopupContent> buildGrooveEffectsPopup();
+    void showGrooveEffectsPopup();
+    std::unique_ptr<HarmonizerPopupContent> buildHarmonizerPopup();
+    void showHarmonizerPopup();
+    juce::String harmonizerStatusText() const;
+    std::unique_ptr<GridDensityPopupContent> buildGridDensityPopup();
+    void showGridDensityPopup();
+    void pickPadSide (int side);
+
+    // A stand-in in MainComponentPopups.cpp until the project load lands.
+    void rewriteMidiSidecarsForCurrentProject();
+
+    // Where launchPopup hands a content and its anchor instead of a call-out box, when set.
+    std::function<void (std::unique_ptr<juce::Component>, juce::Component&)> popupLauncher;
+
+    // Appliers (MainComponentAppliers.cpp)
+    HarmonizerSettings currentHarmonizerSettings() const;
+    void applyHarmonizerSettings (const HarmonizerSettings& settings);
+    void applyTempoSettings (const TempoSettings& settings);
+    void startGroove (bramble::GrooveSection section);
+    void saveGrooveEffects();
+    void applyGridSettings();
+
+    // Pad panel (MainComponentPadPanel.cpp)
+    /** The pad panel mode menu and its two callbacks, apart so that tests need no window. */
+    struct PadPanelModeMenu
+    {
+        juce::PopupMenu menu;
+        std::function<void (int result)> handleResult;
+        std::function<void (PanelPositionMenuItem::Side)> handlePick;
+    };
+
+    void initPadPanelControls();
+    void stepDrumKit (int delta);
+    GroovePanel::State makeGrooveState() const;
+    void chooseGrooveStyle (int style);
+    void grooveStartStop();
+    void grooveSection (bramble::GrooveSection section);
+    void setGrooveLevel (float level);
+    PadPanelModeMenu buildPadPanelModeMenu();
+    void showPadPanelModeMenu (juce::Component& anchor);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

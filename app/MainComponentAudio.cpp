@@ -153,16 +153,6 @@ void MainComponent::populateInputDeviceBox()
 
 //==============================================================================
 // Where the neighbouring flows will go.
-void MainComponent::showBarsPopupForTrack (int)
-{
-    logNotBuilt ("showBarsPopupForTrack");
-}
-
-void MainComponent::showTrackEffectsPopup (int)
-{
-    logNotBuilt ("showTrackEffectsPopup");
-}
-
 void MainComponent::attemptAutoLoadLastProject()
 {
     logNotBuilt ("attemptAutoLoadLastProject");

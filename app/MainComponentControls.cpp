@@ -193,7 +193,6 @@ void MainComponent::initHeaderControls()
     fullscreenButton.onClick = [this] { setImmersiveMode (! immersiveMode); };
     addAndMakeVisible (fullscreenButton);
 
-    // The layout popup comes with the popups.
     setUpIcon (layoutButton, "grid_svg", kHeaderIconTint, "Layout: pad panel position, grid size, edit tracks");
     addAndMakeVisible (layoutButton);
 
@@ -212,7 +211,7 @@ void MainComponent::initHeaderControls()
     playAllButton.onClick = [this] { armOrFire ("global.playAll", [this] { engine.requestPlayAll(); }); };
     addAndMakeVisible (playAllButton);
 
-    // The tempo and harmonizer popups come with the popups.
+    // Their clicks open the popups (initPopupControls).
     setUpIcon (tempoButton, "metronome_svg", kGlobalIconTint, "Tempo, loop length and metronome");
     setUpDrawnIcon (harmonizerButton, kHarmonizerIconSvg, (int) sizeof (kHarmonizerIconSvg) - 1, kGlobalIconTint,
                     "Harmonizer: sing, hold keys, hear the voice on those notes");
@@ -223,17 +222,6 @@ void MainComponent::initHeaderControls()
         addAndMakeVisible (harmonizerButton);
         updateTempoButton();
     }
-}
-
-void MainComponent::applyGridSettings()
-{
-    auto& settings = AppSettings::get();
-    settings.setValue ("tracksPerRow", (int) tracksPerRowSlider.getValue());
-    settings.setValue ("tracksPerRowCompact", tracksPerRowCompact);
-    settings.setValue ("rowHeight", juce::jlimit (230, 600, (int) rowHeightSlider.getValue()));
-    appendLog ("Grid: " + juce::String (getTracksPerRow()) + " per row, " + juce::String (getRowHeight()) + " px tall");
-    resized();
-    repaint();
 }
 
 void MainComponent::refreshAudioDeviceWarning()

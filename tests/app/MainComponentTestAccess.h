@@ -1,6 +1,11 @@
 #pragma once
 
 #include "app/MainComponent.h"
+#include "panels/BarsPopupContent.h"
+#include "panels/GridDensityPopupContent.h"
+#include "panels/HarmonizerPopupContent.h"
+#include "panels/TempoPopupContent.h"
+#include "panels/TrackEffectsPopupContent.h"
 #include "settings/SettingsPanel.h"
 
 //=======================================================================
@@ -284,4 +289,37 @@ struct MainComponentTestAccess
     static auto& wantedSources (MainComponent& c) { return c.wantedTrackSources; }
     static bramble::MidiDeviceListProvider& midiDevices (MainComponent& c) { return c.midiDeviceList; }
     static void wirePortsTab (MainComponent& c, PortVisibilityPanel& panel) { c.wirePortsTab (panel); }
+
+    // Popups
+    static std::unique_ptr<TempoPopupContent> buildTempoPopup (MainComponent& c) { return c.buildTempoPopup(); }
+    static std::unique_ptr<BarsPopupContent> buildBarsPopup (MainComponent& c, int index) { return c.buildBarsPopup (index); }
+    static std::unique_ptr<TrackEffectsPopupContent> buildTrackEffectsPopup (MainComponent& c, int index) { return c.buildTrackEffectsPopup (index); }
+    static std::unique_ptr<TrackEffectsPopupContent> buildGrooveEffectsPopup (MainComponent& c) { return c.buildGrooveEffectsPopup(); }
+    static std::unique_ptr<HarmonizerPopupContent> buildHarmonizerPopup (MainComponent& c) { return c.buildHarmonizerPopup(); }
+    static std::unique_ptr<GridDensityPopupContent> buildGridDensityPopup (MainComponent& c) { return c.buildGridDensityPopup(); }
+    static void showTempoPopup (MainComponent& c) { c.showTempoPopup(); }
+    static void showBarsPopupForTrack (MainComponent& c, int index) { c.showBarsPopupForTrack (index); }
+    static void showTrackEffectsPopup (MainComponent& c, int index) { c.showTrackEffectsPopup (index); }
+    static void showGrooveEffectsPopup (MainComponent& c) { c.showGrooveEffectsPopup(); }
+    static void showHarmonizerPopup (MainComponent& c) { c.showHarmonizerPopup(); }
+    static void showGridDensityPopup (MainComponent& c) { c.showGridDensityPopup(); }
+    static juce::String harmonizerStatusText (MainComponent& c) { return c.harmonizerStatusText(); }
+    static auto& popupLauncher (MainComponent& c) { return c.popupLauncher; }
+    static IconButton& layoutButton (MainComponent& c) { return c.layoutButton; }
+    static IconButton& tempoButton (MainComponent& c) { return c.tempoButton; }
+
+    // Appliers
+    using HarmonizerSettings = MainComponent::HarmonizerSettings;
+    using TempoSettings = MainComponent::TempoSettings;
+    static HarmonizerSettings currentHarmonizerSettings (MainComponent& c) { return c.currentHarmonizerSettings(); }
+    static void applyHarmonizerSettings (MainComponent& c, const HarmonizerSettings& s) { c.applyHarmonizerSettings (s); }
+    static void applyTempoSettings (MainComponent& c, const TempoSettings& t) { c.applyTempoSettings (t); }
+    static void startGroove (MainComponent& c, bramble::GrooveSection section) { c.startGroove (section); }
+    static void saveGrooveEffects (MainComponent& c) { c.saveGrooveEffects(); }
+    static void applyGridSettings (MainComponent& c) { c.applyGridSettings(); }
+
+    // Pad panel
+    using PadPanelModeMenu = MainComponent::PadPanelModeMenu;
+    static GroovePanel& groovePanel (MainComponent& c) { return c.groovePanel; }
+    static PadPanelModeMenu padPanelModeMenu (MainComponent& c) { return c.buildPadPanelModeMenu(); }
 };

@@ -158,3 +158,23 @@ foreach(scenario first-start restore)
     set_tests_properties(DesktopRouting.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# The pad panel end to end: the panel button shows it and stores the choice; a key bound to the
+# drum machine's start gives a fresh project the style's tempo.
+foreach(scenario pads-button drum-key)
+    add_test(NAME DesktopPads.Xvfb.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-pads-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(DesktopPads.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
+
+# The main window's popups end to end: a click on the tempo button opens a call-out window at
+# the button, and Escape closes it.
+foreach(scenario tempo)
+    add_test(NAME DesktopPopups.Xvfb.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-popups-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(DesktopPopups.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
