@@ -4,8 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <thread>
 
 // The main component's UI tick over sixteen playing loops, in process and without painting, and
 // the cost of adding the last track the cap allows (tile, refills and layout); then the same tick
@@ -96,15 +99,18 @@ double threadCpuSeconds() noexcept
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 
-/** The CPU seconds of this process's threads named name (utime + stime from /proc). */
-double namedThreadsCpuSeconds (const juce::String& name)
+/** The CPU seconds of this process's threads named name, or starting with it when prefix is set
+    (utime + stime from /proc). */
+double namedThreadsCpuSeconds (const juce::String& name, bool prefix = false)
 {
     const auto ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
     double total = 0.0;
 
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
     {
-        if (task.getChildFile ("comm").loadFileAsString().trim() != name)
+        const auto comm = task.getChildFile ("comm").loadFileAsString().trim();
+
+        if (prefix ? ! comm.startsWith (name) : comm != name)
             continue;
 
         // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
@@ -131,6 +137,78 @@ void dispatchFor (int milliseconds)
     while (juce::Time::getMillisecondCounter() < end)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
+
+/** A see-through child laid over the whole main component: every repaint of the window paints
+    it, clipped to the repainted area, so it adds up how many pixels each paint covers. */
+struct PaintMeter : juce::Component
+{
+    PaintMeter()
+    {
+        setInterceptsMouseClicks (false, false);
+        setAlwaysOnTop (true);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        const auto start = threadCpuSeconds();
+        const auto clip = g.getClipBounds();
+        int cells = 0;
+
+        for (int y = clip.getY(); y < clip.getBottom(); y += kCell)
+            for (int x = clip.getX(); x < clip.getRight(); x += kCell)
+                cells += g.clipRegionIntersects ({ x, y, kCell, kCell }) ? 1 : 0;
+
+        ++paints;
+        pixels = pixels + (double) cells * kCell * kCell;
+
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ownMessageThreadCpu = ownMessageThreadCpu + threadCpuSeconds() - start;
+    }
+
+    static constexpr int kCell = 16;
+    std::atomic<int> paints { 0 };
+    std::atomic<double> pixels { 0.0 }; // in whole cells touched by the clip
+    std::atomic<double> ownMessageThreadCpu { 0.0 };
+};
+
+/** Posts a message to the message thread every 5 ms from a thread of its own and records how
+    late each one is delivered: what a key press waits while the message thread is busy or held
+    by the OpenGL thread's lock. */
+struct MessageDelayProbe
+{
+    MessageDelayProbe()
+        : poster ([this] {
+              while (! stopping)
+              {
+                  const auto posted = juce::Time::getMillisecondCounterHiRes();
+                  juce::MessageManager::callAsync ([state = shared, posted] {
+                      const auto delay = juce::Time::getMillisecondCounterHiRes() - posted;
+                      state->total = state->total + delay;
+                      state->count = state->count + 1;
+                      state->worst = juce::jmax (state->worst.load(), delay);
+                  });
+                  juce::Thread::sleep (5);
+              }
+          })
+    {
+    }
+
+    ~MessageDelayProbe()
+    {
+        stopping = true;
+        poster.join();
+    }
+
+    struct Delays
+    {
+        std::atomic<double> total { 0.0 }, worst { 0.0 };
+        std::atomic<int> count { 0 };
+    };
+
+    std::shared_ptr<Delays> shared = std::make_shared<Delays>();
+    std::atomic<bool> stopping { false };
+    std::thread poster;
+};
 
 /** jackd on the dummy driver under a private name, for as long as it lives. */
 struct DummyJackServer
@@ -161,9 +239,10 @@ struct DummyJackServer
 };
 
 // The UI tick of the desktop program in its window: sixteen tracks recorded for a second through
-// their request flags and playing (arg 1) or left Empty (arg 0), the message loop pumped for 10 s. Reports the message thread's
-// CPU per tick and the share of one core that the OpenGL thread takes (0 without one). Needs an X
-// display (Xvfb) and jackd.
+// their request flags and playing (arg 1; arg 2 with the OpenGL background attached) or left Empty (arg 0), the message loop pumped for 10 s. Reports the message thread's
+// CPU per tick, the share of one core that the OpenGL thread takes (0 without one), its time and
+// the rasteriser threads' time per frame, and how late messages reach the message thread. Needs an
+// X display (Xvfb) and jackd.
 void MainComponentTickOnDisplay (benchmark::State& state)
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -183,6 +262,11 @@ void MainComponentTickOnDisplay (benchmark::State& state)
     for (auto _ : state)
     {
         auto main = std::make_unique<MainComponent> (false);
+
+        // Arg 2: playing, with the OpenGL background attached as the program would attach it.
+        if (state.range (0) == 2)
+            Access::shaderBackground (*main).attachTo (*main);
+
         main->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         main->setVisible (true);
 
@@ -224,8 +308,19 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         for (int i = 0; i < kPlayingTracks; ++i)
             playing += engine.getTrack (i)->state.load() == LoopStateMachine::State::Playing ? 1 : 0;
 
+        PaintMeter meter;
+        main->addAndMakeVisible (meter);
+        meter.setBounds (main->getLocalBounds());
+        pumpFor (200);
+        meter.paints = 0;
+        meter.pixels = 0.0;
+        meter.ownMessageThreadCpu = 0.0;
+
+        auto delays = std::make_unique<MessageDelayProbe>();
         const auto cpuBefore = threadCpuSeconds();
         const auto glBefore = namedThreadsCpuSeconds ("OpenGL Renderer");
+        const auto rasterBefore = namedThreadsCpuSeconds ("llvmpipe", true);
+        const auto framesBefore = Access::shaderBackground (*main).getFramesDrawn();
         int ticks = 0;
 
         // The frame counter publishes the ticks of each second.
@@ -235,19 +330,32 @@ void MainComponentTickOnDisplay (benchmark::State& state)
             ticks += Access::fpsOverlay (*main).getShownFps();
         }
 
-        const auto cpu = threadCpuSeconds() - cpuBefore;
+        const auto cpu = threadCpuSeconds() - cpuBefore - meter.ownMessageThreadCpu;
         const auto gl = namedThreadsCpuSeconds ("OpenGL Renderer") - glBefore;
+        const auto raster = namedThreadsCpuSeconds ("llvmpipe", true) - rasterBefore;
+        const auto frames = Access::shaderBackground (*main).getFramesDrawn() - framesBefore;
 
         state.SetIterationTime (ticks > 0 ? cpu / ticks : cpu);
         state.counters["ticks"] = ticks;
         state.counters["playing"] = playing;
         state.counters["msgCpuPerTick_us"] = ticks > 0 ? cpu / ticks * 1.0e6 : 0.0;
+        const auto delayed = delays->shared;
+        delays = nullptr;
+        state.counters["msgDelayMean_ms"] = delayed->count > 0 ? delayed->total / delayed->count : 0.0;
+        state.counters["msgDelayWorst_ms"] = delayed->worst.load();
         state.counters["glCoreShare"] = gl / 10.0;
+        state.counters["glFrames"] = frames;
+        state.counters["glThreadPerFrame_us"] = frames > 0 ? gl / frames * 1.0e6 : 0.0;
+        state.counters["rasterPerFrame_us"] = frames > 0 ? raster / frames * 1.0e6 : 0.0;
+        state.counters["paintsPerTick"] = ticks > 0 ? meter.paints.load() / (double) ticks : 0.0;
+        state.counters["paintedKpxPerTick"] = ticks > 0 ? meter.pixels.load() / ticks / 1000.0 : 0.0;
+
+        main->removeChildComponent (&meter);
 
         main->removeFromDesktop();
         main = nullptr;
     }
 }
-BENCHMARK (MainComponentTickOnDisplay)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (1)->Arg (1)->Arg (0);
+BENCHMARK (MainComponentTickOnDisplay)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (1)->Arg (1)->Arg (0)->Arg (2);
 
 } // namespace

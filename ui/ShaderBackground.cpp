@@ -239,6 +239,11 @@ void ShaderBackground::newOpenGLContextCreated()
     glBindBuffer (GL_ARRAY_BUFFER, quadBuffer);
     glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) sizeof (kQuad), kQuad, GL_STATIC_DRAW);
     glBindBuffer (GL_ARRAY_BUFFER, 0);
+
+    // The framework builds its 2D programs with the first graphics context on this context, which
+    // would otherwise happen while it paints the target under the message-thread lock.
+    if (auto* current = juce::OpenGLContext::getCurrentContext())
+        juce::createOpenGLGraphicsContext (*current, 1, 1);
 }
 
 void ShaderBackground::openGLContextClosing()
@@ -272,6 +277,7 @@ void ShaderBackground::drawQuad (const Program& program)
 void ShaderBackground::renderOpenGL()
 {
     using namespace juce::gl;
+    ++framesDrawn;
 
     glDisable (GL_SCISSOR_TEST);
     glDisable (GL_BLEND);

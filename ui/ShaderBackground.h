@@ -95,6 +95,9 @@ public:
     */
     std::function<void()> onFrameDrawn;
 
+    /** Frames drawn since construction, for measuring what each one costs. Any thread. */
+    int getFramesDrawn() const noexcept { return framesDrawn.load(); }
+
     //==============================================================================
     /** What a frame draws with, in device pixels with y upwards. */
     struct FrameGeometry
@@ -161,6 +164,7 @@ private:
     std::vector<Circle> frameCircles;
     std::atomic<bool> backgroundFailureLogged { false };
     std::atomic<bool> circleFailureLogged { false };
+    std::atomic<int> framesDrawn { 0 };
 
     const double startSeconds;
 

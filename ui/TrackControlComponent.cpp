@@ -61,6 +61,13 @@ juce::Point<float> ringHead (const RingGeometry& ring, float progress)
 
 float headGlowRadius (const RingGeometry& ring) { return 2.2f * ring.stroke; }
 
+/** The pixels a head's glow at progress would cover, with one for antialiasing. */
+juce::Rectangle<int> headGlowBox (const RingGeometry& ring, float progress)
+{
+    const auto side = 2.0f * headGlowRadius (ring);
+    return juce::Rectangle<float> (side, side).withCentre (ringHead (ring, progress)).getSmallestIntegerContainer().expanded (1);
+}
+
 /** The pixels the progress head's glow covers at progress (none at 0), with one for antialiasing.
     The glow reaches past the ring's square where the head runs near its edge. */
 juce::Rectangle<int> headGlowBounds (juce::Rectangle<int> ringArea, float progress)
@@ -68,9 +75,31 @@ juce::Rectangle<int> headGlowBounds (juce::Rectangle<int> ringArea, float progre
     if (progress <= 0.0f || ringArea.isEmpty())
         return {};
 
+    return headGlowBox (ringGeometry (ringArea.toFloat()), progress);
+}
+
+/** What changes when the progress head moves from one progress to another and nothing else does:
+    the arc between the two heads, both heads and their glows. The arc's bounds are those of its
+    end points, widened by the glow, and of every quarter point it passes, widened by the stroke. */
+juce::Rectangle<int> headSweepBounds (juce::Rectangle<int> ringArea, float from, float to)
+{
+    if (ringArea.isEmpty() || from == to)
+        return {};
+
     const auto ring = ringGeometry (ringArea.toFloat());
-    const auto side = 2.0f * headGlowRadius (ring);
-    return juce::Rectangle<float> (side, side).withCentre (ringHead (ring, progress)).getSmallestIntegerContainer().expanded (1);
+    const auto low = juce::jmin (from, to);
+    const auto high = juce::jmax (from, to);
+    // At the heads the glow reaches further than the stroke and the dot; between them the stroke.
+    auto box = headGlowBox (ring, low).getUnion (headGlowBox (ring, high));
+
+    for (const auto quarter : { 0.25f, 0.5f, 0.75f })
+        if (quarter > low && quarter < high)
+            box = box.getUnion (juce::Rectangle<float> (ring.stroke, ring.stroke)
+                                    .withCentre (ringHead (ring, quarter))
+                                    .getSmallestIntegerContainer()
+                                    .expanded (1));
+
+    return box;
 }
 
 /** How far the ring's stroke (centred 8 px inside the square's edge) reaches past a square of the
@@ -386,10 +415,12 @@ void TrackControlComponent::update (const TrackViewState& view)
 
     const auto numberChanged = newNumber != numberText;
     const auto stateChanged = view.state != state;
-    const auto ringChanged = newProgress != progress || newTime != timeText || newStateText != stateText
-                             || newGain != gain;
-    const auto outputChanged = newOutput != outputLevel;
-    const auto inputChanged = newInput != inputLevel;
+    // The ring's texts and its arc; a moved head alone repaints only the stretch it swept.
+    const auto ringTextChanged = newTime != timeText || newStateText != stateText || gainText (newGain, muted) != gainText (gain, muted);
+    const auto progressChanged = newProgress != progress;
+    // A meter repaints when its lit segments change, not with every new peak.
+    const auto outputChanged = litSegments (newOutput, outputMeterArea) != litSegments (outputLevel, outputMeterArea);
+    const auto inputChanged = litSegments (newInput, inputMeterArea) != litSegments (inputLevel, inputMeterArea);
     const auto mutedChanged = view.muted != muted;
     const auto oldProgress = progress;
 
@@ -439,26 +470,46 @@ void TrackControlComponent::update (const TrackViewState& view)
     }
     else
     {
-        juce::Rectangle<int> area;
+        // Each part on its own: their union would take in the buttons between them.
+        if (ringTextChanged && ! ringRepaintArea.isEmpty())
+            repaint (ringRepaintArea);
 
-        const auto add = [&area] (bool changed, juce::Rectangle<int> part) {
-            if (changed && ! part.isEmpty())
-                area = area.isEmpty() ? part : area.getUnion (part);
-        };
+        if (progressChanged)
+        {
+            if (ringTextChanged)
+            {
+                // The head's glow, where it reaches past the ring, at the old and the new progress.
+                for (const auto p : { oldProgress, progress })
+                    if (const auto glow = getHeadGlowArea (p); ! glow.isEmpty() && ! ringRepaintArea.contains (glow))
+                        repaint (glow);
+            }
+            else if (const auto sweep = getHeadSweepArea (oldProgress, progress); ! sweep.isEmpty())
+            {
+                repaint (sweep);
+            }
+        }
 
-        add (ringChanged, ringRepaintArea);
-        add (outputChanged, outputMeterArea);
-        add (inputChanged, inputMeterArea);
+        if (outputChanged && ! outputMeterArea.isEmpty())
+            repaint (outputMeterArea);
 
-        if (! area.isEmpty())
-            repaint (area);
-
-        // The head's glow, where it reaches past the ring, at the old and the new progress.
-        if (ringChanged && progress != oldProgress)
-            for (const auto p : { oldProgress, progress })
-                if (const auto glow = getHeadGlowArea (p); ! glow.isEmpty() && ! ringRepaintArea.contains (glow))
-                    repaint (glow);
+        if (inputChanged && ! inputMeterArea.isEmpty())
+            repaint (inputMeterArea);
     }
+}
+
+juce::Rectangle<int> TrackControlComponent::getHeadSweepArea (float from, float to) const
+{
+    return headSweepBounds (ringArea, from, to).getIntersection (getLocalBounds());
+}
+
+int TrackControlComponent::litSegments (float level, juce::Rectangle<int> meterArea) noexcept
+{
+    if (meterArea.isEmpty())
+        return 0;
+
+    const auto n = meterSegmentCount (meterArea.getHeight());
+    const auto m = BrambleLookAndFeel::linearToMeterLevel (juce::jlimit (0.0f, 1.0f, finiteOr (level, 0.0f)));
+    return juce::jlimit (0, n, (int) std::lround (m * (float) n));
 }
 
 juce::Rectangle<int> TrackControlComponent::getHeadGlowArea (float atProgress) const
@@ -895,8 +946,7 @@ void TrackControlComponent::drawLevelMeter (juce::Graphics& g, juce::Rectangle<f
         return;
 
     const auto n = meterSegmentCount (strip.getHeight());
-    const auto m = BrambleLookAndFeel::linearToMeterLevel (juce::jlimit (0.0f, 1.0f, finiteOr (level, 0.0f)));
-    const auto lit = juce::jlimit (0, n, (int) std::lround (m * (float) n));
+    const auto lit = litSegments (level, strip);
 
     const auto drawImage = [&g, &strip] (const juce::Image& image) {
         g.drawImage (image, strip.getX(), strip.getY(), strip.getWidth(), strip.getHeight(), 0, 0, image.getWidth(),
@@ -957,11 +1007,13 @@ void TrackControlComponent::rebuildMeterImagesIfNeeded (juce::Rectangle<int> are
 //==============================================================================
 void TrackControlComponent::paintOverChildren (juce::Graphics& g)
 {
-    if (! sourceIconArea.isEmpty() && sourceBox.isVisible())
+    const auto clip = g.getClipBounds();
+
+    if (! sourceIconArea.isEmpty() && sourceBox.isVisible() && clip.intersects (sourceIconArea))
         drawSourceIcon (g, sourceIconArea.toFloat());
 
-    const auto drawMidi = [&g] (juce::Rectangle<int> area, bool visible, bool active, juce::Drawable* icon) {
-        if (area.isEmpty() || ! visible)
+    const auto drawMidi = [&g, &clip] (juce::Rectangle<int> area, bool visible, bool active, juce::Drawable* icon) {
+        if (area.isEmpty() || ! visible || ! clip.intersects (area))
             return;
 
         const auto box = area.toFloat();

@@ -116,6 +116,9 @@ public:
     /** What the progress head's glow covers at progress, within the tile. Where it reaches past
         the ring's square, a change of progress repaints it too, at the old and the new head. */
     juce::Rectangle<int> getHeadGlowArea (float progress) const;
+    /** What a move of the head from one progress to another repaints when the ring's texts stay:
+        the swept arc with both heads and their glows, within the tile; empty for no move. */
+    juce::Rectangle<int> getHeadSweepArea (float from, float to) const;
     juce::Rectangle<int> getOutputMeterArea() const noexcept { return outputMeterArea; }
     juce::Rectangle<int> getInputMeterArea() const noexcept { return inputMeterArea; }
     juce::Rectangle<int> getMidiInDotArea() const noexcept { return midiInDotArea; }
@@ -139,6 +142,8 @@ public:
     /** Segments of a meter strip h px tall, and the offset of the first one from its top. */
     static int meterSegmentCount (int height) noexcept;
     static int meterBlockTop (int height) noexcept;
+    /** The segments a meter strip of that area lights for a linear peak (not finite: none). */
+    static int litSegments (float level, juce::Rectangle<int> meterArea) noexcept;
 
     /** The text of the bars badge for a loop of loopBeats beats at beatsPerBar. */
     static juce::String barsBadgeText (int loopBeats, int beatsPerBar);

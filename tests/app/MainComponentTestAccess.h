@@ -111,6 +111,7 @@ struct MainComponentTestAccess
 
     // Background
     static std::vector<ShaderBackground::Circle> shaderCircles (MainComponent& c) { return c.collectShaderCircles(); }
+    static ShaderBackground& shaderBackground (MainComponent& c) { return c.shaderBackground; }
     // Devices
     static juce::ComboBox& outputBox (MainComponent& c) { return c.outputBox; }
     static juce::ComboBox& inputBox (MainComponent& c) { return c.inputBox; }

@@ -223,10 +223,16 @@ TEST (TrackViewStateDisplay, RepaintsOnlyWhatChanged)
     const auto out = t.tile.getOutputMeterArea();
     const auto in = t.tile.getInputMeterArea();
     const auto whole = t.tile.getLocalBounds();
-    // A moved head repaints its glow past the ring too, where it was and where it is.
+    // A moved head with a new time repaints its glow past the ring too, where it was and where it
+    // is; a moved head alone repaints only the stretch it swept.
     const auto movedHead = ring.getUnion (t.tile.getHeadGlowArea (playing().progress)).getUnion (t.tile.getHeadGlowArea (0.3f));
+    const auto swept = t.tile.getHeadSweepArea (playing().progress, 0.3f);
     ASSERT_FALSE (ring.isEmpty());
     ASSERT_FALSE (out.isEmpty());
+    ASSERT_TRUE (movedHead.contains (swept));
+    ASSERT_LT (swept.getWidth() * swept.getHeight(), ring.getWidth() * ring.getHeight() / 2);
+    ASSERT_EQ (TrackControlComponent::litSegments (0.5f, out), TrackControlComponent::litSegments (0.49f, out));
+    ASSERT_NE (TrackControlComponent::litSegments (0.5f, out), TrackControlComponent::litSegments (0.1f, out));
 
     const struct
     {
@@ -238,12 +244,15 @@ TEST (TrackViewStateDisplay, RepaintsOnlyWhatChanged)
         { "status text only", [] (TrackViewState& v) { v.statusText = "Loop 3: Playing"; }, {} },
         { "output level", [] (TrackViewState& v) { v.outputLevel = 0.7f; }, out },
         { "input level", [] (TrackViewState& v) { v.inputLevel = 0.7f; }, in },
-        { "progress", [] (TrackViewState& v) { v.progress = 0.3f; }, movedHead },
+        { "output level within its segment", [] (TrackViewState& v) { v.outputLevel = 0.49f; }, {} },
+        { "progress", [] (TrackViewState& v) { v.progress = 0.3f; }, swept },
+        { "progress and time", [] (TrackViewState& v) { v.progress = 0.3f; v.timeSeconds = 4.0f; }, movedHead },
         { "time", [] (TrackViewState& v) { v.timeSeconds = 4.0f; }, ring },
         { "gain", [] (TrackViewState& v) { v.gain = 1.5f; }, ring },
+        { "gain within its text", [] (TrackViewState& v) { v.gain = 1.02f; }, {} },
         { "pending text", [] (TrackViewState& v) { v.state = State::Playing; v.pending = true; }, {} },
         { "ring and output", [] (TrackViewState& v) { v.progress = 0.3f; v.outputLevel = 0.1f; },
-          movedHead.getUnion (out) },
+          swept.getUnion (out) },
         { "muted", [] (TrackViewState& v) { v.muted = true; }, whole },
         { "state", [] (TrackViewState& v) { v.state = State::Overdub; }, whole },
         { "number", [] (TrackViewState& v) { v.trackIndex = 5; }, whole },

@@ -268,15 +268,15 @@ TEST (TrackTilePainting, RingRepaintDrawsOnlyTheRing)
     probe.clear();
     tile->update (record (State::Playing, 0.3f, 1.0f));
     ASSERT_FALSE (probe.isEmpty());
-    EXPECT_EQ (probe.areas.front(), tile->getRingRepaintArea());
+    EXPECT_EQ (probe.areas.front(), tile->getHeadSweepArea (0.2f, 0.3f));
 
-    // Besides the ring only the head's glow where it reaches past it: never a meter.
+    // The ring's square and the head's glow where it reaches past it: never a meter or a button.
     for (const auto& area : probe.areas)
     {
-        EXPECT_TRUE (area == tile->getRingRepaintArea() || area == tile->getHeadGlowArea (0.2f)
-                     || area == tile->getHeadGlowArea (0.3f));
+        EXPECT_TRUE (tile->getRingRepaintArea().getUnion (tile->getHeadGlowArea (0.2f)).getUnion (tile->getHeadGlowArea (0.3f)).contains (area));
         EXPECT_FALSE (area.intersects (tile->getOutputMeterArea()));
         EXPECT_FALSE (area.intersects (tile->getInputMeterArea()));
+        EXPECT_FALSE (area.intersects (tile->getMuteButton().getBounds()));
     }
 }
 
@@ -294,7 +294,8 @@ TEST (TrackTilePainting, RingRepaintLeavesNoStaleGlow)
         tile->update (record (State::Playing, 0.999f, 1.0f));
         auto frame = snapshot (*tile);
 
-        for (const auto progress : { 0.25f, 0.5f, 0.75f, 0.999f })
+        // Jumps across the quarters, small steps, the wrap and a stop at 0.
+        for (const auto progress : { 0.25f, 0.5f, 0.75f, 0.999f, 0.02f, 0.03f, 0.26f, 0.74f, 0.0f, 0.01f })
         {
             probe.clear();
             tile->update (record (State::Playing, progress, 1.0f));
