@@ -569,7 +569,7 @@ TEST (MainComponentLoopMenu, PickingASavedLoopGoesThroughTheSaveGate)
     item->action();
     // Nothing unsaved: the gate lets the load run at once (the empty file fails to load).
     const auto lines = mark.lines().joinIntoString ("\n");
-    EXPECT_TRUE (lines.contains ("loadProjectFromFile: not built yet") || lines.contains ("Load failed: ")) << lines;
+    EXPECT_TRUE (lines.contains ("Load failed: ")) << lines;
 
     // A menu that outlives its component does nothing.
     const auto menu = Access::buildLoopMenu (*h);
