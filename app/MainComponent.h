@@ -587,7 +587,6 @@ private:
     PadPanelModeMenu buildPadPanelModeMenu();
     void showPadPanelModeMenu (juce::Component& anchor);
 
-
     // Project (MainComponentProject.cpp)
     bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
     void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);

@@ -353,7 +353,6 @@ struct MainComponentTestAccess
     static GroovePanel& groovePanel (MainComponent& c) { return c.groovePanel; }
     static PadPanelModeMenu padPanelModeMenu (MainComponent& c) { return c.buildPadPanelModeMenu(); }
 
-
     // Project
     static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.createProjectSnapshot(); }
     static void loadProjectFromFile (MainComponent& c, const juce::File& projectXml, bool makeCurrent) { c.loadProjectFromFile (projectXml, makeCurrent); }
