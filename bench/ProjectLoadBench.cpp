@@ -129,11 +129,15 @@ void ProjectSnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
 {
     auto& f = fixture();
 
-    // A chunk's time from its lock request to its release bounds that hold of the lock.
+    // A chunk's time from its lock request to its release bounds that hold of the lock. A
+    // track's first chunk also spans the preparing of its buffer outside the lock, so it counts
+    // only through the audio thread's longest wait.
     auto chunkStart = Clock::now();
     Clock::duration longestChunk {};
-    f.engine.snapshotChunkCopied = [&] (int, int) {
-        longestChunk = std::max (longestChunk, Clock::now() - chunkStart);
+    f.engine.snapshotChunkCopied = [&] (int start, int) {
+        if (start > 0)
+            longestChunk = std::max (longestChunk, Clock::now() - chunkStart);
+
         chunkStart = Clock::now();
     };
 

@@ -2,6 +2,7 @@
 
 #include "core/DevLog.h"
 #include "engine/LoopEngine.h"
+#include "engine/PageResidency.h"
 #include "projects/TrackFiles.h"
 
 #include <algorithm>
@@ -93,6 +94,10 @@ bool readAudio (LoopEngine& engine, const juce::File& wav, const ProjectPersiste
 void EngineSession::copyTrackAudioForSnapshot (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest)
 {
     dest.setSize (track.loopBuffer.getNumChannels(), std::max (0, numSamples), false, false, true);
+
+    // A fresh buffer's pages fault in at their first write: take those faults here, not inside
+    // the engine lock that each chunk holds.
+    bramble::clearResident (dest);
 
     const auto undone = track.undone.load();
 
