@@ -518,6 +518,8 @@ private:
     juce::File recoveryDirectory() const;
     void promptKeepScratchThen (std::function<void()> then);
     void promptSaveNamedThen (std::function<void()> then);
+    void promptSaveGate (const juce::String& title, const juce::String& message, const juce::String& keepLabel,
+                         const juce::String& discardLabel, void (MainComponent::*keep) (std::function<void()>), std::function<void()> then);
     void promptForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
                         std::function<void (const juce::String&)> onName);
     void showWarning (const juce::String& title, const juce::String& message, bool attached);

@@ -163,44 +163,34 @@ void MainComponent::saveCurrentThen (std::function<void()> then)
 
 void MainComponent::promptKeepScratchThen (std::function<void()> then)
 {
-    auto prompt = std::make_unique<PromptWindow> ("Keep this loop?", "Keep your current loop by saving it to the library, or discard it?",
-                                                  juce::MessageBoxIconType::QuestionIcon,
-                                                  std::vector<PromptWindow::Choice> { { "Name and keep", kGateKeep },
-                                                                                      { "Discard", kGateDiscard },
-                                                                                      { "Cancel", kGateCancel } },
-                                                  kGateCancel);
-
-    messageBox = PromptWindow::show (
-                     std::move (prompt),
-                     [safe = juce::Component::SafePointer<MainComponent> (this), then] (int answer) {
-                         if (safe == nullptr)
-                             return;
-
-                         if (answer == kGateKeep)
-                             safe->saveProjectAsNew (then);
-                         else if (answer == kGateDiscard && then != nullptr)
-                             then();
-                     },
-                     this)
-                     .getComponent();
+    promptSaveGate ("Keep this loop?", "Keep your current loop by saving it to the library, or discard it?", "Name and keep", "Discard",
+                    &MainComponent::saveProjectAsNew, std::move (then));
 }
 
 void MainComponent::promptSaveNamedThen (std::function<void()> then)
 {
-    auto prompt = std::make_unique<PromptWindow> ("Unsaved changes", "Save changes to this loop first?", juce::MessageBoxIconType::QuestionIcon,
-                                                  std::vector<PromptWindow::Choice> { { "Save", kGateKeep },
-                                                                                      { "Don't save", kGateDiscard },
+    promptSaveGate ("Unsaved changes", "Save changes to this loop first?", "Save", "Don't save", &MainComponent::overwriteCurrentProject,
+                    std::move (then));
+}
+
+void MainComponent::promptSaveGate (const juce::String& title, const juce::String& message, const juce::String& keepLabel,
+                                    const juce::String& discardLabel, void (MainComponent::*keep) (std::function<void()>),
+                                    std::function<void()> then)
+{
+    auto prompt = std::make_unique<PromptWindow> (title, message, juce::MessageBoxIconType::QuestionIcon,
+                                                  std::vector<PromptWindow::Choice> { { keepLabel, kGateKeep },
+                                                                                      { discardLabel, kGateDiscard },
                                                                                       { "Cancel", kGateCancel } },
                                                   kGateCancel);
 
     messageBox = PromptWindow::show (
                      std::move (prompt),
-                     [safe = juce::Component::SafePointer<MainComponent> (this), then] (int answer) {
+                     [safe = juce::Component::SafePointer<MainComponent> (this), keep, then] (int answer) {
                          if (safe == nullptr)
                              return;
 
                          if (answer == kGateKeep)
-                             safe->overwriteCurrentProject (then);
+                             (safe.getComponent()->*keep) (then);
                          else if (answer == kGateDiscard && then != nullptr)
                              then();
                      },
