@@ -59,6 +59,11 @@ case "$scenario" in
         window=$(windows 1)
         wait_for_line main "Audio init failed: "
         wait_for_line main "Audio initialised; replacing splash with main component"
+        # Closed as a musician would: once the main window has taken its size.
+        for _ in $(seq 50); do
+            [ "$(geometry "$window" | cut -d' ' -f3-)" = "980 760" ] && break
+            sleep 0.1
+        done
         close_window "$window"
         expect_clean_exit main "$pid"
         in_order main "Audio init failed: " "Audio callback registered" "${close_lines[@]}"
