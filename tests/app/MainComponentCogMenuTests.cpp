@@ -1,4 +1,5 @@
 #include "MainComponentFixture.h"
+#include "MenuLines.h"
 #include "tests/ui/Snapshot.h"
 
 #include "core/AppSettings.h"
@@ -11,25 +12,8 @@ namespace
 using Access = MainComponentTestAccess;
 using bramble::test::HostedMain;
 using bramble::test::LogMark;
-
-//==============================================================================
-struct MenuLine
-{
-    juce::String text;
-    bool ticked;
-
-    bool operator== (const MenuLine&) const = default;
-};
-
-std::vector<MenuLine> menuLines (const juce::PopupMenu& menu)
-{
-    std::vector<MenuLine> lines;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        lines.push_back ({ it.getItem().isSeparator ? juce::String ("---") : it.getItem().text, it.getItem().isTicked });
-
-    return lines;
-}
+using bramble::test::MenuLine;
+using bramble::test::menuLines;
 
 TEST (MainComponentCogMenu, ItemsInOrderTheLearnTickAndTheUnseenNewsCount)
 {

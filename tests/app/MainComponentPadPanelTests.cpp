@@ -1,4 +1,5 @@
 #include "MainComponentFixture.h"
+#include "MenuLines.h"
 
 #include "core/AppSettings.h"
 #include "ui/PadGridPad.h"
@@ -17,6 +18,8 @@ using Section = bramble::GrooveSection;
 using Side = PanelPositionMenuItem::Side;
 using bramble::test::HostedMain;
 using bramble::test::LogMark;
+using bramble::test::MenuLine;
+using bramble::test::menuLines;
 
 // Low, so that preparing the drum samples is quick.
 constexpr double kRate = 1000.0;
@@ -378,25 +381,6 @@ TEST (MainComponentPadPanel, TheHarmonizerSwitchesKeepEveryOtherSetting)
     expectKept (true, "the keyboard's switch");
     Access::dispatcher (*p.h).fireActionNow ("harmonizer.toggle", 1.0f);
     expectKept (false, "harmonizer.toggle");
-}
-
-//==============================================================================
-struct MenuLine
-{
-    juce::String text;
-    bool ticked;
-
-    bool operator== (const MenuLine&) const = default;
-};
-
-std::vector<MenuLine> menuLines (const juce::PopupMenu& menu)
-{
-    std::vector<MenuLine> lines;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        lines.push_back ({ it.getItem().isSeparator ? juce::String ("---") : it.getItem().text, it.getItem().isTicked });
-
-    return lines;
 }
 
 const PanelPositionMenuItem* positionItem (const juce::PopupMenu& menu)
