@@ -530,6 +530,7 @@ private:
     void maybeOfferRecovery();
     void repairProjectFoldersAtStart();
     void startNewProject();
+    void showCleanProject (const juce::String& logLine);
     juce::String exportName() const;
     juce::File stageShareZip();
     void finishShare (const juce::File& zip, const juce::File& chosen);

@@ -538,6 +538,11 @@ void MainComponent::enterFreshScratch()
     currentProjectFile = scratchDirectory().getChildFile (kProjectFileName);
     AppSettings::get().setValue ("lastProjectFile", currentProjectFile.getFullPathName());
 
+    showCleanProject ("New scratch loop");
+}
+
+void MainComponent::showCleanProject (const juce::String& logLine)
+{
     populateTrackSourceBoxes (true);
     populateTrackMidiBoxes (true);
 
@@ -545,7 +550,7 @@ void MainComponent::enterFreshScratch()
     updateProjectLabel();
     resized();
     repaint();
-    appendLog ("New scratch loop");
+    appendLog (logLine);
 }
 
 void MainComponent::startNewProject()
@@ -562,14 +567,7 @@ void MainComponent::startNewProject()
     currentProjectFile = juce::File();
     AppSettings::get().removeValue ("lastProjectFile");
 
-    populateTrackSourceBoxes (true);
-    populateTrackMidiBoxes (true);
-
-    projectDirty = false;
-    updateProjectLabel();
-    resized();
-    repaint();
-    appendLog ("Started new unsaved project");
+    showCleanProject ("Started new unsaved project");
 }
 
 //==============================================================================
