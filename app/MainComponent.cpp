@@ -166,7 +166,12 @@ void MainComponent::commonInit (bool screenshotMode)
     appendLog ("Main component created");
 
     if (! screenshotMode)
+    {
         startTimerHz (30);
+
+        if (shaderBackgroundEnabled)
+            shaderBackground.attachTo (*this);
+    }
 }
 
 //==============================================================================
@@ -177,7 +182,9 @@ void MainComponent::startAudioInitialisation (std::function<void()> onDone)
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    // The attached background shows through.
+    if (! shaderBackground.isAttached())
+        g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 //==============================================================================

@@ -239,10 +239,12 @@ struct DummyJackServer
 };
 
 // The UI tick of the desktop program in its window: sixteen tracks recorded for a second through
-// their request flags and playing (arg 1; arg 2 with the OpenGL background attached) or left Empty (arg 0), the message loop pumped for 10 s. Reports the message thread's
-// CPU per tick, the share of one core that the OpenGL thread takes (0 without one), its time and
-// the rasteriser threads' time per frame, and how late messages reach the message thread. Needs an
-// X display (Xvfb) and jackd.
+// their request flags and playing (arg 1; arg 2 with the OpenGL background attached, as the
+// program starts it) or left Empty (arg 0; arg 3 attached), the message loop pumped for 10 s.
+// Reports the message thread's CPU per tick, the share of one core that the OpenGL thread and
+// the rasteriser threads take (0 without the background), their time per frame, the frames and
+// the plasmas drawn, and how late messages reach the message thread. Needs an X display (Xvfb)
+// and jackd.
 void MainComponentTickOnDisplay (benchmark::State& state)
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -262,10 +264,11 @@ void MainComponentTickOnDisplay (benchmark::State& state)
     for (auto _ : state)
     {
         auto main = std::make_unique<MainComponent> (false);
+        const auto attached = state.range (0) >= 2;
+        const auto playingArg = state.range (0) == 1 || state.range (0) == 2;
 
-        // Arg 2: playing, with the OpenGL background attached as the program would attach it.
-        if (state.range (0) == 2)
-            Access::shaderBackground (*main).attachTo (*main);
+        if (! attached)
+            Access::shaderBackground (*main).detach();
 
         main->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         main->setVisible (true);
@@ -289,8 +292,8 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         auto& engine = Access::engine (*main);
         engine.syncRecord.exchange (false);
 
-        // Arg 0 leaves the tracks Empty: the tiles then repaint nothing from tick to tick.
-        if (state.range (0) != 0)
+        // Args 0 and 3 leave the tracks Empty: the tiles then repaint nothing from tick to tick.
+        if (playingArg)
         {
             for (int i = 0; i < kPlayingTracks; ++i)
                 engine.getTrack (i)->pressRequest.exchange (true);
@@ -321,6 +324,7 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         const auto glBefore = namedThreadsCpuSeconds ("OpenGL Renderer");
         const auto rasterBefore = namedThreadsCpuSeconds ("llvmpipe", true);
         const auto framesBefore = Access::shaderBackground (*main).getFramesDrawn();
+        const auto plasmasBefore = Access::shaderBackground (*main).getPlasmasDrawn();
         int ticks = 0;
 
         // The frame counter publishes the ticks of each second.
@@ -334,6 +338,7 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         const auto gl = namedThreadsCpuSeconds ("OpenGL Renderer") - glBefore;
         const auto raster = namedThreadsCpuSeconds ("llvmpipe", true) - rasterBefore;
         const auto frames = Access::shaderBackground (*main).getFramesDrawn() - framesBefore;
+        const auto plasmas = Access::shaderBackground (*main).getPlasmasDrawn() - plasmasBefore;
 
         state.SetIterationTime (ticks > 0 ? cpu / ticks : cpu);
         state.counters["ticks"] = ticks;
@@ -345,6 +350,8 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         state.counters["msgDelayWorst_ms"] = delayed->worst.load();
         state.counters["glCoreShare"] = gl / 10.0;
         state.counters["glFrames"] = frames;
+        state.counters["glPlasmas"] = plasmas;
+        state.counters["rasterCoreShare"] = raster / 10.0;
         state.counters["glThreadPerFrame_us"] = frames > 0 ? gl / frames * 1.0e6 : 0.0;
         state.counters["rasterPerFrame_us"] = frames > 0 ? raster / frames * 1.0e6 : 0.0;
         state.counters["paintsPerTick"] = ticks > 0 ? meter.paints.load() / (double) ticks : 0.0;
@@ -356,6 +363,6 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         main = nullptr;
     }
 }
-BENCHMARK (MainComponentTickOnDisplay)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (1)->Arg (1)->Arg (0)->Arg (2);
+BENCHMARK (MainComponentTickOnDisplay)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (1)->Arg (1)->Arg (0)->Arg (2)->Arg (3);
 
 } // namespace

@@ -99,6 +99,17 @@ namespace
 {
 // The square from -1 to 1 as a four-vertex triangle strip.
 constexpr float kQuad[] = { -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f };
+
+// Copies the plasma's buffer over the window, its texel centres on every other device pixel.
+constexpr const char* kCopyFragmentShader = R"(#version 120
+uniform sampler2D image;
+uniform vec2 imageScale;
+
+void main()
+{
+    gl_FragColor = vec4 (texture2D (image, gl_FragCoord.xy * imageScale).rgb, 1.0);
+}
+)";
 } // namespace
 
 //==============================================================================
@@ -119,10 +130,19 @@ ShaderBackground::~ShaderBackground()
 
 void ShaderBackground::attachTo (juce::Component& target)
 {
-    context.detach();
+    detach();
     targetComponent = &target;
     context.setRenderer (this);
     context.attachTo (target);
+}
+
+void ShaderBackground::detach()
+{
+    auto* target = targetComponent;
+    context.detach();
+
+    if (target != nullptr)
+        target->repaint();
 }
 
 void ShaderBackground::setCircles (std::vector<Circle> newCircles)
@@ -153,7 +173,15 @@ void ShaderBackground::setClipArea (juce::Rectangle<int> area)
 
 void ShaderBackground::triggerRepaint()
 {
-    context.triggerRepaint();
+    plasmaWanted = true;
+
+    // Queued work runs on the render thread before it takes the message thread's lock for the
+    // frame, so the plasma is drawn and finished without holding up the message thread. The
+    // context has a frame to run it in only while the target holds the context's image.
+    if (targetComponent != nullptr && targetComponent->getCachedComponentImage() != nullptr)
+        context.executeOnGLThread ([this] (juce::OpenGLContext&) { drawRequestedPlasma(); }, false);
+    else
+        context.triggerRepaint();
 }
 
 //==============================================================================
@@ -221,6 +249,8 @@ ShaderBackground::Program ShaderBackground::buildProgram (const juce::String& ve
     program.centre = glGetUniformLocation (id, "circleCentre");
     program.radius = glGetUniformLocation (id, "circleRadius");
     program.tint = glGetUniformLocation (id, "tint");
+    program.image = glGetUniformLocation (id, "image");
+    program.imageScale = glGetUniformLocation (id, "imageScale");
     program.shaders = std::move (shaders);
     return program;
 }
@@ -233,6 +263,11 @@ void ShaderBackground::newOpenGLContextCreated()
         const ScopedDriverReportsPaused paused;
         backgroundProgram = buildProgram (sources.plasmaVertex, sources.plasmaFragment, "plasma", backgroundFailureLogged);
         circleProgram = buildProgram (sources.haloVertex, sources.haloFragment, "halo", circleFailureLogged);
+    }
+
+    {
+        const ScopedDriverReportsPaused paused;
+        copyProgram = buildProgram (sources.plasmaVertex, kCopyFragmentShader, "copy", copyFailureLogged);
     }
 
     glGenBuffers (1, &quadBuffer);
@@ -254,8 +289,12 @@ void ShaderBackground::openGLContextClosing()
         glDeleteBuffers (1, &quadBuffer);
 
     quadBuffer = 0;
+    plasmaBuffer.release();
+    plasmaCurrent = false;
+    deviceWidth = deviceHeight = 0;
     backgroundProgram = {};
     circleProgram = {};
+    copyProgram = {};
 }
 
 void ShaderBackground::drawQuad (const Program& program)
@@ -274,6 +313,78 @@ void ShaderBackground::drawQuad (const Program& program)
     glBindBuffer (GL_ARRAY_BUFFER, 0);
 }
 
+double ShaderBackground::elapsedSeconds() const
+{
+    return clock.nowMs() / 1000.0 - startSeconds;
+}
+
+void ShaderBackground::drawRequestedPlasma()
+{
+    using namespace juce::gl;
+
+    // Several requests before one frame draw the plasma once; before the first frame the size is
+    // not known yet and the frame draws it.
+    if (deviceWidth <= 0 || backgroundProgram.shaders == nullptr || ! plasmaWanted.exchange (false))
+        return;
+
+    if (drawPlasmaIntoBuffer (elapsedSeconds()))
+        glFinish();
+}
+
+bool ShaderBackground::drawPlasmaIntoBuffer (double elapsed)
+{
+    using namespace juce::gl;
+
+    const auto width = (deviceWidth + kPlasmaDownscale - 1) / kPlasmaDownscale;
+    const auto height = (deviceHeight + kPlasmaDownscale - 1) / kPlasmaDownscale;
+
+    if (copyProgram.shaders == nullptr)
+        return false;
+
+    if (plasmaBuffer.getWidth() != width || plasmaBuffer.getHeight() != height || ! plasmaBuffer.isValid())
+    {
+        if (! plasmaBuffer.initialise (context, width, height))
+        {
+            plasmaBuffer.release();
+            return false;
+        }
+    }
+
+    const auto frame = frameGeometry (width, height, 1.0, elapsed, {});
+
+    plasmaBuffer.makeCurrentRenderingTarget();
+    glViewport (0, 0, width, height);
+    glDisable (GL_SCISSOR_TEST);
+    glDisable (GL_BLEND);
+    backgroundProgram.shaders->use();
+    glUniform2f (backgroundProgram.resolution, frame.width, frame.height);
+    glUniform1f (backgroundProgram.time, frame.time);
+    drawQuad (backgroundProgram);
+    glUseProgram (0);
+    plasmaBuffer.releaseAsRenderingTarget();
+    glViewport (0, 0, deviceWidth, deviceHeight);
+
+    plasmaSeconds = elapsed;
+    plasmaCurrent = true;
+    ++plasmasDrawn;
+    return true;
+}
+
+void ShaderBackground::drawPlasmaBuffer()
+{
+    using namespace juce::gl;
+
+    const auto scale = (float) kPlasmaDownscale;
+    glActiveTexture (GL_TEXTURE0);
+    glBindTexture (GL_TEXTURE_2D, plasmaBuffer.getTextureID());
+    copyProgram.shaders->use();
+    glUniform1i (copyProgram.image, 0);
+    glUniform2f (copyProgram.imageScale, 1.0f / ((float) plasmaBuffer.getWidth() * scale),
+                 1.0f / ((float) plasmaBuffer.getHeight() * scale));
+    drawQuad (copyProgram);
+    glBindTexture (GL_TEXTURE_2D, 0);
+}
+
 void ShaderBackground::renderOpenGL()
 {
     using namespace juce::gl;
@@ -290,6 +401,13 @@ void ShaderBackground::renderOpenGL()
         GLint viewport[4] = {};
         glGetIntegerv (GL_VIEWPORT, viewport);
 
+        if (viewport[2] != deviceWidth || viewport[3] != deviceHeight)
+        {
+            deviceWidth = viewport[2];
+            deviceHeight = viewport[3];
+            plasmaCurrent = false;
+        }
+
         juce::Rectangle<int> clip;
 
         {
@@ -298,13 +416,28 @@ void ShaderBackground::renderOpenGL()
             clip = clipArea;
         }
 
-        const auto scale = context.getRenderingScale();
-        const auto frame = frameGeometry (viewport[2], viewport[3], scale, clock.nowMs() / 1000.0 - startSeconds, clip);
+        // A new size, or a request that came too late for its own work: the plasma is drawn here.
+        if (! plasmaCurrent || plasmaWanted.exchange (false))
+            plasmaCurrent = drawPlasmaIntoBuffer (elapsedSeconds());
 
-        backgroundProgram.shaders->use();
-        glUniform2f (backgroundProgram.resolution, frame.width, frame.height);
-        glUniform1f (backgroundProgram.time, frame.time);
-        drawQuad (backgroundProgram);
+        const auto scale = context.getRenderingScale();
+
+        if (plasmaCurrent)
+        {
+            drawPlasmaBuffer();
+        }
+        else
+        {
+            // Without a buffer the plasma is drawn straight into the window, every frame.
+            plasmaSeconds = elapsedSeconds();
+            const auto frame = frameGeometry (deviceWidth, deviceHeight, scale, plasmaSeconds, {});
+            backgroundProgram.shaders->use();
+            glUniform2f (backgroundProgram.resolution, frame.width, frame.height);
+            glUniform1f (backgroundProgram.time, frame.time);
+            drawQuad (backgroundProgram);
+        }
+
+        const auto frame = frameGeometry (deviceWidth, deviceHeight, scale, plasmaSeconds, clip);
 
         if (circleProgram.shaders != nullptr && ! frameCircles.empty())
         {

@@ -17,8 +17,11 @@
     calls it on its OpenGL render thread and paints the target's widgets over the result.
 
     The message thread sets the halos and the area they are confined to; the render thread
-    copies both once per frame under a lock that no other code takes. Frames are drawn only when
-    the owner asks for one (triggerRepaint) or the target repaints.
+    copies both once per frame under a lock that no other code takes. The plasma is drawn only
+    when the owner asks for a frame (triggerRepaint), at half resolution into a frame buffer of
+    its own and before the framework takes the message thread's lock for the frame; every frame,
+    also one begun because a widget of the target repaints, copies that buffer to the window and
+    draws the halos over it.
 */
 class ShaderBackground : private juce::OpenGLRenderer
 {
@@ -76,6 +79,13 @@ public:
         the drawing size. Message thread. */
     void attachTo (juce::Component& target);
 
+    /** Detaches the context; the target then paints itself again. Message thread. */
+    void detach();
+
+    /** True while the context draws on the showing target, under the target's own paint.
+        Message thread. */
+    bool isAttached() const noexcept { return context.isAttached(); }
+
     /** Replaces the halos, drawn in list order. Circles with a coordinate or radius that is not
         finite, or a negative radius, are left out (the first time with a log line). Message
         thread; holds the lock only to move the list in.
@@ -86,7 +96,7 @@ public:
         Message thread. */
     void setClipArea (juce::Rectangle<int> area);
 
-    /** Asks the context for one new frame. Message thread. */
+    /** Asks for one new frame with the plasma drawn anew. Message thread. */
     void triggerRepaint();
 
     /** Called on the OpenGL thread after each frame's plasma and halos are drawn, before the
@@ -97,6 +107,12 @@ public:
 
     /** Frames drawn since construction, for measuring what each one costs. Any thread. */
     int getFramesDrawn() const noexcept { return framesDrawn.load(); }
+
+    /** Times the plasma was drawn since construction (at most once per request). Any thread. */
+    int getPlasmasDrawn() const noexcept { return plasmasDrawn.load(); }
+
+    /** The plasma's buffer is this many times smaller than the window on each side. */
+    static constexpr int kPlasmaDownscale = 2;
 
     //==============================================================================
     /** What a frame draws with, in device pixels with y upwards. */
@@ -141,6 +157,8 @@ private:
         GLint centre = -1;
         GLint radius = -1;
         GLint tint = -1;
+        GLint image = -1;
+        GLint imageScale = -1;
     };
 
     void newOpenGLContextCreated() override;
@@ -150,6 +168,10 @@ private:
     Program buildProgram (const juce::String& vertex, const juce::String& fragment, const char* name,
                           std::atomic<bool>& failureLogged);
     void drawQuad (const Program& program);
+    void drawRequestedPlasma();
+    bool drawPlasmaIntoBuffer (double elapsedSeconds);
+    void drawPlasmaBuffer();
+    double elapsedSeconds() const;
 
     bramble::UiClock& clock;
     const ShaderSources sources;
@@ -160,11 +182,21 @@ private:
     // OpenGL thread.
     Program backgroundProgram;
     Program circleProgram;
+    Program copyProgram;
     GLuint quadBuffer = 0;
+    juce::OpenGLFrameBuffer plasmaBuffer;
+    int deviceWidth = 0, deviceHeight = 0;
+    bool plasmaCurrent = false;
+    double plasmaSeconds = 0.0;
     std::vector<Circle> frameCircles;
     std::atomic<bool> backgroundFailureLogged { false };
     std::atomic<bool> circleFailureLogged { false };
+    std::atomic<bool> copyFailureLogged { false };
     std::atomic<int> framesDrawn { 0 };
+    std::atomic<int> plasmasDrawn { 0 };
+
+    // Set by a request, cleared by the render thread when it draws the plasma.
+    std::atomic<bool> plasmaWanted { false };
 
     const double startSeconds;
 

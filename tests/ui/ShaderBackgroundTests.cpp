@@ -200,6 +200,26 @@ public:
             }
         }
 
+        return latestFrame();
+    }
+
+    /** The first frame drawn after cause() ran, or an empty one when none came. */
+    Frame frameAfter (const std::function<void()>& cause)
+    {
+        const auto before = frames.load();
+        cause();
+
+        if (! pumpUntil ([&] { return frames.load() > before; }))
+        {
+            ADD_FAILURE() << "no frame was drawn";
+            return {};
+        }
+
+        return latestFrame();
+    }
+
+    Frame latestFrame()
+    {
         const std::lock_guard<std::mutex> guard (frameLock);
         return latest;
     }
@@ -462,6 +482,35 @@ TEST (ShaderBackgroundOnDisplay, FramesMatchBothFormulas)
         EXPECT_TRUE (matches (frame, referenceFrame (w, h, c.scale, c.time, c.circles, c.clip), w, h));
         bramble::test::saveSnapshot (frame.toImage(), juce::String ("background-") + c.name);
     }
+}
+
+TEST (ShaderBackgroundOnDisplay, RepaintsOfTheTargetKeepThePlasmaAndMoveTheHalos)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "OpenGL needs an X server";
+
+    constexpr int kWidth = 240, kHeight = 160;
+    const auto tint = juce::Colour (0xffe04a4a);
+    const std::vector<Circle> moved = { { 170, 70, 30, tint } };
+
+    SetClock clock;
+    BackgroundWindow window (kWidth, kHeight, clock);
+    window.background->setCircles ({ { 60, 80, 30, tint } });
+    window.freshFrame();
+
+    // A frame begun by a widget's repaint copies the plasma drawn for the last request (and the
+    // halos' time with it), with the halos where they are now.
+    clock.setSeconds (5.0);
+    window.background->setCircles (moved);
+    const auto plasmas = window.background->getPlasmasDrawn();
+    const auto repainted = window.frameAfter ([&] { window.target.repaint (10, 10, 20, 20); });
+    EXPECT_EQ (window.background->getPlasmasDrawn(), plasmas);
+    EXPECT_TRUE (matches (repainted, referenceFrame (kWidth, kHeight, 1.0, 0.0, moved), kWidth, kHeight));
+
+    // Each request draws the plasma once, at the time it is drawn.
+    const auto requested = window.freshFrame();
+    EXPECT_EQ (window.background->getPlasmasDrawn(), plasmas + 2);
+    EXPECT_TRUE (matches (requested, referenceFrame (kWidth, kHeight, 1.0, 5.0, moved), kWidth, kHeight));
 }
 
 TEST (ShaderBackgroundOnDisplay, PictureRepeatsAfterTwentyPiSeconds)
