@@ -64,12 +64,18 @@ band_shown() {
     return 0
 }
 
+# The brightest grey (0-255) there: the name's letters are light, the animated background behind
+# them stays dark.
+logo_name_brightest() {
+    convert "$1" -crop "200x32+70+14" +repage -colorspace Gray -format "%[fx:int(maxima*255)]" info:
+}
+
 logo_name_shown() {
-    [ "$(logo_name_colours "$1")" -gt 8 ]
+    [ "$(logo_name_colours "$1")" -gt 8 ] && [ "$(logo_name_brightest "$1")" -gt 200 ]
 }
 
 logo_name_gone() {
-    [ "$(logo_name_colours "$1")" -le 2 ]
+    [ "$(logo_name_brightest "$1")" -lt 150 ]
 }
 
 case "$scenario" in
