@@ -33,6 +33,14 @@ pixel() {
     convert "$1" -crop "1x1+$2+$3" -format "%[hex:p{0,0}]" info:
 }
 
+# The main component's own background: the flat colour, or the animated background's dark blue
+# (blue above red and at least green, no channel past 0x80), never black or what a splash left.
+is_background() {
+    [ "$1" = "$background" ] && return 0
+    local r=$((16#${1:0:2})) g=$((16#${1:2:2})) b=$((16#${1:4:2}))
+    [ "$b" -gt $((r + 2)) ] && [ "$b" -ge "$g" ] && [ "$b" -le 128 ] && [ "$r" -le 128 ] && [ "$g" -le 128 ]
+}
+
 # The value stored under $1 in the settings file, or nothing.
 stored() {
     xmllint --xpath "string(/PROPERTIES/VALUE[@name='$1']/@val)" "$settings_file" 2> /dev/null || true
@@ -121,7 +129,7 @@ case "$scenario" in
             for point in "4 600" "975 600" "970 40" "4 700" "490 755" "970 745"; do
                 read -r px py <<< "$point"
                 colour=$(pixel "$capture" $((x + px)) $((y + py)))
-                [ "$colour" = "$background" ] || wrong="$wrong $px,$py:$colour"
+                is_background "$colour" || wrong="$wrong $px,$py:$colour"
             done
             [ -z "$wrong" ] && break
             sleep 0.5
