@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/DesktopOpener.h"
 #include "projects/AbletonExport.h"
+#include "projects/DurableFile.h"
 #include "projects/EngineSession.h"
 #include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
@@ -178,6 +179,40 @@ TEST (MainComponentSaveFlows, ASilentSaveThatFailsKeepsTheProjectAndDropsTheCont
     EXPECT_TRUE (Access::inScratchContext (*h));
     EXPECT_TRUE (mark.lines().joinIntoString ("\n").contains ("Save failed: "));
     EXPECT_EQ (Access::messageBox (*h), nullptr);
+}
+
+TEST (MainComponentSaveFlows, ASaveWhoseLiveSetCannotBeWrittenSaysSoAndStillSavesTheProject)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    Access::projectDirty (*h) = true;
+
+    // A folder holding a file where the Live set goes: its temporary file cannot be renamed there.
+    const auto folder = library().getChildFile ("Jam");
+    const auto liveSet = bramble::AbletonExport::liveSetFileFor (folder);
+    liveSet.getChildFile ("keep").create();
+
+    const LogMark mark;
+    int continued = 0;
+    Access::saveProjectToDirectory (
+        *h, folder, [&continued] { ++continued; }, false);
+
+    EXPECT_TRUE (mark.contains ("Live set not written for " + folder.getFullPathName()));
+    EXPECT_TRUE (mark.contains ("Saved 1 loop(s) to " + folder.getFullPathName()));
+    EXPECT_EQ (continued, 1);
+    EXPECT_EQ (Access::messageBox (*h), nullptr);
+    EXPECT_FALSE (Access::projectDirty (*h));
+    EXPECT_EQ (Access::currentProjectFile (*h), folder.getChildFile ("project.xml"));
+    EXPECT_EQ (lengthInProject (folder), kLoopSamples);
+    EXPECT_TRUE (liveSet.getChildFile ("keep").existsAsFile());
+
+    juce::StringArray leftovers;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (bramble::DurableFile::isTemporaryFileName (entry.getFile().getFileName()))
+            leftovers.add (entry.getFile().getFileName());
+
+    EXPECT_TRUE (leftovers.isEmpty()) << leftovers.joinIntoString (", ");
 }
 
 TEST (MainComponentSaveFlows, ScratchWritesGoThroughASiblingFolderAndLeaveNone)
