@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -319,6 +321,7 @@ TEST (MainComponentSaveFlows, TheAutosaveTickWritesOnlyWhatHasUnsavedLoops)
 
         Access::projectDirty (*h) = c.dirty;
         Access::periodicAutosaveTick (*h);
+        Access::finishBackgroundSave (*h);
 
         EXPECT_EQ (Access::scratchDirectory (*h).getChildFile ("project.xml").existsAsFile(), c.scratchWritten) << c.name;
         EXPECT_EQ (h.recoveryCopy().getChildFile ("project.xml").existsAsFile(), c.copyWritten) << c.name;
@@ -335,6 +338,106 @@ TEST (MainComponentSaveFlows, TheAutosaveTickWritesOnlyWhatHasUnsavedLoops)
             EXPECT_EQ (settings().getValue ("recoveryTargetLoop"), Access::currentProjectFile (*h).getFullPathName());
             EXPECT_GT (settings().getValue ("recoveryWrittenAtMs").getLargeIntValue(), 0);
         }
+    }
+}
+
+/** Holds the writer thread at a save step until released, counting the writes that reach it. */
+struct HeldStep
+{
+    explicit HeldStep (const juce::String& stepToHold) : held (stepToHold) {}
+
+    void operator() (const juce::String& step)
+    {
+        if (step != held)
+            return;
+
+        ++reached;
+        entered.signal();
+        release.wait();
+    }
+
+    juce::String held;
+    std::atomic<int> reached { 0 };
+    juce::WaitableEvent entered, release { true };
+};
+
+TEST (MainComponentSaveFlows, TheTickWritesInTheBackgroundOneAtATimeAndNamesTheCopyOnlyOnceItIsInPlace)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    const auto folder = h.inNamedProject ("Jam");
+    Access::projectDirty (*h) = true;
+
+    // The last step of the copy's write, before the swap puts it in place.
+    auto hold = std::make_shared<HeldStep> ("removed stale files");
+    Access::backgroundSaveStep (*h) = [hold] (const juce::String& step) { (*hold) (step); };
+
+    Access::periodicAutosaveTick (*h);
+    hold->entered.wait();
+
+    EXPECT_TRUE (Access::backgroundSaveBusy (*h));
+    EXPECT_TRUE (bramble::ScratchFolderSwap::newFolderFor (h.recoveryCopy()).isDirectory());
+    EXPECT_FALSE (h.recoveryCopy().exists());
+    EXPECT_FALSE (settings().containsKey ("recoveryTargetLoop")) << "the keys wait for the swap";
+
+    Access::periodicAutosaveTick (*h);
+    hold->release.signal();
+
+    for (int i = 0; i < 500 && Access::backgroundSaveBusy (*h); ++i)
+        pump (10);
+
+    EXPECT_FALSE (Access::backgroundSaveBusy (*h));
+    EXPECT_EQ (hold->reached.load(), 1) << "the tick during the write started none";
+    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (h.recoveryCopy()));
+    EXPECT_FALSE (bramble::ScratchFolderSwap::newFolderFor (h.recoveryCopy()).exists());
+    EXPECT_EQ (settings().getValue ("recoveryTargetLoop"), folder.getChildFile ("project.xml").getFullPathName());
+    EXPECT_TRUE (Access::projectDirty (*h));
+
+    // The next tick writes again; the component going away first waits for that write and names it.
+    hold->release.reset();
+    settings().removeValue ("recoveryTargetLoop");
+    Access::periodicAutosaveTick (*h);
+    hold->entered.wait();
+
+    std::thread releaser ([hold] {
+        juce::Thread::sleep (50);
+        hold->release.signal();
+    });
+    h.main.reset();
+    releaser.join();
+
+    EXPECT_EQ (hold->reached.load(), 2);
+    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (h.recoveryCopy()));
+    EXPECT_EQ (settings().getValue ("recoveryTargetLoop"), folder.getChildFile ("project.xml").getFullPathName());
+}
+
+TEST (MainComponentSaveFlows, AChangeDuringTheScratchWriteKeepsTheProjectDirtyForTheNextTick)
+{
+    for (const bool changed : { false, true })
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+        h.inScratch();
+        Access::scratchDirectory (*h).deleteRecursively();
+        Access::projectDirty (*h) = true;
+
+        auto hold = std::make_shared<HeldStep> ("removed stale files");
+        Access::backgroundSaveStep (*h) = [hold] (const juce::String& step) { (*hold) (step); };
+
+        Access::periodicAutosaveTick (*h);
+        hold->entered.wait();
+
+        if (changed)
+            Access::projectDirty (*h) = true;
+
+        hold->release.signal();
+        Access::finishBackgroundSave (*h);
+
+        EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (Access::scratchDirectory (*h))) << changed;
+        EXPECT_EQ (lengthInProject (Access::scratchDirectory (*h)), kLoopSamples) << changed;
+        EXPECT_EQ (Access::projectDirty (*h), changed);
+        EXPECT_TRUE (Access::inScratchContext (*h));
+        EXPECT_EQ (settings().getValue ("lastProjectFile"), Access::scratchDirectory (*h).getChildFile ("project.xml").getFullPathName());
     }
 }
 
@@ -432,6 +535,7 @@ TEST (MainComponentSaveFlows, ACopyThatDoesNotApplyIsDroppedWithoutAQuestion)
         {
             Access::projectDirty (*h) = true;
             Access::periodicAutosaveTick (*h);
+            Access::finishBackgroundSave (*h);
             ASSERT_TRUE (h.recoveryCopy().isDirectory()) << c.name;
         }
 
@@ -811,6 +915,7 @@ TEST (MainComponentSaveFlowsOnDisplay, EveryQuestionIgnoresLettersAndGivesTheSaf
         // Every case starts with a recovery copy that belongs to the named project.
         Access::projectDirty (*h) = true;
         Access::periodicAutosaveTick (*h);
+        Access::finishBackgroundSave (*h);
         settings().setValue ("recoveryWrittenAtMs", juce::String (juce::Time::currentTimeMillis() + 60000));
 
         if (c.question == Question::keepScratch)
