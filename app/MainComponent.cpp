@@ -33,6 +33,8 @@ MainComponent::MainComponent (LoopEngine& engineToUse, AudioBackend& backendToUs
 
 MainComponent::~MainComponent()
 {
+    finishBackgroundSave();
+
     for (auto* window : { &settingsWindow, &controlsWindow })
     {
         if (auto* open = window->getComponent())

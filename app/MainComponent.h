@@ -12,6 +12,7 @@
 #include "panels/PadTouchCalibration.h"
 #include "panels/PopupLearn.h"
 #include "panels/TempoSettings.h"
+#include "projects/BackgroundWriter.h"
 #include "projects/ProjectPersistence.h"
 #include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
@@ -537,6 +538,12 @@ private:
     void importChosenZip (const juce::URL& chosen, bool loadAfterImport);
     void exportSnapshotToLibrary();
     void exportSnapshotNamed (const juce::String& typed);
+    void adoptSavedProject (const juce::File& folder, const bramble::ProjectPersistence::SaveResult& result);
+    void finishBackgroundSave();
+
+    // The autosave tick's folder writes; each step of one is reported on the writer thread.
+    bramble::BackgroundWriter backgroundSave;
+    bramble::ProjectPersistence::SaveStepHook backgroundSaveStep;
 
     // Popups (MainComponentPopups.cpp)
     void initPopupControls();

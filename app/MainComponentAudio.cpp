@@ -341,7 +341,9 @@ void MainComponent::handleAppSuspended()
     if (! backend.hasDeviceControls())
         return;
 
+    // The tick's write ends before the device closes.
     periodicAutosaveTick();
+    finishBackgroundSave();
 
     if (backend.getCurrentDeviceName().isEmpty())
         return;

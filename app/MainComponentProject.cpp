@@ -44,6 +44,7 @@ void MainComponent::loadProjectFromFile (const juce::File& projectXml, bool make
 {
     namespace PP = bramble::ProjectPersistence;
 
+    finishBackgroundSave();
     appendLog ("Loading project: " + projectXml.getFullPathName());
 
     const auto metadata = PP::loadProjectMetadata (projectXml, kDefaultTrackCount);

@@ -39,6 +39,35 @@ bramble::ScratchFolderSwap folderSwap()
     return bramble::ScratchFolderSwap (bramble::AppDataFolder::get());
 }
 
+/** Writes a snapshot as the project in folder. A program-owned folder is written whole beside
+    itself, then swapped in. Any thread, one write of a folder at a time.
+*/
+bramble::ProjectPersistence::SaveResult writeProjectFolder (const bramble::ProjectPersistence::ProjectSnapshot& snapshot,
+                                                            const juce::File& folder, bool wholeFolder,
+                                                            const bramble::ProjectPersistence::SaveStepHook& onStep = {})
+{
+    if (! wholeFolder)
+        return bramble::ProjectPersistence::saveProject (snapshot, folder, folder, onStep);
+
+    bramble::ProjectPersistence::SaveResult result;
+    const auto swapped = folderSwap().writeAndSwap (folder, [&] (const juce::File& fresh) {
+        result = bramble::ProjectPersistence::saveProject (snapshot, fresh, folder, onStep);
+        return result.ok ? juce::Result::ok() : juce::Result::fail (result.error);
+    });
+
+    if (swapped.failed())
+    {
+        result.ok = false;
+        result.error = swapped.getErrorMessage();
+    }
+    else
+    {
+        result.projectFile = folder.getChildFile (kProjectFileName);
+    }
+
+    return result;
+}
+
 juce::File recoveryCopyIn (const juce::File& recoveryFolder)
 {
     return recoveryFolder.getChildFile ("snapshot");
@@ -272,31 +301,10 @@ void MainComponent::overwriteCurrentProject (std::function<void()> then)
 void MainComponent::saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
                                             std::function<void (const juce::String&)> onFailure)
 {
-    const auto snapshot = createProjectSnapshot();
-    bramble::ProjectPersistence::SaveResult result;
+    finishBackgroundSave();
 
-    if (folder == scratchDirectory())
-    {
-        // The scratch folder belongs to the program: it is written whole beside itself, then swapped.
-        const auto swapped = folderSwap().writeAndSwap (folder, [&] (const juce::File& fresh) {
-            result = bramble::ProjectPersistence::saveProject (snapshot, fresh, folder);
-            return result.ok ? juce::Result::ok() : juce::Result::fail (result.error);
-        });
-
-        if (swapped.failed())
-        {
-            result.ok = false;
-            result.error = swapped.getErrorMessage();
-        }
-        else
-        {
-            result.projectFile = folder.getChildFile (kProjectFileName);
-        }
-    }
-    else
-    {
-        result = bramble::ProjectPersistence::saveProject (snapshot, folder, folder);
-    }
+    // The scratch folder belongs to the program: it is written whole beside itself, then swapped.
+    const auto result = writeProjectFolder (createProjectSnapshot(), folder, folder == scratchDirectory());
 
     if (! result.ok)
     {
@@ -310,13 +318,8 @@ void MainComponent::saveProjectToDirectory (const juce::File& folder, std::funct
         return;
     }
 
-    if (! result.liveSetWritten)
-        appendLog ("Live set not written for " + folder.getFullPathName());
-
-    currentProjectFile = result.projectFile;
-    AppSettings::get().setValue ("lastProjectFile", currentProjectFile.getFullPathName());
     projectDirty = false;
-    updateProjectLabel();
+    adoptSavedProject (folder, result);
 
     if (! silent)
     {
@@ -326,6 +329,21 @@ void MainComponent::saveProjectToDirectory (const juce::File& folder, std::funct
 
     if (then != nullptr)
         then();
+}
+
+void MainComponent::adoptSavedProject (const juce::File& folder, const bramble::ProjectPersistence::SaveResult& result)
+{
+    if (! result.liveSetWritten)
+        appendLog ("Live set not written for " + folder.getFullPathName());
+
+    currentProjectFile = result.projectFile;
+    AppSettings::get().setValue ("lastProjectFile", currentProjectFile.getFullPathName());
+    updateProjectLabel();
+}
+
+void MainComponent::finishBackgroundSave()
+{
+    backgroundSave.finish();
 }
 
 void MainComponent::renameCurrentProject()
@@ -350,6 +368,8 @@ void MainComponent::renameProjectFolder (const juce::File& folder, const juce::S
 {
     if (name.isEmpty() || name == oldName)
         return;
+
+    finishBackgroundSave();
 
     const auto target = folder.getSiblingFile (name);
 
@@ -395,8 +415,9 @@ void MainComponent::startScratchAutosave()
 
 void MainComponent::periodicAutosaveTick()
 {
-    // Both halves need unsaved changes: an idle tick stops here.
-    if (backend.hostOwnsPersistence() || ! projectDirty)
+    // Both halves need unsaved changes: an idle tick stops here, and so does one that finds the
+    // last tick's write still running.
+    if (backend.hostOwnsPersistence() || ! projectDirty || backgroundSave.isBusy())
         return;
 
     if (inScratchContext())
@@ -407,34 +428,56 @@ void MainComponent::periodicAutosaveTick()
 
 void MainComponent::autosaveScratchIfNeeded()
 {
-    if (inScratchContext() && projectDirty && sessionHasLoops())
-        saveProjectToDirectory (scratchDirectory(), {}, true);
+    if (! inScratchContext() || ! projectDirty || ! sessionHasLoops() || backgroundSave.isBusy())
+        return;
+
+    // The snapshot is taken here and written on the writer thread. A change made meanwhile marks
+    // the project dirty again, and a failed write leaves it dirty for the next tick.
+    auto snapshot = std::make_shared<const bramble::ProjectPersistence::ProjectSnapshot> (createProjectSnapshot());
+    const auto folder = scratchDirectory();
+    projectDirty = false;
+
+    backgroundSave.start ([snapshot, folder, step = backgroundSaveStep] { return writeProjectFolder (*snapshot, folder, true, step); },
+                          [this, folder] (const bramble::ProjectPersistence::SaveResult& result) {
+                              if (result.ok)
+                              {
+                                  adoptSavedProject (folder, result);
+                                  return;
+                              }
+
+                              appendLog ("Save failed: " + result.error);
+                              markProjectDirty();
+                          });
 }
 
 void MainComponent::writeRecoverySnapshot()
 {
-    if (inScratchContext() || currentProjectFile == juce::File() || ! projectDirty || ! sessionHasLoops())
+    if (inScratchContext() || currentProjectFile == juce::File() || ! projectDirty || ! sessionHasLoops() || backgroundSave.isBusy())
         return;
 
-    const auto snapshot = createProjectSnapshot();
+    auto snapshot = std::make_shared<const bramble::ProjectPersistence::ProjectSnapshot> (createProjectSnapshot());
     const auto copy = recoveryCopyIn (recoveryDirectory());
-    copy.getParentDirectory().createDirectory();
+    const auto target = currentProjectFile.getFullPathName();
 
-    const auto written = folderSwap().writeAndSwap (copy, [&] (const juce::File& fresh) {
-        const auto result = bramble::ProjectPersistence::saveProject (snapshot, fresh, copy);
-        return result.ok ? juce::Result::ok() : juce::Result::fail (result.error);
-    });
+    // The keys name the copy only once it is swapped into place.
+    backgroundSave.start (
+        [snapshot, copy, step = backgroundSaveStep] {
+            copy.getParentDirectory().createDirectory();
+            return writeProjectFolder (*snapshot, copy, true, step);
+        },
+        [target] (const bramble::ProjectPersistence::SaveResult& result) {
+            if (! result.ok)
+                return;
 
-    if (written.failed())
-        return;
-
-    auto& settings = AppSettings::get();
-    settings.setValue ("recoveryTargetLoop", currentProjectFile.getFullPathName());
-    settings.setValue ("recoveryWrittenAtMs", juce::String (juce::Time::currentTimeMillis()));
+            auto& settings = AppSettings::get();
+            settings.setValue ("recoveryTargetLoop", target);
+            settings.setValue ("recoveryWrittenAtMs", juce::String (juce::Time::currentTimeMillis()));
+        });
 }
 
 void MainComponent::clearRecovery()
 {
+    finishBackgroundSave();
     const auto folder = recoveryDirectory();
     folderSwap().remove (recoveryCopyIn (folder));
     folder.deleteRecursively();
@@ -528,6 +571,7 @@ void MainComponent::attemptAutoLoadLastProject()
 
 void MainComponent::enterFreshScratch()
 {
+    finishBackgroundSave();
     engine.stopAllTracksImmediate();
     setLoopTrackCount (2, LoopsOnRemoval::discard);
     engine.clearAllTracksUnderLock();
@@ -555,6 +599,7 @@ void MainComponent::showCleanProject (const juce::String& logLine)
 
 void MainComponent::startNewProject()
 {
+    finishBackgroundSave();
     engine.stopAllTracksImmediate();
     setLoopTrackCount (2, LoopsOnRemoval::discard);
     engine.clearAllTracksUnderLock();

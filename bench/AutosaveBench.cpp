@@ -11,7 +11,9 @@
 
 // One autosave tick of a changed scratch project (snapshot, whole-folder write beside the scratch
 // folder, swap) over 16 tracks of stereo: at most 1.0 s on the message thread at 60 s a track, and
-// reported at 600 s a track (about 2.8 GB a tick) when the disk has room for both folders. A tick
+// reported at 600 s a track (about 2.8 GB a tick) when the disk has room for both folders. The
+// time is the message thread's (the snapshot); write_ms is the write and swap on the writer
+// thread, waited for outside the timing. A tick
 // with nothing to save: at most 10 us. Share of 16 x 60 s, each step on its own: staging the
 // project folder, zipping it, copying the zip to the chosen place.
 
@@ -78,17 +80,25 @@ void autosaveTick (benchmark::State& state, int secondsPerTrack)
     }
 
     LoopedMain h (secondsPerTrack);
+    double writeMs = 0;
 
     for (auto _ : state)
     {
         Access::projectDirty (*h.main) = true;
         Access::periodicAutosaveTick (*h.main);
 
+        state.PauseTiming();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        Access::finishBackgroundSave (*h.main);
+        writeMs += juce::Time::getMillisecondCounterHiRes() - start;
+        state.ResumeTiming();
+
         if (Access::projectDirty (*h.main))
             state.SkipWithError ("the autosave failed");
     }
 
     state.counters["bytes"] = (double) folderBytes;
+    state.counters["write_ms"] = writeMs / (double) state.iterations();
     Access::scratchDirectory (*h.main).deleteRecursively();
 }
 

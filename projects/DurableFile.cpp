@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,13 @@ namespace
 constexpr auto kTemporaryMarker = ".part-";
 constexpr int kMaxNameAttempts = 16;
 constexpr int kStreamBufferBytes = 32768;
+
+/** A name suffix; each thread draws from its own generator, as saves run on more than one. */
+juce::int64 randomSuffix()
+{
+    thread_local std::mt19937_64 generator { std::random_device {}() };
+    return (juce::int64) generator();
+}
 
 juce::Result errnoResult (const juce::String& what)
 {
@@ -52,7 +60,7 @@ std::unique_ptr<juce::FileOutputStream> DurableFile::openStream()
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt)
     {
         const auto candidate = target.getSiblingFile ("." + target.getFileName() + kTemporaryMarker
-                                                      + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+                                                      + juce::String::toHexString (randomSuffix()));
         const auto fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
         if (fd < 0)

@@ -8,6 +8,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace bramble::ProjectPersistence
 {
@@ -15,22 +17,53 @@ namespace bramble::ProjectPersistence
 namespace
 {
 constexpr int kWavBytesPerSample = 3;
+constexpr size_t kWriteBehindBytes = 8 << 20;
 
 /** Hands a stream to a writer that deletes what it is given, while the caller keeps the
-        stream itself to flush it and read its status afterwards.
-    */
+    stream itself to flush it and read its status afterwards. Every few megabytes it has the
+    disk start writing what the file holds so far, so that the sync after the last byte waits
+    for little and the disk works while the samples are converted.
+*/
 class ForwardingStream final : public juce::OutputStream
 {
 public:
-    explicit ForwardingStream (juce::OutputStream& targetStream) : target (targetStream) {}
+    ForwardingStream (juce::OutputStream& targetStream, const juce::File& file)
+        : target (targetStream),
+          fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+
+    ~ForwardingStream() override
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
 
     void flush() override { target.flush(); }
     bool setPosition (juce::int64 newPosition) override { return target.setPosition (newPosition); }
     juce::int64 getPosition() override { return target.getPosition(); }
-    bool write (const void* data, size_t numBytes) override { return target.write (data, numBytes); }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (! target.write (data, numBytes))
+            return false;
+
+        sinceWriteBehind += numBytes;
+
+        if (fd >= 0 && sinceWriteBehind >= kWriteBehindBytes)
+        {
+            // Only starts the writing: the durable sync stays the caller's.
+            ::sync_file_range (fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            sinceWriteBehind = 0;
+        }
+
+        return true;
+    }
 
 private:
     juce::OutputStream& target;
+    const int fd;
+    size_t sinceWriteBehind = 0;
 };
 
 /** The header read back: the channels, the sample count and 24 bits, with the bytes there. */
@@ -52,7 +85,7 @@ bool writeTrackWav (const juce::File& target, const TrackSnapshot& track, double
     if (stream == nullptr)
         return false;
 
-    std::unique_ptr<juce::OutputStream> forward = std::make_unique<ForwardingStream> (*stream);
+    std::unique_ptr<juce::OutputStream> forward = std::make_unique<ForwardingStream> (*stream, file.getTemporaryFile());
 
     if (! writeWavToStream (forward, track.audio, sampleRate))
         return false;

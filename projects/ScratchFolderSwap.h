@@ -14,9 +14,9 @@ namespace bramble
     sibling folder + ".new", then the old folder is renamed to + ".old", the new one into place,
     the parent is synced and the old one deleted. A per-user lock over the program's data folder
     guards the writes, the swaps and the repair, so two running copies never tear a folder; the
-    last complete write wins.
+    last complete write wins. The lock does not keep two threads of one program apart.
 
-    Message thread.
+    One thread at a time: the message thread, or the writer thread of an autosave.
 */
 class ScratchFolderSwap
 {

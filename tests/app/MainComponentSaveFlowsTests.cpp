@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/DesktopOpener.h"
 #include "projects/AbletonExport.h"
+#include "projects/DurableFile.h"
 #include "projects/EngineSession.h"
 #include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -180,6 +183,40 @@ TEST (MainComponentSaveFlows, ASilentSaveThatFailsKeepsTheProjectAndDropsTheCont
     EXPECT_EQ (Access::messageBox (*h), nullptr);
 }
 
+TEST (MainComponentSaveFlows, ASaveWhoseLiveSetCannotBeWrittenSaysSoAndStillSavesTheProject)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    Access::projectDirty (*h) = true;
+
+    // A folder holding a file where the Live set goes: its temporary file cannot be renamed there.
+    const auto folder = library().getChildFile ("Jam");
+    const auto liveSet = bramble::AbletonExport::liveSetFileFor (folder);
+    liveSet.getChildFile ("keep").create();
+
+    const LogMark mark;
+    int continued = 0;
+    Access::saveProjectToDirectory (
+        *h, folder, [&continued] { ++continued; }, false);
+
+    EXPECT_TRUE (mark.contains ("Live set not written for " + folder.getFullPathName()));
+    EXPECT_TRUE (mark.contains ("Saved 1 loop(s) to " + folder.getFullPathName()));
+    EXPECT_EQ (continued, 1);
+    EXPECT_EQ (Access::messageBox (*h), nullptr);
+    EXPECT_FALSE (Access::projectDirty (*h));
+    EXPECT_EQ (Access::currentProjectFile (*h), folder.getChildFile ("project.xml"));
+    EXPECT_EQ (lengthInProject (folder), kLoopSamples);
+    EXPECT_TRUE (liveSet.getChildFile ("keep").existsAsFile());
+
+    juce::StringArray leftovers;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (bramble::DurableFile::isTemporaryFileName (entry.getFile().getFileName()))
+            leftovers.add (entry.getFile().getFileName());
+
+    EXPECT_TRUE (leftovers.isEmpty()) << leftovers.joinIntoString (", ");
+}
+
 TEST (MainComponentSaveFlows, ScratchWritesGoThroughASiblingFolderAndLeaveNone)
 {
     SaveFlowsMain h;
@@ -284,6 +321,7 @@ TEST (MainComponentSaveFlows, TheAutosaveTickWritesOnlyWhatHasUnsavedLoops)
 
         Access::projectDirty (*h) = c.dirty;
         Access::periodicAutosaveTick (*h);
+        Access::finishBackgroundSave (*h);
 
         EXPECT_EQ (Access::scratchDirectory (*h).getChildFile ("project.xml").existsAsFile(), c.scratchWritten) << c.name;
         EXPECT_EQ (h.recoveryCopy().getChildFile ("project.xml").existsAsFile(), c.copyWritten) << c.name;
@@ -300,6 +338,106 @@ TEST (MainComponentSaveFlows, TheAutosaveTickWritesOnlyWhatHasUnsavedLoops)
             EXPECT_EQ (settings().getValue ("recoveryTargetLoop"), Access::currentProjectFile (*h).getFullPathName());
             EXPECT_GT (settings().getValue ("recoveryWrittenAtMs").getLargeIntValue(), 0);
         }
+    }
+}
+
+/** Holds the writer thread at a save step until released, counting the writes that reach it. */
+struct HeldStep
+{
+    explicit HeldStep (const juce::String& stepToHold) : held (stepToHold) {}
+
+    void operator() (const juce::String& step)
+    {
+        if (step != held)
+            return;
+
+        ++reached;
+        entered.signal();
+        release.wait();
+    }
+
+    juce::String held;
+    std::atomic<int> reached { 0 };
+    juce::WaitableEvent entered, release { true };
+};
+
+TEST (MainComponentSaveFlows, TheTickWritesInTheBackgroundOneAtATimeAndNamesTheCopyOnlyOnceItIsInPlace)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    const auto folder = h.inNamedProject ("Jam");
+    Access::projectDirty (*h) = true;
+
+    // The last step of the copy's write, before the swap puts it in place.
+    auto hold = std::make_shared<HeldStep> ("removed stale files");
+    Access::backgroundSaveStep (*h) = [hold] (const juce::String& step) { (*hold) (step); };
+
+    Access::periodicAutosaveTick (*h);
+    hold->entered.wait();
+
+    EXPECT_TRUE (Access::backgroundSaveBusy (*h));
+    EXPECT_TRUE (bramble::ScratchFolderSwap::newFolderFor (h.recoveryCopy()).isDirectory());
+    EXPECT_FALSE (h.recoveryCopy().exists());
+    EXPECT_FALSE (settings().containsKey ("recoveryTargetLoop")) << "the keys wait for the swap";
+
+    Access::periodicAutosaveTick (*h);
+    hold->release.signal();
+
+    for (int i = 0; i < 500 && Access::backgroundSaveBusy (*h); ++i)
+        pump (10);
+
+    EXPECT_FALSE (Access::backgroundSaveBusy (*h));
+    EXPECT_EQ (hold->reached.load(), 1) << "the tick during the write started none";
+    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (h.recoveryCopy()));
+    EXPECT_FALSE (bramble::ScratchFolderSwap::newFolderFor (h.recoveryCopy()).exists());
+    EXPECT_EQ (settings().getValue ("recoveryTargetLoop"), folder.getChildFile ("project.xml").getFullPathName());
+    EXPECT_TRUE (Access::projectDirty (*h));
+
+    // The next tick writes again; the component going away first waits for that write and names it.
+    hold->release.reset();
+    settings().removeValue ("recoveryTargetLoop");
+    Access::periodicAutosaveTick (*h);
+    hold->entered.wait();
+
+    std::thread releaser ([hold] {
+        juce::Thread::sleep (50);
+        hold->release.signal();
+    });
+    h.main.reset();
+    releaser.join();
+
+    EXPECT_EQ (hold->reached.load(), 2);
+    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (h.recoveryCopy()));
+    EXPECT_EQ (settings().getValue ("recoveryTargetLoop"), folder.getChildFile ("project.xml").getFullPathName());
+}
+
+TEST (MainComponentSaveFlows, AChangeDuringTheScratchWriteKeepsTheProjectDirtyForTheNextTick)
+{
+    for (const bool changed : { false, true })
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+        h.inScratch();
+        Access::scratchDirectory (*h).deleteRecursively();
+        Access::projectDirty (*h) = true;
+
+        auto hold = std::make_shared<HeldStep> ("removed stale files");
+        Access::backgroundSaveStep (*h) = [hold] (const juce::String& step) { (*hold) (step); };
+
+        Access::periodicAutosaveTick (*h);
+        hold->entered.wait();
+
+        if (changed)
+            Access::projectDirty (*h) = true;
+
+        hold->release.signal();
+        Access::finishBackgroundSave (*h);
+
+        EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (Access::scratchDirectory (*h))) << changed;
+        EXPECT_EQ (lengthInProject (Access::scratchDirectory (*h)), kLoopSamples) << changed;
+        EXPECT_EQ (Access::projectDirty (*h), changed);
+        EXPECT_TRUE (Access::inScratchContext (*h));
+        EXPECT_EQ (settings().getValue ("lastProjectFile"), Access::scratchDirectory (*h).getChildFile ("project.xml").getFullPathName());
     }
 }
 
@@ -397,6 +535,7 @@ TEST (MainComponentSaveFlows, ACopyThatDoesNotApplyIsDroppedWithoutAQuestion)
         {
             Access::projectDirty (*h) = true;
             Access::periodicAutosaveTick (*h);
+            Access::finishBackgroundSave (*h);
             ASSERT_TRUE (h.recoveryCopy().isDirectory()) << c.name;
         }
 
@@ -776,6 +915,7 @@ TEST (MainComponentSaveFlowsOnDisplay, EveryQuestionIgnoresLettersAndGivesTheSaf
         // Every case starts with a recovery copy that belongs to the named project.
         Access::projectDirty (*h) = true;
         Access::periodicAutosaveTick (*h);
+        Access::finishBackgroundSave (*h);
         settings().setValue ("recoveryWrittenAtMs", juce::String (juce::Time::currentTimeMillis() + 60000));
 
         if (c.question == Question::keepScratch)

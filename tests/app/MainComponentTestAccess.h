@@ -319,6 +319,9 @@ struct MainComponentTestAccess
     static void importChosenZip (MainComponent& c, const juce::URL& chosen, bool load) { c.importChosenZip (chosen, load); }
     static void openCurrentLoopFolder (MainComponent& c) { c.openCurrentLoopFolder(); }
     static void exportSnapshotNamed (MainComponent& c, const juce::String& typed) { c.exportSnapshotNamed (typed); }
+    static void finishBackgroundSave (MainComponent& c) { c.finishBackgroundSave(); }
+    static bool backgroundSaveBusy (MainComponent& c) { return c.backgroundSave.isBusy(); }
+    static bramble::ProjectPersistence::SaveStepHook& backgroundSaveStep (MainComponent& c) { return c.backgroundSaveStep; }
 
     // Popups
     static std::unique_ptr<TempoPopupContent> buildTempoPopup (MainComponent& c) { return c.buildTempoPopup(); }

@@ -180,8 +180,9 @@ foreach(scenario tempo)
 endforeach()
 
 # The project folders end to end: the scratch project killed at random moments while it is
-# written comes back whole at every start.
-foreach(scenario kill-rounds)
+# written comes back whole at every start; a named project's autosaved changes are offered back
+# after a kill, and again after a second kill before any save.
+foreach(scenario kill-rounds named-recovery)
     add_test(NAME DesktopSave.Xvfb.${scenario}
              COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-save-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")

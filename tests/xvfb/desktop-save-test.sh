@@ -5,6 +5,9 @@
 #   kill-rounds: a loop is recorded and the scratch project written with Ctrl+S, then the program
 #     is killed with SIGKILL at a random moment; each restart restores the scratch project and
 #     every WAV it lists holds exactly its recorded length.
+#   named-recovery: a named project changed since its save is copied by an autosave tick, then
+#     the program is killed; the next start offers "Restore autosave?", Return restores it, and
+#     after another kill before any save the question comes back with the saved project untouched.
 set -euo pipefail
 
 scenario="$1"
@@ -59,6 +62,23 @@ start_round() {
     activate "$window"
 }
 
+# offer_recovery NAME: waits for the "Restore autosave?" question, answers it with Return and
+# waits for the restore's log line.
+offer_recovery() {
+    local prompt=""
+    for _ in $(seq 300); do
+        prompt=$(xdotool search --onlyvisible --name "^Restore autosave\?\$" 2> /dev/null | head -n 1 || true)
+        [ -n "$prompt" ] && break
+        sleep 0.1
+    done
+    [ -n "$prompt" ] || fail "$1: no 'Restore autosave?' question"
+    sleep 0.3
+    xdotool windowfocus "$prompt" 2> /dev/null || true
+    sleep 0.2
+    xdotool key --window "$prompt" Return
+    wait_for_line "$1" "Restored autosave; Save to write it back to the loop"
+}
+
 case "$scenario" in
     kill-rounds)
         start_jack
@@ -92,6 +112,60 @@ case "$scenario" in
         close_window "$window"
         answer_dont_save
         expect_clean_exit last "$pid"
+        ;;
+
+    named-recovery)
+        start_jack
+        start_round first
+        wait_for_line first "New scratch loop"
+        record_loop first "$window"
+        xdotool key --window "$window" ctrl+s
+        wait_for_line first "Saved 1 loop(s) to "
+        scratch=$(sed -n 's/.*Saved 1 loop(s) to //p' "$work/out-first" | head -n 1)
+        kill -9 "$pid"
+        wait "$pid" 2> /dev/null || true
+
+        # The saved scratch project becomes the named project "Jam", the last one open.
+        jam="$home/.config/Brambletune/Loops/Jam"
+        settings="$home/Brambletune/Brambletune.settings"
+        mkdir -p "$(dirname "$jam")"
+        cp -r "$scratch" "$jam"
+        sed -i '/name="lastProjectFile"/d' "$settings"
+        sed -i "s|</PROPERTIES>|  <VALUE name=\"lastProjectFile\" val=\"$jam/project.xml\"/>\n</PROPERTIES>|" "$settings"
+        saved=$(cd "$jam" && find . -type f -exec md5sum {} + | sort)
+        copy="$home/.config/Brambletune/recovery/snapshot"
+
+        # An overdub makes it dirty; the first tick (15 s after the start) writes the copy.
+        start_round changed
+        wait_for_line changed "Restoring last loop: $jam/project.xml"
+        record_loop changed "$window"
+        for _ in $(seq 400); do
+            [ -f "$copy/project.xml" ] && grep -q 'name="recoveryWrittenAtMs"' "$settings" && break
+            sleep 0.1
+        done
+        [ -f "$copy/project.xml" ] || fail "no recovery copy after an autosave tick"
+        grep -qF "name=\"recoveryTargetLoop\" val=\"$jam/project.xml\"" "$settings" || fail "recoveryTargetLoop does not name Jam"
+        grep -q 'name="recoveryWrittenAtMs"' "$settings" || fail "no recoveryWrittenAtMs"
+        check_wavs "$copy" > /dev/null
+        kill -9 "$pid"
+        wait "$pid" 2> /dev/null || true
+
+        for round in restored again; do
+            start_program "$round" "$home"
+            pid=$last_pid
+            wait_for_line "$round" "Restoring last loop: $jam/project.xml"
+            offer_recovery "$round"
+            [ -f "$copy/project.xml" ] || fail "$round: the restore dropped the copy"
+            [ "$(cd "$jam" && find . -type f -exec md5sum {} + | sort)" = "$saved" ] || fail "$round: the saved project changed"
+            [ "$round" = again ] && break
+            kill -9 "$pid"
+            wait "$pid" 2> /dev/null || true
+        done
+
+        window=$(windows 1)
+        close_window "$window"
+        answer_dont_save
+        expect_clean_exit again "$pid"
         ;;
 
     *)
