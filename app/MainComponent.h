@@ -604,6 +604,17 @@ private:
     bool prepareSilentTrackOfLength (int trackIndex, int lengthSamples, int inputSource);
     void rewriteMidiSidecarsForCurrentProject();
 
+    // Tick (MainComponentTick.cpp)
+    /** What the status labels were last set from, so that an unchanged device formats nothing. */
+    struct ShownStatus
+    {
+        double sampleRate = -1.0;
+        int blockSize = -1, latency = -1;
+        juce::String status, latencyText;
+    };
+
+    ShownStatus shownStatus;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

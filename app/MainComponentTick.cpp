@@ -5,6 +5,7 @@
 #include "engine/LoopTiming.h"
 
 #include <array>
+#include <charconv>
 
 namespace
 {
@@ -15,6 +16,18 @@ constexpr int kMaxShownInputs = 32;
 constexpr float kFilterAudibleAmount = 0.02f;
 
 using State = LoopStateMachine::State;
+
+/** value with places decimals, as juce::String (value, places) writes it, without a stream. */
+juce::String fixedText (double value, int places)
+{
+    std::array<char, 64> text {};
+    const auto result = std::to_chars (text.data(), text.data() + text.size(), value, std::chars_format::fixed, places);
+
+    if (result.ec != std::errc())
+        return juce::String (value, places);
+
+    return juce::String (text.data(), (size_t) (result.ptr - text.data()));
+}
 
 juce::String countdownText (const LoopTiming::Countdown& countdown)
 {
@@ -193,12 +206,12 @@ TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index,
 
         if (sampleRate > 0.0)
         {
-            view.statusText << " " << juce::String (writePosition / sampleRate, 1) << "s";
+            view.statusText << " " << fixedText (writePosition / sampleRate, 1) << "s";
 
             if (closeQueued)
             {
                 const auto queued = track.queuedCloseLength.load();
-                view.statusText << " -> " << (queued > 0 ? juce::String (queued / sampleRate, 2) + "s" : juce::String ("unknown length"));
+                view.statusText << " -> " << (queued > 0 ? fixedText (queued / sampleRate, 2) + "s" : juce::String ("unknown length"));
             }
         }
 
@@ -211,7 +224,7 @@ TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index,
     else if (state == State::Overdub || state == State::Playing)
     {
         if (sampleRate > 0.0 && length > 0)
-            view.statusText << " " << juce::String (length / sampleRate, 2) << "s";
+            view.statusText << " " << fixedText (length / sampleRate, 2) << "s";
 
         if (length > 0)
         {
@@ -284,22 +297,29 @@ void MainComponent::updateTempoButton()
 void MainComponent::updateStatusTexts()
 {
     const auto sampleRate = engine.getSampleRate();
+    const auto blockSize = engine.getBlockSize();
+    const auto latency = engine.getRecordLatencySamples();
+
+    // The texts are built again only when the device changed or something else set a label.
+    if (sampleRate == shownStatus.sampleRate && blockSize == shownStatus.blockSize && latency == shownStatus.latency
+        && statusLabel.getText() == shownStatus.status && latencyLabel.getText() == shownStatus.latencyText)
+        return;
 
     if (sampleRate <= 0.0)
     {
         statusLabel.setText ("Audio device not running", juce::dontSendNotification);
         latencyLabel.setText ("Latency: waiting for audio device", juce::dontSendNotification);
-        return;
+    }
+    else
+    {
+        latencyLabel.setText ("Latency: " + formatLatencyMs (sampleRate, blockSize) + " callback buffer, round-trip "
+                                  + juce::String (latency) + " samples (" + juce::String (latency * 1000.0 / sampleRate, 1) + " ms)",
+                              juce::dontSendNotification);
+        statusLabel.setText ("Audio running: " + StandaloneAudioHost::formatRate (sampleRate) + " Hz, block " + juce::String (blockSize),
+                             juce::dontSendNotification);
     }
 
-    const auto blockSize = engine.getBlockSize();
-    const auto latency = engine.getRecordLatencySamples();
-
-    latencyLabel.setText ("Latency: " + formatLatencyMs (sampleRate, blockSize) + " callback buffer, round-trip " + juce::String (latency)
-                              + " samples (" + juce::String (latency * 1000.0 / sampleRate, 1) + " ms)",
-                          juce::dontSendNotification);
-    statusLabel.setText ("Audio running: " + StandaloneAudioHost::formatRate (sampleRate) + " Hz, block " + juce::String (blockSize),
-                         juce::dontSendNotification);
+    shownStatus = { sampleRate, blockSize, latency, statusLabel.getText(), latencyLabel.getText() };
 }
 
 juce::String MainComponent::formatSeconds (int samples, double sampleRate)

@@ -94,6 +94,36 @@ BENCHMARK (TrackTileRepaint)
     ->Unit (benchmark::kMillisecond);
 
 //==============================================================================
+// A playing tile between two ticks: the head moves on (a 2 s loop at 30 ticks a second) and the
+// window repaints what the tile asked for. Argument: scale.
+void TrackTileHeadStep (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0);
+    BrambleLookAndFeel lnf;
+    Tile t (lnf);
+    auto view = playingRecord();
+    view.gain = 1.0f;
+    t.tile.update (view);
+
+    juce::Image image (juce::Image::ARGB, (int) ((float) kTileWidth * scale), (int) ((float) kTileHeight * scale),
+                       true);
+    paintArea (t.tile, image, t.tile.getLocalBounds(), scale);
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        const auto from = t.tile.getProgress();
+        step = (step + 1) % 60;
+        view.progress = (float) step / 60.0f;
+        t.tile.update (view);
+        paintArea (t.tile, image, t.tile.getHeadSweepArea (from, t.tile.getProgress()), scale);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+}
+
+BENCHMARK (TrackTileHeadStep)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
 // A tick in which eight tiles change state: eight chrome rebuilds (masks warm) and full paints.
 void TrackTilesEightChangeState (benchmark::State& state)
 {

@@ -73,30 +73,50 @@ void BramblePanel::paint (juce::Graphics& g)
 
     if (chromeImage.isValid())
     {
-        juce::Graphics::ScopedSaveState state (g);
-        excludeCutoutInterior (g);
+        // Rectangle by rectangle, each from the piece of the chrome under it: the renderer clips
+        // an image through an edge table as large as the image and the clip's gaps, which for
+        // the whole chrome and a small repaint is most of the work.
+        juce::RectangleList<int> parts (g.getClipBounds());
 
-        if (chromeScale == 1.0f)
+        // Between rectangles that meet inside a device pixel that pixel would be copied twice.
+        if (chromeScale == std::round (chromeScale))
+            parts.subtract (getCutoutInterior());
+
+        for (const auto& part : parts)
         {
-            g.drawImageAt (chromeImage, 0, 0);
-        }
-        else
-        {
-            // One chrome pixel per device pixel: nearest-neighbour keeps edges exact where the
-            // scale's reciprocal is not exact in floating point.
-            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            g.drawImageTransformed (chromeImage, juce::AffineTransform::scale (1.0f / chromeScale));
+            const auto source = (part.toFloat() * chromeScale).getSmallestIntegerContainer().expanded (1).getIntersection (chromeImage.getBounds());
+
+            if (source.isEmpty())
+                continue;
+
+            const auto piece = chromeImage.getClippedImage (source);
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (part);
+
+            if (chromeScale == 1.0f)
+            {
+                g.drawImageAt (piece, source.getX(), source.getY());
+            }
+            else
+            {
+                // One chrome pixel per device pixel: nearest-neighbour keeps edges exact where the
+                // scale's reciprocal is not exact in floating point.
+                g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+                g.drawImageTransformed (piece, juce::AffineTransform::translation ((float) source.getX(), (float) source.getY())
+                                                   .scaled (1.0f / chromeScale));
+            }
         }
     }
 
     paintPanelContents (g);
 }
 
-void BramblePanel::excludeCutoutInterior (juce::Graphics& g) const
+juce::RectangleList<int> BramblePanel::getCutoutInterior() const
 {
     // The chrome is clear inside the punched disc: leave three bands of it out of the blit, a
     // wide one through the middle and a narrower one above and below, each kCutoutMargin px
-    // inside the disc. A few rectangles keep the clip cheap.
+    // inside the disc. A few rectangles keep the blits few.
+    juce::RectangleList<int> bands;
     const auto disc = chromeCutout.toFloat();
     const auto rx = disc.getWidth() / 2.0f;
     const auto ry = disc.getHeight() / 2.0f;
@@ -117,12 +137,12 @@ void BramblePanel::excludeCutoutInterior (juce::Graphics& g) const
 
         if (from <= 0.0f)
         {
-            g.excludeClipRegion ({ left, cy - outer, right - left, 2 * outer });
+            bands.add ({ left, cy - outer, right - left, 2 * outer });
             return;
         }
 
-        g.excludeClipRegion ({ left, cy - outer, right - left, outer - inner });
-        g.excludeClipRegion ({ left, cy + inner, right - left, outer - inner });
+        bands.add ({ left, cy - outer, right - left, outer - inner });
+        bands.add ({ left, cy + inner, right - left, outer - inner });
     };
 
     if (rx > 2.0f * (float) kCutoutMargin && ry > 2.0f * (float) kCutoutMargin)
@@ -130,6 +150,8 @@ void BramblePanel::excludeCutoutInterior (juce::Graphics& g) const
         band (0.0f, 0.5f);
         band (0.5f, 0.85f);
     }
+
+    return bands;
 }
 
 void BramblePanel::rebuildChromeIfNeeded (float physicalScale)

@@ -57,7 +57,7 @@ public:
     size_t getCachedBytes() const;
 
 private:
-    void excludeCutoutInterior (juce::Graphics& g) const;
+    juce::RectangleList<int> getCutoutInterior() const;
 
     juce::Image chromeImage;
     juce::Rectangle<int> chromeCutout;

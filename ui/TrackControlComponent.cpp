@@ -5,6 +5,7 @@
 #include "ui/BrambleLookAndFeel.h"
 #include "ui/MidiActivityMenuItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -109,6 +110,7 @@ int ringStrokeOverflow (int side)
     const auto reach = ringStrokeWidth ((float) side - 16.0f) / 2.0f - 8.0f;
     return reach > 0.0f ? (int) std::ceil (reach) + 1 : 0;
 }
+constexpr float kArcStep = 0.05f; // the angle between two vertices of Path::addCentredArc
 constexpr int kSegmentHeight = 5;
 constexpr int kSegmentPitch = 9;
 constexpr int kMinSegments = 6;
@@ -760,10 +762,28 @@ void TrackControlComponent::resized()
     const auto s = juce::jmin (cH - 20, cW);
     ringArea = { cX + (cW - s) / 2, cY + (cH - s) / 2, s, s };
     ringRepaintArea = ringArea.isEmpty() ? ringArea : ringArea.expanded (ringStrokeOverflow (s)).getIntersection (getLocalBounds());
+    buildRingVertices();
     const auto interactorSide = juce::jmax (0, s + 16);
     ringInteractor.setBounds (ringArea.getX() - 8, ringArea.getY() - 8, interactorSide, interactorSide);
 
     invalidatePanelChrome();
+}
+
+void TrackControlComponent::buildRingVertices()
+{
+    ringVertices.clear();
+    ringVertexAngles.clear();
+    const auto ring = ringGeometry (ringArea.toFloat());
+
+    if (ringArea.isEmpty() || ! (ring.radius > 0.0f))
+        return;
+
+    // Path::addCentredArc's steps from the top, summed as it sums them.
+    for (auto angle = 0.0f; angle < juce::MathConstants<float>::twoPi; angle += kArcStep)
+    {
+        ringVertices.push_back (ring.centre.getPointOnCircumference (ring.radius, ring.radius, angle));
+        ringVertexAngles.push_back (angle);
+    }
 }
 
 //==============================================================================
@@ -872,13 +892,13 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
     const auto ring = ringGeometry (area);
     const auto r = ring.radius;
     const auto t = ring.stroke;
-    const auto centre = ring.centre;
     const auto stroke = juce::PathStrokeType (t, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
-    juce::Path track;
-    track.addCentredArc (centre.x, centre.y, r, r, 0.0f, 0.0f, juce::MathConstants<float>::twoPi, true);
+    // A repaint of a stretch of the ring strokes only the part of the arcs that reaches it.
+    const auto clip = g.getClipBounds().toFloat().expanded (t + 2.0f * r * kArcStep + 2.0f);
+
     g.setColour (juce::Colour (kRingTrack));
-    g.strokePath (track, stroke);
+    strokeRingStretch (g, juce::MathConstants<float>::twoPi, stroke, clip);
 
     if (progress > 0.0f)
     {
@@ -892,10 +912,8 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
         g.setGradientFill (glow);
         g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (head));
 
-        juce::Path arc;
-        arc.addCentredArc (centre.x, centre.y, r, r, 0.0f, 0.0f, angle, true);
         g.setColour (stateColour.withAlpha (0.95f));
-        g.strokePath (arc, stroke);
+        strokeRingStretch (g, angle, stroke, clip);
         g.fillEllipse (juce::Rectangle<float> (0.96f * t, 0.96f * t).withCentre (head));
     }
 
@@ -931,6 +949,51 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
         g.drawText (gainLine, juce::Rectangle<float> (tx, ty + 0.74f * th, tw, 0.22f * th), juce::Justification::centred,
                     true);
     }
+}
+
+void TrackControlComponent::strokeRingStretch (juce::Graphics& g, float toRadians, const juce::PathStrokeType& stroke,
+                                               juce::Rectangle<float> near) const
+{
+    // The arc from the top to toRadians has the circle's vertices below toRadians and one at
+    // toRadians, as Path::addCentredArc builds it. Of those, the stretch that comes near the
+    // clip, with one vertex more at each end, draws the same pixels there as the whole arc:
+    // its ends, and everything left out, lie further from the clip than a stroke and a segment.
+    if (ringVertexAngles.empty())
+        return;
+
+    const auto count = (int) std::distance (ringVertexAngles.begin(),
+                                            std::lower_bound (ringVertexAngles.begin() + 1, ringVertexAngles.end(), toRadians));
+
+    const auto ring = ringGeometry (ringArea.toFloat());
+    const auto last = ring.centre.getPointOnCircumference (ring.radius, ring.radius, toRadians);
+    const auto vertex = [&] (int i) { return i < count ? ringVertices[(size_t) i] : last; };
+
+    int first = -1, end = -1;
+
+    for (int i = 0; i <= count; ++i)
+    {
+        if (near.contains (vertex (i)))
+        {
+            if (first < 0)
+                first = i;
+
+            end = i;
+        }
+    }
+
+    if (first < 0)
+        return;
+
+    first = juce::jmax (0, first - 1);
+    end = juce::jmin (count, end + 1);
+
+    ringStretch.clear();
+    ringStretch.startNewSubPath (vertex (first));
+
+    for (int i = first + 1; i <= end; ++i)
+        ringStretch.lineTo (vertex (i));
+
+    g.strokePath (ringStretch, stroke);
 }
 
 void TrackControlComponent::drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, float level) const

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 //==============================================================================
 /**
@@ -187,6 +188,10 @@ private:
     juce::Rectangle<int> ringArea, ringRepaintArea, outputMeterArea, inputMeterArea, sourceIconArea, midiInDotArea, midiOutDotArea,
         harmonyCaptionArea;
 
+    std::vector<juce::Point<float>> ringVertices; // the ring circle's, from the top
+    std::vector<float> ringVertexAngles;
+    mutable juce::Path ringStretch;
+
     mutable juce::Image meterDimImage, meterLitImage;
     mutable float meterImageScale = 0.0f;
 
@@ -202,6 +207,9 @@ private:
     void dragGain (int dy);
 
     void drawRing (juce::Graphics& g, juce::Rectangle<float> area) const;
+    void buildRingVertices();
+    void strokeRingStretch (juce::Graphics& g, float toRadians, const juce::PathStrokeType& stroke,
+                            juce::Rectangle<float> near) const;
     void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> area, float level) const;
     void rebuildMeterImagesIfNeeded (juce::Rectangle<int> area, float scale) const;
     void drawSourceIcon (juce::Graphics& g, juce::Rectangle<float> area) const;

@@ -176,6 +176,16 @@ TEST (MainComponentTick, StatusLinesWithAndWithoutADevice)
     Access::tick (*h);
     EXPECT_EQ (Access::statusLabel (*h).getText(), "Audio running: 1000 Hz, block 16");
     EXPECT_EQ (Access::latencyLabel (*h).getText(), "Latency: 16.00 ms callback buffer, round-trip 32 samples (32.0 ms)");
+
+    // The same device again: a line set elsewhere in between still gets the tick's text back.
+    Access::statusLabel (*h).setText ("Audio init failed: gone", juce::dontSendNotification);
+    h.engine.setRecordLatencySamples (48);
+    Access::tick (*h);
+    EXPECT_EQ (Access::statusLabel (*h).getText(), "Audio running: 1000 Hz, block 16");
+    EXPECT_EQ (Access::latencyLabel (*h).getText(), "Latency: 16.00 ms callback buffer, round-trip 48 samples (48.0 ms)");
+    Access::statusLabel (*h).setText ("Audio init failed: gone", juce::dontSendNotification);
+    Access::tick (*h);
+    EXPECT_EQ (Access::statusLabel (*h).getText(), "Audio running: 1000 Hz, block 16");
 }
 
 TEST (MainComponentTick, BusyMidiInputsAreRetriedOnEveryNinetiethTick)
