@@ -184,9 +184,12 @@ void MainComponent::startAudioInitialisation (std::function<void()> onDone)
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    // The attached background shows through.
-    if (! shaderBackground.isAttached())
-        g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    // The animated background shows through: on screen once it is attached, and in a screenshot,
+    // whose composite draws it under this paint.
+    if (shaderBackgroundEnabled && (screenshotRun || shaderBackground.isAttached()))
+        return;
+
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 //==============================================================================

@@ -20,7 +20,9 @@ juce::Colour ownPaint (MainComponent& main)
 }
 
 //==============================================================================
-TEST (MainComponentBackgroundOnDisplay, PaintsItsBackgroundOnlyWhileTheShaderBackgroundIsAttached)
+// The component fills itself only where no animated background shows through it: the attached
+// context on screen, or the screenshot's composite under a screenshot run.
+TEST (MainComponentBackgroundOnDisplay, PaintsItsBackgroundOnlyWhereTheAnimatedBackgroundDoesNotShow)
 {
     if (! bramble::test::hasDisplay())
         GTEST_SKIP() << "OpenGL needs an X server";
@@ -29,19 +31,49 @@ TEST (MainComponentBackgroundOnDisplay, PaintsItsBackgroundOnlyWhileTheShaderBac
     auto& background = Access::shaderBackground (*h);
     const auto flat = (*h).getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
 
-    // Hosted and in screenshot mode nothing attaches it; the screenshot's composite relies on this.
+    // Hosted, nothing attaches it.
     ASSERT_FALSE (background.isAttached());
     EXPECT_EQ (ownPaint (*h), flat);
 
+    struct Case
+    {
+        bool enabled, screenshot, attached, fills;
+    };
+
+    const Case cases[] = {
+        { false, false, false, true }, // hosted
+        { false, true, false, true }, // hosted, screenshot flag: no composite draws under it
+        { true, true, false, false }, // a screenshot run: the composite draws the background
+        { true, false, false, true }, // enabled, not attached yet
+        { true, false, true, false }, // on screen with the context attached
+        { false, false, true, true }, // attached by hand while not enabled
+    };
+
     (*h).addToDesktop (0);
     (*h).setVisible (true);
-    background.attachTo (*h);
-    EXPECT_TRUE (background.isAttached());
-    EXPECT_EQ (ownPaint (*h).getAlpha(), 0) << "the attached background shows through";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.enabled) + " " + juce::String ((int) c.screenshot) + " " + juce::String ((int) c.attached));
+        Access::shaderBackgroundEnabled (*h) = c.enabled;
+        Access::screenshotRun (*h) = c.screenshot;
+
+        if (c.attached)
+            background.attachTo (*h);
+        else
+            background.detach();
+
+        EXPECT_EQ (background.isAttached(), c.attached);
+
+        if (c.fills)
+            EXPECT_EQ (ownPaint (*h), flat);
+        else
+            EXPECT_EQ (ownPaint (*h).getAlpha(), 0) << "the animated background shows through";
+    }
 
     background.detach();
-    EXPECT_FALSE (background.isAttached());
-    EXPECT_EQ (ownPaint (*h), flat);
+    Access::shaderBackgroundEnabled (*h) = false;
+    Access::screenshotRun (*h) = false;
     (*h).removeFromDesktop();
 }
 

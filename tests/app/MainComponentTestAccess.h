@@ -112,6 +112,8 @@ struct MainComponentTestAccess
     // Background
     static std::vector<ShaderBackground::Circle> shaderCircles (MainComponent& c) { return c.collectShaderCircles(); }
     static ShaderBackground& shaderBackground (MainComponent& c) { return c.shaderBackground; }
+    static bool& shaderBackgroundEnabled (MainComponent& c) { return c.shaderBackgroundEnabled; }
+    static bool& screenshotRun (MainComponent& c) { return c.screenshotRun; }
     // Devices
     static juce::ComboBox& outputBox (MainComponent& c) { return c.outputBox; }
     static juce::ComboBox& inputBox (MainComponent& c) { return c.inputBox; }

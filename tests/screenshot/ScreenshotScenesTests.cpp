@@ -42,7 +42,9 @@ TEST (ScreenshotScenesOnDisplay, EveryPresetShowsThePlasmaAndAHaloAtEachRing)
         EXPECT_EQ (image.getWidth(), scene.width);
         EXPECT_EQ (image.getHeight(), scene.height);
 
-        const auto flat = bramble::test::countPixels (image, [] (juce::Colour c) { return c.getARGB() == ScreenshotRun::kBaseColour; });
+        // Neither the base colour nor the window's flat fill covers the plasma.
+        const auto windowFill = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId).getARGB();
+        const auto flat = bramble::test::countPixels (image, [windowFill] (juce::Colour c) { return c.getARGB() == ScreenshotRun::kBaseColour || c.getARGB() == windowFill; });
         EXPECT_LT (flat, scene.width * scene.height / 100);
 
         // The same staging lays the component out the same way.
