@@ -182,10 +182,18 @@ answer_dont_save() {
         sleep 0.1
     done
     [ -n "$prompt" ] || fail "no 'Unsaved changes' question"
-    sleep 0.3
-    local prompt_w prompt_h
-    read -r _ _ prompt_w prompt_h <<< "$(geometry "$prompt")"
-    xdotool mousemove --window "$prompt" $((prompt_w / 2)) $((prompt_h * 95 / 100 - 14)) click 1
+    # The question's window can be replaced while it settles: a click that finds its window gone
+    # goes to the one showing then.
+    local attempt shape WIDTH HEIGHT
+    for attempt in $(seq 30); do
+        sleep 0.3
+        if shape=$(xdotool getwindowgeometry --shell "$prompt" 2> /dev/null); then
+            eval "$shape"
+            xdotool mousemove --window "$prompt" $((WIDTH / 2)) $((HEIGHT * 95 / 100 - 14)) click 1 2> /dev/null && return 0
+        fi
+        prompt=$(xdotool search --onlyvisible --name "^Unsaved changes\$" 2> /dev/null | head -n 1 || true)
+    done
+    fail "could not answer the 'Unsaved changes' question"
 }
 
 # start_in_unreadable_project: the next start finds a last project whose project.xml cannot be

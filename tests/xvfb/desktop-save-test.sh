@@ -63,19 +63,27 @@ start_round() {
 }
 
 # offer_recovery NAME: waits for the "Restore autosave?" question, answers it with Return and
-# waits for the restore's log line.
+# waits for the restore's log line. The question's window can be replaced while it settles, so a
+# key that finds its window gone is sent again to the one showing then.
 offer_recovery() {
-    local prompt=""
-    for _ in $(seq 300); do
-        prompt=$(xdotool search --onlyvisible --name "^Restore autosave\?\$" 2> /dev/null | head -n 1 || true)
-        [ -n "$prompt" ] && break
-        sleep 0.1
+    local prompt="" attempt
+    for attempt in $(seq 10); do
+        for _ in $(seq 300); do
+            prompt=$(xdotool search --onlyvisible --name "^Restore autosave\?\$" 2> /dev/null | head -n 1 || true)
+            [ -n "$prompt" ] && break
+            sleep 0.1
+        done
+        [ -n "$prompt" ] || fail "$1: no 'Restore autosave?' question"
+        sleep 0.3
+        xdotool windowfocus "$prompt" 2> /dev/null || true
+        sleep 0.2
+        xdotool key --window "$prompt" Return 2> /dev/null || true
+        for _ in $(seq 20); do
+            grep -qF "Restored autosave; Save to write it back to the loop" "$work/out-$1" && return 0
+            sleep 0.1
+        done
+        echo "$1: the question did not answer (attempt $attempt), asking again" >&2
     done
-    [ -n "$prompt" ] || fail "$1: no 'Restore autosave?' question"
-    sleep 0.3
-    xdotool windowfocus "$prompt" 2> /dev/null || true
-    sleep 0.2
-    xdotool key --window "$prompt" Return
     wait_for_line "$1" "Restored autosave; Save to write it back to the loop"
 }
 
