@@ -12,4 +12,11 @@ namespace bramble
 */
 void clearResident (juce::AudioBuffer<float>& buffer) noexcept;
 
+/** Makes every page of a fresh buffer resident, in huge pages where the kernel allows, and
+    leaves the samples as they are: for a buffer whose every sample is written next. A minute of
+    stereo has over five thousand small pages against a dozen huge ones. Any thread but the
+    audio thread.
+*/
+void makeResident (juce::AudioBuffer<float>& buffer) noexcept;
+
 } // namespace bramble

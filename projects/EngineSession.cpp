@@ -2,18 +2,12 @@
 
 #include "core/DevLog.h"
 #include "engine/LoopEngine.h"
+#include "engine/PageResidency.h"
 #include "projects/TrackFiles.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <optional>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
 
 namespace bramble
 {
@@ -79,32 +73,6 @@ FreshBuffers allocateFor (const LoopEngine& engine, const LoopTrack& track, int 
     return fresh;
 }
 
-/** Maps every page of a fresh buffer before it is filled, in huge pages where the kernel allows.
-    A virtual machine may charge tens of microseconds for the first touch of each small page, even
-    one the kernel has populated: a minute of stereo has over five thousand of them, against a
-    dozen huge ones. Leaves the samples as they are.
-*/
-void mapFreshPages (juce::AudioBuffer<float>& buffer) noexcept
-{
-    static const auto pageSize = (std::uintptr_t) std::max (4096L, ::sysconf (_SC_PAGESIZE));
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        const auto begin = (std::uintptr_t) buffer.getWritePointer (ch);
-        const auto end = begin + (std::uintptr_t) buffer.getNumSamples() * sizeof (float);
-
-        // Only whole pages inside the channel's samples: the pages at its ends may hold other data.
-        const auto first = (begin + pageSize - 1) & ~(pageSize - 1);
-        const auto last = end & ~(pageSize - 1);
-
-        if (last > first)
-        {
-            ::madvise ((void*) first, last - first, MADV_HUGEPAGE);
-            ::madvise ((void*) first, last - first, MADV_POPULATE_WRITE);
-        }
-    }
-}
-
 // Reads a track's audio file. One whose size differs from what project.xml recorded was
 // written by an interrupted save after it: it is taken as found, not cut to the stated length.
 bool readAudio (LoopEngine& engine, const juce::File& wav, const ProjectPersistence::TrackMetadata& t, juce::AudioBuffer<float>& audio)
@@ -129,7 +97,7 @@ void EngineSession::copyTrackAudioForSnapshot (LoopEngine& engine, LoopTrack& tr
 
     // A fresh buffer's pages fault in at their first write: take those faults here, not inside
     // the engine lock that each chunk holds. Every sample is written below, so nothing is cleared.
-    mapFreshPages (dest);
+    bramble::makeResident (dest);
 
     const auto undone = track.undone.load();
 
