@@ -12,8 +12,8 @@
 #include "panels/PadTouchCalibration.h"
 #include "panels/PopupLearn.h"
 #include "panels/TempoSettings.h"
-#include "projects/BackgroundWriter.h"
 #include "projects/ProjectPersistence.h"
+#include "projects/ProjectSnapshotter.h"
 #include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
@@ -541,8 +541,9 @@ private:
     void adoptSavedProject (const juce::File& folder, const bramble::ProjectPersistence::SaveResult& result);
     void finishBackgroundSave();
 
-    // The autosave tick's folder writes; each step of one is reported on the writer thread.
-    bramble::BackgroundWriter backgroundSave;
+    // The autosave tick's snapshots and folder writes; each step of one is reported on the
+    // writer thread.
+    bramble::ProjectSnapshotter backgroundSave { engine };
     bramble::ProjectPersistence::SaveStepHook backgroundSaveStep;
 
     // Popups (MainComponentPopups.cpp)
@@ -599,6 +600,7 @@ private:
 
     // Project (MainComponentProject.cpp)
     bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
+    bramble::ProjectSnapshotter::Frame snapshotFrame() const;
     void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
     bool loadTrackAudio (const juce::File& wavFile, int trackIndex, int lengthHint, int inputSource);
     bool prepareSilentTrackOfLength (int trackIndex, int lengthSamples, int inputSource);

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "projects/EngineSession.h"
+#include "projects/ProjectSnapshotter.h"
 #include "projects/TrackFiles.h"
 
 #include <cmath>
@@ -21,22 +22,21 @@ juce::String formatRate (double rate)
 //==============================================================================
 bramble::ProjectPersistence::ProjectSnapshot MainComponent::createProjectSnapshot()
 {
-    // The engine-level fields first, then every track that holds a loop with its audio.
-    const auto tempo = engine.tempoBpm.load();
-    const auto bars = engine.loopBars.load();
-    const auto style = GrooveMachine::styleId (engine.grooveMachine.getStyleIndex());
-    const auto rhythmOn = engine.grooveMachine.isActive() || engine.grooveStartPending.load();
+    return bramble::ProjectSnapshotter::take (engine, snapshotFrame());
+}
 
-    auto snapshot = bramble::EngineSession::capture (engine);
-    snapshot.tempoBpm = tempo;
-    snapshot.loopBars = bars;
-    snapshot.rhythmStyle = style;
-    snapshot.rhythmOn = rhythmOn;
+bramble::ProjectSnapshotter::Frame MainComponent::snapshotFrame() const
+{
+    bramble::ProjectSnapshotter::Frame frame;
+    frame.tempoBpm = engine.tempoBpm.load();
+    frame.loopBars = engine.loopBars.load();
+    frame.rhythmStyle = GrooveMachine::styleId (engine.grooveMachine.getStyleIndex());
+    frame.rhythmOn = engine.grooveMachine.isActive() || engine.grooveStartPending.load();
 
-    for (auto& track : snapshot.tracks)
-        track.inputSourceName = sourceName (track.inputSource);
+    for (int i = 0; i < engine.getNumTracks(); ++i)
+        frame.sourceNames.push_back (sourceName (engine.getTrack (i)->inputSource.load()));
 
-    return snapshot;
+    return frame;
 }
 
 //==============================================================================

@@ -431,23 +431,26 @@ void MainComponent::autosaveScratchIfNeeded()
     if (! inScratchContext() || ! projectDirty || ! sessionHasLoops() || backgroundSave.isBusy())
         return;
 
-    // The snapshot is taken here and written on the writer thread. A change made meanwhile marks
+    // The snapshot is taken and written on the writer thread. A change made from here on marks
     // the project dirty again, and a failed write leaves it dirty for the next tick.
-    auto snapshot = std::make_shared<const bramble::ProjectPersistence::ProjectSnapshot> (createProjectSnapshot());
     const auto folder = scratchDirectory();
     projectDirty = false;
 
-    backgroundSave.start ([snapshot, folder, step = backgroundSaveStep] { return writeProjectFolder (*snapshot, folder, true, step); },
-                          [this, folder] (const bramble::ProjectPersistence::SaveResult& result) {
-                              if (result.ok)
-                              {
-                                  adoptSavedProject (folder, result);
-                                  return;
-                              }
+    backgroundSave.startWrite (
+        snapshotFrame(),
+        [folder, step = backgroundSaveStep] (const bramble::ProjectPersistence::ProjectSnapshot& snapshot) {
+            return writeProjectFolder (snapshot, folder, true, step);
+        },
+        [this, folder] (const bramble::ProjectPersistence::SaveResult& result) {
+            if (result.ok)
+            {
+                adoptSavedProject (folder, result);
+                return;
+            }
 
-                              appendLog ("Save failed: " + result.error);
-                              markProjectDirty();
-                          });
+            appendLog ("Save failed: " + result.error);
+            markProjectDirty();
+        });
 }
 
 void MainComponent::writeRecoverySnapshot()
@@ -455,15 +458,15 @@ void MainComponent::writeRecoverySnapshot()
     if (inScratchContext() || currentProjectFile == juce::File() || ! projectDirty || ! sessionHasLoops() || backgroundSave.isBusy())
         return;
 
-    auto snapshot = std::make_shared<const bramble::ProjectPersistence::ProjectSnapshot> (createProjectSnapshot());
     const auto copy = recoveryCopyIn (recoveryDirectory());
     const auto target = currentProjectFile.getFullPathName();
 
     // The keys name the copy only once it is swapped into place.
-    backgroundSave.start (
-        [snapshot, copy, step = backgroundSaveStep] {
+    backgroundSave.startWrite (
+        snapshotFrame(),
+        [copy, step = backgroundSaveStep] (const bramble::ProjectPersistence::ProjectSnapshot& snapshot) {
             copy.getParentDirectory().createDirectory();
-            return writeProjectFolder (*snapshot, copy, true, step);
+            return writeProjectFolder (snapshot, copy, true, step);
         },
         [target] (const bramble::ProjectPersistence::SaveResult& result) {
             if (! result.ok)

@@ -10,11 +10,10 @@
 #include <sys/statvfs.h>
 
 // One autosave tick of a changed scratch project (snapshot, whole-folder write beside the scratch
-// folder, swap) over 16 tracks of stereo: at most 1.0 s on the message thread at 60 s a track, and
-// reported at 600 s a track (about 2.8 GB a tick) when the disk has room for both folders. The
-// time is the message thread's (the snapshot); write_ms is the write and swap on the writer
-// thread, waited for outside the timing. A tick
-// with nothing to save: at most 10 us. Share of 16 x 60 s, each step on its own: staging the
+// folder, swap) over 16 tracks of stereo: at most 2 ms on the message thread at 60 s and at 600 s
+// a track (about 2.8 GB a tick, run when the disk has room for both folders). The time is the
+// message thread's (starting the tick); write_ms is the snapshot, write and swap on the writer
+// thread, waited for outside the timing. A tick with nothing to save: at most 10 us. Share of 16 x 60 s, each step on its own: staging the
 // project folder, zipping it, copying the zip to the chosen place.
 
 namespace

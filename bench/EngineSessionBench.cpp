@@ -60,7 +60,8 @@ void SnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
 {
     auto& engine = fullEngine();
 
-    // A chunk's time from its lock request to its release bounds that hold of the lock.
+    // A slice's time from the end of the one before bounds the hold of bufferReadLock that read
+    // it; the engine lock is held only by slices read when blocks leave no gap (slicesUnderLock).
     auto chunkStart = Clock::now();
     Clock::duration longestChunk {};
     engine.snapshotChunkCopied = [&] (int, int) {
@@ -99,7 +100,8 @@ void SnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
     audio.join();
     engine.snapshotChunkCopied = nullptr;
 
-    state.counters["longestLockHoldMs"] = milliseconds (longestChunk);
+    state.counters["longestSliceMs"] = milliseconds (longestChunk);
+    state.counters["slicesUnderLock"] = (double) engine.snapshotSlicesUnderLock.load();
     state.counters["longestAudioBlockMs"] = (double) longestBlockNs.load() / 1.0e6;
 }
 

@@ -72,8 +72,12 @@ public:
 
             while (! stop.load())
             {
+                // The wait for the lock first, as the block's own: what anyone else's hold costs it.
                 const auto start = Clock::now();
+                engine.engineLock.enter();
+                longestAudioWait = std::max (longestAudioWait.load(), Clock::now() - start);
                 engine.processAudioBlock (nullptr, 0, outputs, 2, kBlock);
+                engine.engineLock.exit();
                 longestBlock = std::max (longestBlock.load(), Clock::now() - start);
                 due += period;
                 std::this_thread::sleep_until (due);
@@ -104,6 +108,8 @@ public:
     {
         state.counters["longestLockWaitMs"] = milliseconds (longestWait.load());
         state.counters["longestAudioBlockMs"] = milliseconds (longestBlock.load());
+        state.counters["longestAudioWaitMs"] = milliseconds (longestAudioWait.load());
+        state.counters["slicesUnderLock"] = (double) (engine.snapshotSlicesUnderLock.load() - slicesUnderLockAtStart);
     }
 
 private:
@@ -111,6 +117,8 @@ private:
     std::atomic<bool> stop { false };
     std::atomic<Clock::duration> longestWait { Clock::duration {} };
     std::atomic<Clock::duration> longestBlock { Clock::duration {} };
+    std::atomic<Clock::duration> longestAudioWait { Clock::duration {} };
+    const long long slicesUnderLockAtStart = engine.snapshotSlicesUnderLock.load();
     std::thread audio, probe;
 };
 
@@ -129,9 +137,9 @@ void ProjectSnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
 {
     auto& f = fixture();
 
-    // A chunk's time from its lock request to its release bounds that hold of the lock. A
-    // track's first chunk also spans the preparing of its buffer outside the lock, so it counts
-    // only through the audio thread's longest wait.
+    // A slice's time from the end of the one before bounds the hold of bufferReadLock that read
+    // it, which only the message thread's changes of the tracks wait for. A track's first slice
+    // also spans the preparing of its buffer outside the lock, so it is left out.
     auto chunkStart = Clock::now();
     Clock::duration longestChunk {};
     f.engine.snapshotChunkCopied = [&] (int start, int) {
@@ -154,7 +162,7 @@ void ProjectSnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
     }
 
     f.engine.snapshotChunkCopied = nullptr;
-    state.counters["longestChunkHoldMs"] = milliseconds (longestChunk);
+    state.counters["longestSliceMs"] = milliseconds (longestChunk);
 }
 } // namespace
 

@@ -194,6 +194,61 @@ void LoopBufferLedger::work (Buffer& loop, Buffer& layer, int length)
         commitsSinceSweep = 0;
 }
 
+//==============================================================================
+// Reads what the audio thread may be writing: a torn result is thrown away by the caller's
+// sequence check, so the race is intended and kept out of the thread sanitizer's view.
+__attribute__ ((no_sanitize ("thread"))) void LoopBufferLedger::readPlayed (const Buffer& loop, const Buffer& layer, int length,
+                                                                            bool undone, int start, int count, Buffer& dest,
+                                                                            int destStart) const noexcept
+{
+    const int end = std::min ({ start + count, length, loop.getNumSamples(), dest.getNumSamples() - destStart + start });
+
+    if (start < 0 || end <= start)
+        return;
+
+    // Buffers swapped since the ledger last saw them are taken as they are, as follow() would.
+    const bool followed = loop.getNumSamples() == capacity;
+    const int size = followed ? chunkSize : std::max (1, (loop.getNumSamples() + kNumChunks - 1) / kNumChunks);
+    const int layerChannels = std::min (layer.getNumChannels(), dest.getNumChannels());
+    const bool loopClear = loop.hasBeenCleared();
+    const bool layerClear = layer.hasBeenCleared();
+
+    for (int ch = 0; ch < dest.getNumChannels(); ++ch)
+    {
+        auto* out = dest.getWritePointer (ch, destStart);
+        const auto* in = loop.getReadPointer (std::min (ch, loop.getNumChannels() - 1), start);
+
+        for (int i = 0; i < end - start; ++i)
+            out[i] = loopClear ? 0.0f : in[i];
+    }
+
+    if (layerClear || layerChannels == 0)
+        return;
+
+    for (int from = start; from < end;)
+    {
+        const int chunk = std::min (kNumChunks - 1, from / size);
+        const int to = std::max (from + 1, std::min (end, (chunk + 1) * size));
+        const auto stamp = followed ? chunkGeneration[(size_t) chunk] : generation;
+        const bool counts = stamp == generation ? ! undone : kept[stamp % kKeptHistory];
+        const int layerTo = std::min (to, layer.getNumSamples());
+
+        if (counts && layerTo > from)
+        {
+            for (int ch = 0; ch < layerChannels; ++ch)
+            {
+                auto* out = dest.getWritePointer (ch, destStart + from - start);
+                const auto* in = layer.getReadPointer (ch, from);
+
+                for (int i = 0; i < layerTo - from; ++i)
+                    out[i] += in[i];
+            }
+        }
+
+        from = to;
+    }
+}
+
 void LoopBufferLedger::finish (Buffer& loop, Buffer& layer, int length)
 {
     follow (loop);

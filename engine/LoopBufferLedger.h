@@ -56,6 +56,20 @@ public:
 
     bool isIdle() const noexcept { return sweepLeft == 0 && zeroEnd == 0; }
 
+    /** Writes what a loop of length samples plays over count samples from start (within the
+        loop) into dest from destStart: the loop plus, chunk by chunk, the layer where it counts
+        (the current one unless undone, an earlier one when it was kept). Changes nothing, so a
+        thread that must not take the engine lock may call it inside a BufferWriteSequence
+        window, keeping what it wrote only when the window closes whole.
+    */
+    void readPlayed (const Buffer& loop, const Buffer& layer, int length, bool undone, int start, int count, Buffer& dest,
+                     int destStart) const noexcept;
+
+    /** Advances with every commit and clear: a reader that sees it move knows the layers changed
+        their meaning. Read it where readPlayed may be called.
+    */
+    uint32_t getGeneration() const noexcept { return generation; }
+
     /** Samples per channel added or zeroed so far, so that a test can see the work per block. */
     long long getSamplesWorked() const noexcept { return samplesWorked; }
 

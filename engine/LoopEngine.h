@@ -2,6 +2,7 @@
 
 #include "drums/DrumSampler.h"
 #include "drums/GrooveMachine.h"
+#include "engine/BufferWriteSequence.h"
 #include "engine/Harmonizer.h"
 #include "engine/JuceMidiOutputSink.h"
 #include "engine/LoopStateMachine.h"
@@ -209,10 +210,15 @@ public:
     */
     std::function<void()> growthCopyMade;
 
-    /** Called after each chunk that a snapshot's audio copy took under engineLock, with the lock
-        released again; a test counts the chunks there. Message thread.
+    /** Called after each slice that a snapshot's audio copy read, with bufferReadLock released
+        again; a test counts the slices there. The copying thread.
     */
     std::function<void (int start, int numSamples)> snapshotChunkCopied;
+
+    /** Counts the slices a snapshot read under engineLock because blocks left it no gap, so that
+        a test or benchmark sees how often a snapshot made a block wait. Any thread.
+    */
+    std::atomic<long long> snapshotSlicesUnderLock { 0 };
 
     /** Does the commits and zeroing a track's buffers still owe, so that they hold exactly its
         loop and layer: before reading them whole. Message thread, under engineLock.
@@ -484,6 +490,34 @@ public:
     juce::CriticalSection engineLock;
     juce::CriticalSection trackListLock;
 
+    /** Keeps the track list and every track's buffers in place for a reader off the message
+        thread (a snapshot's copy), which holds it for a bounded slice at a time. The message
+        thread takes it before engineLock for every change of the list or of a track's buffers
+        (see ScopedTrackChange); the audio thread never takes it.
+    */
+    juce::CriticalSection bufferReadLock;
+
+    /** Odd while a block runs; see BufferWriteSequence. Written by processAudioBlock only. */
+    bramble::BufferWriteSequence bufferWrites;
+
+    /** bufferReadLock, then engineLock: what the message thread holds while it changes the track
+        list or a track's buffers.
+    */
+    class ScopedTrackChange
+    {
+    public:
+        explicit ScopedTrackChange (LoopEngine& engine) : readers (engine.bufferReadLock), block (engine.engineLock) {}
+
+    private:
+        const juce::ScopedLock readers;
+        const juce::ScopedLock block;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedTrackChange)
+    };
+
+    /** The track of that serial, or null. Under engineLock or bufferReadLock. */
+    LoopTrack* findTrackBySerial (juce::uint32 serial) const noexcept;
+
     // Switches and settings the message thread writes; the audio thread reads them per block.
     std::atomic<bool> syncRecord { true };
     std::atomic<bool> inputMonitoring { false };
@@ -526,7 +560,6 @@ private:
     void collectTrackMidiWindow (const LoopTrack& t, int start, int numSamples, int loopLength, int offsetBase, bool late) noexcept;
     void releaseHangingNotes (LoopTrack& t) noexcept;
     bool sendTrackMidiToKey (juce::int64 outputKey, const juce::MidiBuffer& buffer) noexcept;
-    LoopTrack* findTrackBySerial (juce::uint32 serial) const noexcept;
 
     void processLoop (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
     void meterInputs (const float* const* inputs, int numInputs, int numSamples) noexcept;

@@ -8,9 +8,12 @@ void LoopEngine::processAudioBlock (const float* const* inputs, int numInputs, f
 {
     const juce::ScopedLock sl (engineLock);
 
+    // A reader of the loop buffers off the audio thread keeps only what it copied between blocks.
+    bufferWrites.beginWrite();
     meterInputs (inputs, numInputs, numSamples);
     serveRequests();
     processLoop (inputs, numInputs, outputs, numOutputs, numSamples);
+    bufferWrites.endWrite();
 }
 
 void LoopEngine::serveRequests()
@@ -447,7 +450,7 @@ void LoopEngine::stopAllTracks()
 
 void LoopEngine::stopAllTracksImmediate()
 {
-    const juce::ScopedLock sl (engineLock);
+    const ScopedTrackChange change (*this);
     stopAllTracks();
 }
 

@@ -91,7 +91,7 @@ bool LoopEngine::prepareLoopBuffer (bool preserveLoops)
         }
 
         {
-            const juce::ScopedLock sl (engineLock);
+            const ScopedTrackChange change (*this);
             maxLoopSamples.exchange (newMax);
             initialLoopSamples.exchange (newInitial);
 
@@ -112,7 +112,7 @@ bool LoopEngine::prepareLoopBuffer (bool preserveLoops)
         return true; // the old buffers are freed here, outside the lock
     }
 
-    const juce::ScopedLock sl (engineLock);
+    const ScopedTrackChange change (*this);
 
     for (auto& track : tracks)
         settleTrackAudio (*track);
@@ -289,7 +289,7 @@ void LoopEngine::growTrackBuffersIfRequested()
             growthCopyMade();
 
         {
-            const juce::ScopedLock sl (engineLock);
+            const ScopedTrackChange change (*this);
 
             // A take that ended meanwhile (closed, cleared, recorded anew) keeps its buffers.
             if (t.recordingTake.load() != take || t.getCapacity() != e)

@@ -423,7 +423,7 @@ void LoopEngine::clearTrack (LoopTrack& track)
 
 void LoopEngine::clearAllTracksUnderLock()
 {
-    const juce::ScopedLock sl (engineLock);
+    const ScopedTrackChange change (*this);
 
     for (auto& track : tracks)
         clearTrack (*track);

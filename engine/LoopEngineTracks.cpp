@@ -31,7 +31,7 @@ void LoopEngine::addTrack()
     // Not in the list yet, so its chain can be prepared without the lock.
     track->effects.prepare (sampleRate.load() > 0.0 ? sampleRate.load() : kFallbackSampleRate);
 
-    const juce::ScopedLock sl (engineLock);
+    const ScopedTrackChange change (*this);
 
     if (maxLoopSamples.load() > 0)
         clearTrack (*track);
@@ -45,7 +45,7 @@ bool LoopEngine::removeTrack (int index)
     std::unique_ptr<LoopTrack> removed;
 
     {
-        const juce::ScopedLock sl (engineLock);
+        const ScopedTrackChange change (*this);
         const juce::ScopedLock listLock (trackListLock);
 
         if (getNumTracks() <= 1 || ! juce::isPositiveAndBelow (index, getNumTracks())
@@ -74,7 +74,7 @@ void LoopEngine::removeLastTrack()
     std::unique_ptr<LoopTrack> removed;
 
     {
-        const juce::ScopedLock sl (engineLock);
+        const ScopedTrackChange change (*this);
         const juce::ScopedLock listLock (trackListLock);
 
         if (getNumTracks() < 2)
@@ -107,7 +107,7 @@ void LoopEngine::setTrackCount (int n)
 
 void LoopEngine::moveTrack (int from, int to)
 {
-    const juce::ScopedLock sl (engineLock);
+    const ScopedTrackChange change (*this);
     const juce::ScopedLock listLock (trackListLock);
 
     const int n = getNumTracks();
@@ -156,7 +156,7 @@ bool LoopEngine::linkHarmoniesTrack (int leaderIndex, int followerIndex)
     if (follower->getCapacity() < leaderCapacity)
         grown = allocateTrackBuffers (std::max (1, leader->loopBuffer.getNumChannels()), leaderCapacity);
 
-    const juce::ScopedLock sl (engineLock);
+    const ScopedTrackChange change (*this);
 
     if (grown.loop.getNumSamples() > 0)
     {
@@ -197,7 +197,7 @@ bool LoopEngine::unlinkHarmoniesTrack (int leaderIndex)
     if (follower == nullptr)
         return false;
 
-    const juce::ScopedLock sl (engineLock);
+    const ScopedTrackChange change (*this);
     settleTrackAudio (*follower);
 
     const int n = std::min (follower->getCapacity(), follower->length.load());
@@ -236,7 +236,7 @@ bool LoopEngine::unlinkHarmoniesTrack (int leaderIndex)
 
 void LoopEngine::unlinkAllHarmoniesTracks()
 {
-    const juce::ScopedLock sl (engineLock);
+    const ScopedTrackChange change (*this);
 
     for (auto& track : tracks)
         track->harmoniesLeader.exchange (nullptr);

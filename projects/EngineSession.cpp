@@ -6,8 +6,10 @@
 #include "projects/TrackFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace bramble
 {
@@ -91,103 +93,241 @@ bool readAudio (LoopEngine& engine, const juce::File& wav, const ProjectPersiste
 } // namespace
 
 //==============================================================================
-void EngineSession::copyTrackAudioForSnapshot (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest)
+bool EngineSession::copyTrackAudioForSnapshot (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest)
 {
-    dest.setSize (track.loopBuffer.getNumChannels(), std::max (0, numSamples), false, false, true);
+    if (copyPlayedWithoutEngineLock (engine, track, numSamples, dest))
+        return true;
 
-    // A fresh buffer's pages fault in at their first write: take those faults here, not inside
-    // the engine lock that each chunk holds. Every sample is written below, so nothing is cleared.
+    dest.setSize (0, 0);
+    return false;
+}
+
+bool EngineSession::copyPlayedWithoutEngineLock (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest)
+{
+    juce::uint32 serial = 0;
+    int channels = 0;
+
+    {
+        const juce::ScopedLock readers (engine.bufferReadLock);
+
+        if (engine.findTrackBySerial (track.serial) != &track)
+            return false;
+
+        serial = track.serial;
+        channels = track.loopBuffer.getNumChannels();
+    }
+
+    dest.setSize (channels, std::max (0, numSamples), false, false, true);
+
+    // A fresh buffer's pages fault in at their first write: take those faults here, before the
+    // copy. Every sample is written below, so nothing is cleared.
     bramble::makeResident (dest);
 
-    const auto undone = track.undone.load();
+    // What the copy stands on: a clear, a new take, a commit or an undo meanwhile changes what
+    // the track plays as a whole, and the copy is then no longer one take.
+    std::optional<juce::uint32> take;
+    uint32_t generation = 0;
+    bool undone = false;
 
-    for (int start = 0; start < numSamples; start += kCopyChunkSamples)
+    int slice = kReadSliceSamples;
+    int failedWindows = 0;
+    auto lastSlice = std::chrono::steady_clock::now();
+
+    // Blocks that leave no gap between them (an overloaded engine, a test that runs them back to
+    // back) would starve the reader: once windows have failed for kNoGapMs, the rest of the track
+    // is read in small slices under the engine lock, each a short wait for the block after it.
+    bool underLock = false;
+
+    for (int start = 0; start < numSamples;)
     {
-        const int count = std::min (kCopyChunkSamples, numSamples - start);
+        const int count = std::min (underLock ? kMinReadSliceSamples : slice, numSamples - start);
+        bool copied = false;
 
         {
-            const juce::ScopedLock sl (engine.engineLock);
-            auto& loop = track.loopBuffer;
-            auto& layer = track.overdubLayer;
+            const juce::ScopedLock readers (engine.bufferReadLock);
+            auto* t = engine.findTrackBySerial (serial);
 
-            track.ledger.settleRange (loop, layer, track.length.load(), start, count);
+            if (t == nullptr || t->loopBuffer.getNumChannels() != channels)
+                return false;
 
-            for (int ch = 0; ch < dest.getNumChannels(); ++ch)
+            std::optional<juce::ScopedLock> block;
+
+            if (underLock)
+                block.emplace (engine.engineLock);
+
+            const auto window = underLock ? std::optional<uint32_t> (0) : engine.bufferWrites.beginRead();
+
+            if (window.has_value())
             {
-                if (loop.hasBeenCleared())
-                    dest.clear (ch, start, count);
-                else
-                    dest.copyFrom (ch, start, loop, ch, start, count);
+                const auto nowTake = t->recordingTake.load();
+                const auto nowGeneration = t->ledger.getGeneration();
+                const auto nowUndone = t->undone.load();
+                const auto length = t->length.load();
+
+                if (! take.has_value())
+                {
+                    take = nowTake;
+                    generation = nowGeneration;
+                    undone = nowUndone;
+                }
+
+                const bool sameTake = *take == nowTake && generation == nowGeneration && undone == nowUndone
+                                      && numSamples <= std::min (length, t->getCapacity());
+
+                if (sameTake)
+                    t->ledger.readPlayed (t->loopBuffer, t->overdubLayer, length, undone, start, count, dest, start);
+
+                const bool whole = underLock || engine.bufferWrites.endRead (*window);
+
+                if (whole && ! sameTake)
+                    return false;
+
+                copied = whole;
             }
-
-            const int m = std::min (layer.getNumSamples(), start + count) - start;
-
-            if (! undone && m > 0 && ! layer.hasBeenCleared())
-                for (int ch = 0; ch < std::min (layer.getNumChannels(), dest.getNumChannels()); ++ch)
-                    dest.addFrom (ch, start, layer, ch, start, m);
         }
+
+        if (! copied)
+        {
+            slice = std::max (kMinReadSliceSamples, slice / 2);
+
+            if (++failedWindows <= kFailedWindowsBeforeSleep)
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+            underLock = std::chrono::steady_clock::now() - lastSlice >= std::chrono::milliseconds (kNoGapMs);
+            continue;
+        }
+
+        lastSlice = std::chrono::steady_clock::now();
+
+        if (underLock)
+            engine.snapshotSlicesUnderLock.fetch_add (1);
 
         if (engine.snapshotChunkCopied)
             engine.snapshotChunkCopied (start, count);
+
+        start += count;
+        failedWindows = 0;
+        slice = std::min (kReadSliceSamples, slice * 2);
     }
+
+    return true;
 }
 
 ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine)
 {
     ProjectPersistence::ProjectSnapshot snapshot;
-    snapshot.trackCount = engine.getNumTracks();
     snapshot.sampleRate = engine.getSampleRate();
     snapshot.projectBpm = engine.getProjectBpm();
     snapshot.beatsPerBar = engine.getProjectBeatsPerBar();
-    snapshot.tracks.reserve ((size_t) snapshot.trackCount);
 
-    for (int i = 0; i < engine.getNumTracks(); ++i)
+    // The settings of every track that holds a loop, read while the list stays as it is; the
+    // audio after, a slice at a time.
+    std::vector<LoopTrack*> sources;
+
+    for (int attempt = 0;; ++attempt)
     {
-        auto& track = *engine.getTrack (i);
-        ProjectPersistence::TrackSnapshot t;
+        {
+            const juce::ScopedLock readers (engine.bufferReadLock);
+            snapshot.trackCount = engine.getNumTracks();
+            snapshot.tracks.clear();
+            sources.clear();
 
+            for (int i = 0; i < engine.getNumTracks(); ++i)
+            {
+                auto& track = *engine.getTrack (i);
+                const auto length = track.length.load();
+                const auto capacity = track.getCapacity();
+
+                if (length < 1 || capacity < 1)
+                    continue;
+
+                ProjectPersistence::TrackSnapshot t;
+                const auto fx = track.effects.getSettings();
+                t.index = i;
+                t.lengthSamples = std::min (length, capacity);
+                t.inputSource = track.inputSource.load();
+                t.gain = track.gain.load();
+                t.muted = track.muted.load();
+                t.fxDriveOn = fx.driveOn;
+                t.fxFilterOn = fx.filterOn;
+                t.fxDelayOn = fx.delayOn;
+                t.fxReverbOn = fx.reverbOn;
+                t.fxDrive = fx.drive;
+                t.fxFilter = fx.filter;
+                t.fxDelayMix = fx.delayMix;
+                t.fxDelayFeedback = fx.delayFeedback;
+                t.fxDelayTime = fx.delayTime;
+                t.fxReverbMix = fx.reverbMix;
+                t.fxReverbSize = fx.reverbSize;
+                t.midiInChannel = track.midiInChannel.load();
+                t.midiOutChannel = track.midiOutChannel.load();
+                t.beats = track.beats.load();
+                t.midiInDeviceId = track.getMidiInDeviceId();
+                t.midiOutDeviceId = track.getMidiOutDeviceId();
+
+                {
+                    const juce::ScopedLock sl (track.midiSequenceLock);
+                    t.midi = track.midiSequence;
+                }
+
+                snapshot.tracks.push_back (std::move (t));
+                sources.push_back (&track);
+            }
+        }
+
+        bool whole = true;
+
+        for (size_t k = 0; k < sources.size() && whole; ++k)
+            whole = copyTrackAudioForSnapshot (engine, *sources[k], snapshot.tracks[k].lengthSamples, snapshot.tracks[k].audio);
+
+        if (whole)
+            return snapshot;
+
+        // A track cleared, recorded anew or changed by an undo under the copy is read again with
+        // the rest, so that the snapshot holds one take of each; the last attempt reads under the
+        // engine lock, which nothing can change under.
+        if (attempt + 2 >= kMaxCaptureAttempts)
+        {
+            DevLog::write ("Snapshot: the loops changed while they were copied; copied under the engine lock");
+            return captureUnderEngineLock (engine, std::move (snapshot));
+        }
+    }
+}
+
+ProjectPersistence::ProjectSnapshot EngineSession::captureUnderEngineLock (LoopEngine& engine, ProjectPersistence::ProjectSnapshot snapshot)
+{
+    const juce::ScopedLock readers (engine.bufferReadLock);
+    std::vector<ProjectPersistence::TrackSnapshot> kept;
+
+    for (auto& t : snapshot.tracks)
+    {
+        auto* track = engine.getTrack (t.index);
+
+        if (track == nullptr)
+            continue;
+
+        const auto length = std::min (track->length.load(), track->getCapacity());
+
+        if (length < 1)
+            continue;
+
+        t.lengthSamples = length;
+        t.audio.setSize (track->loopBuffer.getNumChannels(), length);
+        t.audio.clear();
+
+        for (int start = 0; start < length; start += kCopyChunkSamples)
         {
             const juce::ScopedLock sl (engine.engineLock);
-            const auto length = track.length.load();
-            const auto capacity = track.getCapacity();
-
-            if (length < 1 || capacity < 1)
-                continue;
-
-            const auto fx = track.effects.getSettings();
-            t.lengthSamples = std::min (length, capacity);
-            t.inputSource = track.inputSource.load();
-            t.gain = track.gain.load();
-            t.muted = track.muted.load();
-            t.fxDriveOn = fx.driveOn;
-            t.fxFilterOn = fx.filterOn;
-            t.fxDelayOn = fx.delayOn;
-            t.fxReverbOn = fx.reverbOn;
-            t.fxDrive = fx.drive;
-            t.fxFilter = fx.filter;
-            t.fxDelayMix = fx.delayMix;
-            t.fxDelayFeedback = fx.delayFeedback;
-            t.fxDelayTime = fx.delayTime;
-            t.fxReverbMix = fx.reverbMix;
-            t.fxReverbSize = fx.reverbSize;
-            t.midiInChannel = track.midiInChannel.load();
-            t.midiOutChannel = track.midiOutChannel.load();
-            t.beats = track.beats.load();
+            track->ledger.readPlayed (track->loopBuffer, track->overdubLayer, track->length.load(), track->undone.load(), start,
+                                      std::min (kCopyChunkSamples, length - start), t.audio, start);
         }
 
-        t.midiInDeviceId = track.getMidiInDeviceId();
-        t.midiOutDeviceId = track.getMidiOutDeviceId();
-
-        {
-            const juce::ScopedLock sl (track.midiSequenceLock);
-            t.midi = track.midiSequence;
-        }
-
-        copyTrackAudioForSnapshot (engine, track, t.lengthSamples, t.audio);
-        t.index = i;
-        snapshot.tracks.push_back (std::move (t));
+        kept.push_back (std::move (t));
     }
 
+    snapshot.tracks = std::move (kept);
     return snapshot;
 }
 
@@ -196,9 +336,10 @@ void EngineSession::installLoop (LoopEngine& engine, LoopTrack& track, const juc
 {
     auto fresh = allocateFor (engine, track, n);
 
-    // The emptied track is neither played nor zeroed by the audio thread while it is filled.
+    // The emptied track is neither played nor zeroed by the audio thread while it is filled, and
+    // a snapshot's copy of it ends at its next slice.
     {
-        const juce::ScopedLock sl (engine.engineLock);
+        const LoopEngine::ScopedTrackChange change (engine);
 
         if (fresh.loop.has_value())
             std::swap (track.loopBuffer, *fresh.loop);
@@ -238,7 +379,7 @@ void EngineSession::installLoop (LoopEngine& engine, LoopTrack& track, const juc
     }
 
     {
-        const juce::ScopedLock sl (engine.engineLock);
+        const LoopEngine::ScopedTrackChange change (engine);
 
         // The buffers now hold exactly the loop: nothing left to commit or zero.
         track.ledger.reset (track.getCapacity());

@@ -11,25 +11,49 @@ namespace bramble
 //==============================================================================
 /**
     Moves a project between the running engine and the project records, while the audio
-    thread keeps running: it reaches the engine only through its locks and atomics, and holds
-    the engine lock for at most one chunk of audio at a time.
+    thread keeps running: it reaches the engine only through its locks and atomics, holds the
+    engine lock for at most one chunk of audio at a time while it installs a loop, and copies a
+    snapshot without it.
 
     Besides the snapshot's audio copy, it keeps the whole engine state as one block of bytes
-    (the state blob) for a host that stores an opaque state. Message thread only.
+    (the state blob) for a host that stores an opaque state. Message thread unless noted.
 */
 class EngineSession
 {
 public:
-    /** Samples copied under one hold of the engine lock. */
+    /** Samples filled under one hold of the engine lock while a loop is installed. */
     static constexpr int kCopyChunkSamples = 262144;
 
-    /** Fills dest with what the track plays over its first numSamples (at most its loop
-        capacity): the loop plus its last overdub unless that is undone. Takes the engine lock
-        once per chunk and settles the commits the chunk still owes.
-    */
-    static void copyTrackAudioForSnapshot (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest);
+    /** Samples a snapshot reads between two blocks, holding the engine's bufferReadLock. */
+    static constexpr int kReadSliceSamples = 16384;
 
-    /** The engine's tracks that hold a loop, with their settings, MIDI and audio. */
+    /** The smallest slice a snapshot's read halves down to while windows fail. */
+    static constexpr int kMinReadSliceSamples = 1024;
+
+    /** Failed windows in a row that a snapshot's read yields through before it sleeps between tries. */
+    static constexpr int kFailedWindowsBeforeSleep = 8;
+
+    /** How long windows may fail before a snapshot reads the rest of a track under the engine lock. */
+    static constexpr int kNoGapMs = 10;
+
+    /** Reads of a whole snapshot before its last read under the engine lock. */
+    static constexpr int kMaxCaptureAttempts = 4;
+
+    /** Fills dest with what the track plays over its first numSamples: the loop plus its
+        layers where they count. It reads a slice at a time between blocks (see
+        BufferWriteSequence), holding bufferReadLock so that the track and its buffers stay in
+        place; only when blocks leave it no gap for kNoGapMs does it read the rest in small slices
+        under the engine lock. False, with dest empty, when the track went, or was cleared,
+        recorded anew, committed or undone during the copy, or is shorter than numSamples. Any
+        thread but the audio thread; the caller knows the track exists at the call.
+    */
+    static bool copyTrackAudioForSnapshot (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest);
+
+    /** The engine's tracks that hold a loop, with their settings, MIDI and audio, read as
+        copyTrackAudioForSnapshot reads; when the loops keep changing under the copy, the last of
+        kMaxCaptureAttempts reads holds the engine lock a chunk at a time. Any thread but the audio thread: the message thread
+        or a save's writer thread, while the message thread may keep changing the engine.
+    */
     static ProjectPersistence::ProjectSnapshot capture (LoopEngine& engine);
 
     /** Empties the engine and refills it from checked metadata and the files of projectFolder.
@@ -64,6 +88,10 @@ public:
         audio), for telling whether it changed.
     */
     static juce::uint64 stateFingerprint (LoopEngine& engine);
+
+private:
+    static bool copyPlayedWithoutEngineLock (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest);
+    static ProjectPersistence::ProjectSnapshot captureUnderEngineLock (LoopEngine& engine, ProjectPersistence::ProjectSnapshot snapshot);
 };
 
 } // namespace bramble

@@ -61,7 +61,7 @@ void fillTrack (EngineHarness& h, int index, int length, int layerLength)
 }
 
 //==============================================================================
-TEST (EngineSessionCopy, CopiesWhatTheTrackPlaysChunkByChunk)
+TEST (EngineSessionCopy, CopiesWhatTheTrackPlaysSliceBySlice)
 {
     enum class Commit
     {
@@ -76,17 +76,26 @@ TEST (EngineSessionCopy, CopiesWhatTheTrackPlaysChunkByChunk)
         int length, layerLength, layerCapacity;
         bool undone, silentLoop;
         Commit owed;
-        std::vector<std::pair<int, int>> chunks;
     };
 
     const Case cases[] = {
-        { "undone overdub: the loop only", 5000, 5000, 0, true, false, Commit::none, { { 0, 5000 } } },
-        { "redone overdub: loop and layer", 5000, 5000, 0, false, false, Commit::none, { { 0, 5000 } } },
-        { "silent loop buffer: the layer only", 5000, 5000, 0, false, true, Commit::none, { { 0, 5000 } } },
-        { "short layer adds its own length", 5000, 3000, 3000, false, false, Commit::none, { { 0, 5000 } } },
-        { "long loop in three chunks", 600000, 600000, 0, false, false, Commit::none, { { 0, 262144 }, { 262144, 262144 }, { 524288, 75712 } } },
-        { "owed commit of a kept layer", 300000, 300000, 0, false, false, Commit::kept, { { 0, 262144 }, { 262144, 37856 } } },
-        { "owed commit of a dropped layer", 300000, 300000, 0, false, false, Commit::dropped, { { 0, 262144 }, { 262144, 37856 } } },
+        { "undone overdub: the loop only", 5000, 5000, 0, true, false, Commit::none },
+        { "redone overdub: loop and layer", 5000, 5000, 0, false, false, Commit::none },
+        { "silent loop buffer: the layer only", 5000, 5000, 0, false, true, Commit::none },
+        { "short layer adds its own length", 5000, 3000, 3000, false, false, Commit::none },
+        { "long loop in many slices", 600000, 600000, 0, false, false, Commit::none },
+        { "owed commit of a kept layer", 300000, 300000, 0, false, false, Commit::kept },
+        { "owed commit of a dropped layer", 300000, 300000, 0, false, false, Commit::dropped },
+    };
+
+    // Contiguous slices of at most kReadSliceSamples over the whole loop.
+    const auto slicesOf = [] (int length) {
+        std::vector<std::pair<int, int>> slices;
+
+        for (int start = 0; start < length; start += EngineSession::kReadSliceSamples)
+            slices.emplace_back (start, std::min (EngineSession::kReadSliceSamples, length - start));
+
+        return slices;
     };
 
     EngineHarness h (kRate, 256, 1);
@@ -116,9 +125,9 @@ TEST (EngineSessionCopy, CopiesWhatTheTrackPlaysChunkByChunk)
         h.engine.snapshotChunkCopied = [&] (int start, int count) { chunks.emplace_back (start, count); };
 
         juce::AudioBuffer<float> copy;
-        EngineSession::copyTrackAudioForSnapshot (h.engine, t, c.length, copy);
+        ASSERT_TRUE (EngineSession::copyTrackAudioForSnapshot (h.engine, t, c.length, copy));
 
-        EXPECT_EQ (chunks, c.chunks);
+        EXPECT_EQ (chunks, slicesOf (c.length));
         ASSERT_EQ (copy.getNumChannels(), 2);
         ASSERT_EQ (copy.getNumSamples(), c.length);
 
@@ -203,6 +212,112 @@ TEST (EngineSessionCopy, CopiesWhileAFakeAudioThreadPlaysWithoutAllocating)
     }
     ::testing::Test::RecordProperty ("longestLockHoldMicroseconds",
                                      (int) std::chrono::duration_cast<std::chrono::microseconds> (longestHold).count());
+}
+
+TEST (EngineSessionCopy, CopiesOneWholeTakeWhileTheAudioThreadSettlesAndUndoes)
+{
+    // Track 0 owes the commit of a kept layer, which the audio thread's blocks add into the loop
+    // a slice at a time; track 1 has its overdub undone and redone every few blocks. A copy torn
+    // between a slice's loop and its layer, or between an undone and a redone part, shows.
+    constexpr int kLength = 600000;
+    EngineHarness h (kRate, 256, 2);
+
+    std::vector<float> withLayer ((size_t) kLength), loopOnly ((size_t) kLength);
+
+    for (int i = 0; i < kLength; ++i)
+    {
+        loopOnly[(size_t) i] = baseSample (0, i);
+        withLayer[(size_t) i] = baseSample (0, i) + layerSample (0, i);
+    }
+
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        fillTrack (h, 0, kLength, kLength);
+        fillTrack (h, 1, kLength, kLength);
+
+        {
+            const juce::ScopedLock sl (h.engine.engineLock);
+            auto& t = h.track (0);
+            t.ledger.commitLayer (t.loopBuffer, t.overdubLayer, kLength, true);
+            t.layerDirty = false;
+        }
+
+        std::atomic<bool> stop { false };
+        std::atomic<long long> blocks { 0 };
+
+        std::thread audio ([&] {
+            std::vector<float> left (256), right (256);
+            float* outputs[] = { left.data(), right.data() };
+
+            while (! stop.load())
+            {
+                if (blocks.load() % 3 == 0)
+                    h.track (1).undoRequest = true;
+
+                h.engine.processAudioBlock (nullptr, 0, outputs, 2, 256);
+                ++blocks;
+            }
+        });
+
+        juce::AudioBuffer<float> settling, undoing;
+        const auto settled = EngineSession::copyTrackAudioForSnapshot (h.engine, h.track (0), kLength, settling);
+        const auto toggled = EngineSession::copyTrackAudioForSnapshot (h.engine, h.track (1), kLength, undoing);
+        const auto blocksDuringCopies = blocks.load();
+
+        stop = true;
+        audio.join();
+
+        ASSERT_TRUE (settled);
+        EXPECT_EQ (std::memcmp (settling.getReadPointer (0), withLayer.data(), sizeof (float) * kLength), 0);
+
+        // An undo under the copy fails it: the caller reads the track again.
+        if (toggled)
+        {
+            const auto* copied = undoing.getReadPointer (0);
+            const auto* expected = copied[0] == withLayer[0] ? withLayer.data() : loopOnly.data();
+            EXPECT_EQ (std::memcmp (copied, expected, sizeof (float) * kLength), 0);
+        }
+        else
+        {
+            EXPECT_EQ (undoing.getNumSamples(), 0);
+        }
+
+        EXPECT_GT (blocksDuringCopies, 0);
+    }
+}
+
+TEST (EngineSessionCopy, ASnapshotNeverTakesTheEngineLock)
+{
+    constexpr int kLength = 300000;
+    EngineHarness h (kRate, 256, 3);
+    fillTrack (h, 0, kLength, kLength);
+    fillTrack (h, 2, kLength, 0);
+
+    // Held by this thread for the whole capture, as a block that never ends would hold it.
+    h.engine.engineLock.enter();
+
+    std::atomic<bool> done { false };
+    ProjectSnapshot snapshot;
+    std::thread copier ([&] {
+        snapshot = EngineSession::capture (h.engine);
+        done = true;
+    });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+    while (! done.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    const auto doneWhileHeld = done.load();
+    h.engine.engineLock.exit();
+    copier.join();
+
+    ASSERT_TRUE (doneWhileHeld) << "the capture waits for the engine lock";
+    ASSERT_EQ (snapshot.tracks.size(), 2u);
+    EXPECT_EQ (snapshot.tracks[0].audio.getNumSamples(), kLength);
+    EXPECT_FLOAT_EQ (snapshot.tracks[0].audio.getSample (1, 1234), baseSample (1, 1234) + layerSample (1, 1234));
+    EXPECT_FLOAT_EQ (snapshot.tracks[1].audio.getSample (0, 99999), baseSample (0, 99999));
 }
 
 //==============================================================================

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "projects/BackgroundWriter.h"
+
+#include <vector>
+
+class LoopEngine;
+
+namespace bramble
+{
+
+//==============================================================================
+/**
+    Takes project snapshots of the running engine and writes them on a writer thread, one at a
+    time, so that neither the audio thread nor the message thread waits for a copy of the loops:
+    the message thread hands over only what the engine does not hold (a Frame, constant time
+    whatever the loops' lengths); the copy (EngineSession::capture, which never makes a block
+    wait) and the write both run on the writer thread.
+
+    The engine must outlive the snapshotter.
+*/
+class ProjectSnapshotter
+{
+public:
+    /** What a snapshot takes from the message thread besides the engine. */
+    struct Frame
+    {
+        double tempoBpm = 0.0;
+        int loopBars = 0;
+        juce::String rhythmStyle;
+        bool rhythmOn = false;
+
+        /** The name of each engine track's source, by track index. */
+        std::vector<juce::String> sourceNames;
+    };
+
+    using Write = std::function<ProjectPersistence::SaveResult (const ProjectPersistence::ProjectSnapshot&)>;
+
+    explicit ProjectSnapshotter (LoopEngine& engine);
+
+    /** The engine's tracks and the frame as one snapshot. Any thread but the audio thread. */
+    static ProjectPersistence::ProjectSnapshot take (LoopEngine& engine, const Frame& frame);
+
+    /** Takes a snapshot and runs write with it on the writer thread, then done with write's result
+        on the message thread. Starts nothing and returns false while a write is busy. Message
+        thread.
+    */
+    bool startWrite (Frame frame, Write write, BackgroundWriter::Done done);
+
+    /** True from a start until its completion has run. Message thread. */
+    bool isBusy() const noexcept { return writer.isBusy(); }
+
+    /** Waits for a busy write and runs its completion now. Message thread. */
+    void finish() { writer.finish(); }
+
+private:
+    LoopEngine& engine;
+    BackgroundWriter writer;
+
+    JUCE_DECLARE_NON_COPYABLE (ProjectSnapshotter)
+};
+
+} // namespace bramble
