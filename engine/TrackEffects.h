@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ChainReverb.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -149,7 +151,7 @@ private:
 
     FilterState filterLeft, filterRight, liveFilterLeft, liveFilterRight;
 
-    juce::Reverb reverb;
+    bramble::ChainReverb reverb;
     bool reverbInUse = false;
 
     int tailSamplesRemaining = 0;
