@@ -1,5 +1,7 @@
 #include "engine/ChainReverb.h"
 
+#include "engine/FourFloats.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,20 +44,6 @@ void fillSmoothed (juce::SmoothedValue<float>& smoother, float* destination, int
 
     for (int i = 0; i < count; ++i)
         destination[i] = smoother.getNextValue();
-}
-
-/** Swaps rows and columns of a 4 x 4 block. */
-template <typename Vector>
-void transpose (Vector (&m)[4]) noexcept
-{
-    const Vector ab01 = __builtin_shufflevector (m[0], m[1], 0, 4, 1, 5);
-    const Vector ab23 = __builtin_shufflevector (m[0], m[1], 2, 6, 3, 7);
-    const Vector cd01 = __builtin_shufflevector (m[2], m[3], 0, 4, 1, 5);
-    const Vector cd23 = __builtin_shufflevector (m[2], m[3], 2, 6, 3, 7);
-    m[0] = __builtin_shufflevector (ab01, cd01, 0, 1, 4, 5);
-    m[1] = __builtin_shufflevector (ab01, cd01, 2, 3, 6, 7);
-    m[2] = __builtin_shufflevector (ab23, cd23, 0, 1, 4, 5);
-    m[3] = __builtin_shufflevector (ab23, cd23, 2, 3, 6, 7);
 }
 
 int advanced (int index, int count, int size) noexcept
@@ -222,63 +210,66 @@ void ChainReverb::runCombFeedback (float* const* run, const float* input, const 
     // Four combs to a vector: the damped feedback is one recursion a comb, so the combs are
     // what can run side by side. Four samples of four combs are turned into four rows of
     // combs in registers, stepped through, and turned back.
-    CombVector last[kNumCombVectors];
-    std::memcpy (last, combLast, sizeof (last));
+    constexpr int kNumGroups = kNumCombLanes / 4;
+    FourFloats last[kNumGroups];
 
-    const auto step = [&] (CombVector& value, CombVector& state, int i) {
-        const float d = damp[i];
+    for (int g = 0; g < kNumGroups; ++g)
+        last[g] = loadFour (combLast + 4 * g);
+
+    const auto step = [] (FourFloats& value, FourFloats& state, float d, float x, float f) {
         auto l = (value * (1.0f - d)) + (state * d);
         JUCE_UNDENORMALISE (l);
         state = l;
-        auto temp = input[i] + (l * feedbackLevel[i]);
+        auto temp = x + (l * f);
         JUCE_UNDENORMALISE (temp);
         value = temp;
     };
 
     int i = 0;
 
-    for (; i + kCombVectorSize <= numSamples; i += kCombVectorSize)
+    for (; i + 4 <= numSamples; i += 4)
     {
-        for (int v = 0; v < kNumCombVectors; ++v)
+        FourFloats block[kNumGroups][4];
+
+        for (int g = 0; g < kNumGroups; ++g)
         {
-            float* rows[kCombVectorSize];
-            CombVector block[kCombVectorSize];
+            for (int k = 0; k < 4; ++k)
+                block[g][k] = loadFour (run[4 * g + k] + i);
 
-            for (int k = 0; k < kCombVectorSize; ++k)
-            {
-                rows[k] = run[v * kCombVectorSize + k] + i;
-                std::memcpy (&block[k], rows[k], sizeof (CombVector));
-            }
+            transpose (block[g]);
+        }
 
-            transpose (block);
+        for (int k = 0; k < 4; ++k)
+            for (int g = 0; g < kNumGroups; ++g)
+                step (block[g][k], last[g], damp[i + k], input[i + k], feedbackLevel[i + k]);
 
-            for (int k = 0; k < kCombVectorSize; ++k)
-                step (block[k], last[v], i + k);
+        for (int g = 0; g < kNumGroups; ++g)
+        {
+            transpose (block[g]);
 
-            transpose (block);
-
-            for (int k = 0; k < kCombVectorSize; ++k)
-                std::memcpy (rows[k], &block[k], sizeof (CombVector));
+            for (int k = 0; k < 4; ++k)
+                storeFour (run[4 * g + k] + i, block[g][k]);
         }
     }
 
     for (; i < numSamples; ++i)
     {
-        for (int v = 0; v < kNumCombVectors; ++v)
+        for (int g = 0; g < kNumGroups; ++g)
         {
-            CombVector value;
+            FourFloats value;
 
-            for (int k = 0; k < kCombVectorSize; ++k)
-                value[k] = run[v * kCombVectorSize + k][i];
+            for (int k = 0; k < 4; ++k)
+                value[k] = run[4 * g + k][i];
 
-            step (value, last[v], i);
+            step (value, last[g], damp[i], input[i], feedbackLevel[i]);
 
-            for (int k = 0; k < kCombVectorSize; ++k)
-                run[v * kCombVectorSize + k][i] = value[k];
+            for (int k = 0; k < 4; ++k)
+                run[4 * g + k][i] = value[k];
         }
     }
 
-    std::memcpy (combLast, last, sizeof (last));
+    for (int g = 0; g < kNumGroups; ++g)
+        storeFour (combLast + 4 * g, last[g]);
 }
 
 void ChainReverb::runAllPasses (Line* lines, float* signal, int numSamples) noexcept

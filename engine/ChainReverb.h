@@ -46,11 +46,6 @@ private:
     static constexpr int kNumCombLanes = 2 * kNumCombs; // left combs, then right combs
     static constexpr int kMaxRun = 128;
 
-    // Four lanes in every vector unit the build may target; the compiler lowers it where there is none.
-    static constexpr int kCombVectorSize = 4;
-    static constexpr int kNumCombVectors = kNumCombLanes / kCombVectorSize;
-    using CombVector = float __attribute__ ((vector_size (kCombVectorSize * sizeof (float))));
-
     struct Line
     {
         int offset = 0;

@@ -121,6 +121,8 @@ private:
     static void applyDrive (float* samples, int numSamples, DriveShape shape) noexcept;
     static void applyFilter (float* left, float* right, int numSamples, const FilterCoefficients& c,
                              FilterState& stateLeft, FilterState& stateRight) noexcept;
+    static void applyFilter (float* const (&channels)[4], FilterState* const (&states)[4], int numSamples,
+                             const FilterCoefficients& c) noexcept;
     void runDelay (float* left, float* right, float* sendLeft, float* sendRight, int numSamples,
                    double targetDelay, float mix, float feedbackGain, bool writing) noexcept;
     void resetFilterStates() noexcept;
