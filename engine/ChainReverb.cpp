@@ -46,6 +46,32 @@ void fillSmoothed (juce::SmoothedValue<float>& smoother, float* destination, int
         destination[i] = smoother.getNextValue();
 }
 
+/** Adds the stretches of a channel's combs sample by sample, from zero and in comb order. */
+void sumCombs (const float* const* stretches, int numCombs, float* sum, int count) noexcept
+{
+    int i = 0;
+
+    for (; i + 4 <= count; i += 4)
+    {
+        FourFloats total {};
+
+        for (int c = 0; c < numCombs; ++c)
+            total += loadFour (stretches[c] + i);
+
+        storeFour (sum + i, total);
+    }
+
+    for (; i < count; ++i)
+    {
+        float total = 0.0f;
+
+        for (int c = 0; c < numCombs; ++c)
+            total += stretches[c][i];
+
+        sum[i] = total;
+    }
+}
+
 int advanced (int index, int count, int size) noexcept
 {
     index += count;
@@ -162,25 +188,10 @@ void ChainReverb::processRun (float* left, float* right, int numSamples) noexcep
             readRing (data + line.offset, line.size, line.index, numSamples, wrapped[c]);
     }
 
+    // Summed from zero in the framework's order, four samples at a time.
     float outLeft[kMaxRun], outRight[kMaxRun];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        outLeft[i] = 0.0f + stretches[0][i];
-        outRight[i] = 0.0f + stretches[kNumCombs][i];
-    }
-
-    for (int c = 1; c < kNumCombs; ++c)
-    {
-        const auto* combLeft = stretches[c];
-        const auto* combRight = stretches[kNumCombs + c];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            outLeft[i] += combLeft[i];
-            outRight[i] += combRight[i];
-        }
-    }
+    sumCombs (stretches, kNumCombs, outLeft, numSamples);
+    sumCombs (stretches + kNumCombs, kNumCombs, outRight, numSamples);
 
     runCombFeedback (stretches, input, damp, feedbackLevel, numSamples);
 
