@@ -456,9 +456,13 @@ void TrackEffects::runDelay (float* left, float* right, float* sendLeft, float* 
     auto fbRight = feedbackRight;
     float delayedPeak = 0.0f;
 
+    // Once the glide no longer moves the delay it stays put: the steps can be left out.
+    const bool settled = current + (targetDelay - current) * kDelayGlide == current;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        current += (targetDelay - current) * kDelayGlide;
+        if (! settled)
+            current += (targetDelay - current) * kDelayGlide;
 
         const auto readPosition = (double) w - current + (double) lineLength;
         const auto whole = (int) readPosition;
