@@ -16,6 +16,12 @@ constexpr int kCombTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 
 constexpr int kAllPassTunings[] = { 556, 441, 341, 225 };
 constexpr int kStereoSpread = 23;
 constexpr double kSmoothingSeconds = 0.01;
+constexpr float kInputGain = 0.015f;
+constexpr float kWetScale = 3.0f;
+constexpr float kDryScale = 2.0f;
+constexpr float kRoomScale = 0.28f;
+constexpr float kRoomOffset = 0.7f;
+constexpr float kDampScale = 0.4f;
 
 /** Copies count samples of a ring from index on, wrapping at its end. */
 void readRing (const float* ring, int size, int index, int count, float* destination) noexcept
@@ -123,23 +129,16 @@ void ChainReverb::setSampleRate (double sampleRate)
 
 void ChainReverb::setParameters (const juce::Reverb::Parameters& newParameters) noexcept
 {
-    const float wetScaleFactor = 3.0f;
-    const float dryScaleFactor = 2.0f;
-    const float roomScaleFactor = 0.28f;
-    const float roomOffset = 0.7f;
-    const float dampScaleFactor = 0.4f;
-
-    const float wet = newParameters.wetLevel * wetScaleFactor;
-    dryGain.setTargetValue (newParameters.dryLevel * dryScaleFactor);
+    const float wet = newParameters.wetLevel * kWetScale;
+    dryGain.setTargetValue (newParameters.dryLevel * kDryScale);
     wetGain1.setTargetValue (0.5f * wet * (1.0f + newParameters.width));
     wetGain2.setTargetValue (0.5f * wet * (1.0f - newParameters.width));
 
     const bool frozen = newParameters.freezeMode >= 0.5f;
-    gain = frozen ? 0.0f : 0.015f;
-    parameters = newParameters;
+    gain = frozen ? 0.0f : kInputGain;
 
-    damping.setTargetValue (frozen ? 0.0f : parameters.damping * dampScaleFactor);
-    feedback.setTargetValue (frozen ? 1.0f : parameters.roomSize * roomScaleFactor + roomOffset);
+    damping.setTargetValue (frozen ? 0.0f : newParameters.damping * kDampScale);
+    feedback.setTargetValue (frozen ? 1.0f : newParameters.roomSize * kRoomScale + kRoomOffset);
 }
 
 void ChainReverb::reset() noexcept

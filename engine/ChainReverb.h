@@ -64,8 +64,7 @@ private:
     alignas (16) float combLast[kNumCombLanes] = {};
     int longestRun = 1;
 
-    juce::Reverb::Parameters parameters;
-    float gain = 0.015f;
+    float gain = 0.0f;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 
     JUCE_DECLARE_NON_COPYABLE (ChainReverb)
