@@ -1,5 +1,7 @@
 #include "engine/TrackEffects.h"
 
+#include "engine/FourFloats.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -251,16 +253,11 @@ void TrackEffects::process (float* left, float* right, int numSamples, double sa
             applyDrive (r, n, driveShape);
         }
 
-        if (levels.filterActive())
-            applyFilter (l, r, n, filterCoefficients, filterLeft, filterRight);
-
-        std::copy (l, l + n, sendLeft);
-        std::copy (r, r + n, sendRight);
+        const auto* rawLeft = useLive ? liveLeft + start : nullptr;
+        const auto* rawRight = useLive ? liveRight + start : nullptr;
 
         if (useLive)
         {
-            const auto* rawLeft = liveLeft + start;
-            const auto* rawRight = liveRight + start;
             std::copy (rawLeft, rawLeft + n, processedLiveLeft);
             std::copy (rawRight, rawRight + n, processedLiveRight);
 
@@ -269,10 +266,20 @@ void TrackEffects::process (float* left, float* right, int numSamples, double sa
                 applyDrive (processedLiveLeft, n, driveShape);
                 applyDrive (processedLiveRight, n, driveShape);
             }
+        }
 
-            if (levels.filterActive())
-                applyFilter (processedLiveLeft, processedLiveRight, n, filterCoefficients, liveFilterLeft, liveFilterRight);
+        // The live pair's filter runs beside the track's: four independent recursions.
+        if (levels.filterActive() && useLive)
+            applyFilter ({ l, r, processedLiveLeft, processedLiveRight },
+                         { &filterLeft, &filterRight, &liveFilterLeft, &liveFilterRight }, n, filterCoefficients);
+        else if (levels.filterActive())
+            applyFilter (l, r, n, filterCoefficients, filterLeft, filterRight);
 
+        std::copy (l, l + n, sendLeft);
+        std::copy (r, r + n, sendRight);
+
+        if (useLive)
+        {
             for (int i = 0; i < n; ++i)
             {
                 sendLeft[i] += processedLiveLeft[i];
@@ -373,6 +380,66 @@ void TrackEffects::applyFilter (float* left, float* right, int numSamples, const
     stateRight = { s1R, s2R };
 }
 
+void TrackEffects::applyFilter (float* const (&channels)[4], FilterState* const (&states)[4], int numSamples,
+                                const FilterCoefficients& c) noexcept
+{
+    using bramble::FourFloats;
+
+    // One channel a lane, with the same steps as the two-channel loop above.
+    FourFloats s1, s2;
+
+    for (int k = 0; k < 4; ++k)
+    {
+        s1[k] = states[k]->s1;
+        s2[k] = states[k]->s2;
+    }
+
+    const auto step = [&] (FourFloats& x) {
+        const auto u = x - s2;
+        const auto b = c.a1 * s1 + c.a2 * u;
+        const auto lp = s2 + c.a2 * s1 + c.a3 * u;
+        s1 = 2.0f * b - s1;
+        s2 = 2.0f * lp - s2;
+        x = c.lowPass ? lp : x - kFilterDamping * b - lp;
+    };
+
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        FourFloats block[4];
+
+        for (int k = 0; k < 4; ++k)
+            block[k] = bramble::loadFour (channels[k] + i);
+
+        bramble::transpose (block);
+
+        for (auto& samples : block)
+            step (samples);
+
+        bramble::transpose (block);
+
+        for (int k = 0; k < 4; ++k)
+            bramble::storeFour (channels[k] + i, block[k]);
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        FourFloats samples;
+
+        for (int k = 0; k < 4; ++k)
+            samples[k] = channels[k][i];
+
+        step (samples);
+
+        for (int k = 0; k < 4; ++k)
+            channels[k][i] = samples[k];
+    }
+
+    for (int k = 0; k < 4; ++k)
+        *states[k] = { s1[k], s2[k] };
+}
+
 void TrackEffects::runDelay (float* left, float* right, float* sendLeft, float* sendRight, int numSamples,
                              double targetDelay, float mix, float feedbackGain, bool writing) noexcept
 {
@@ -389,9 +456,13 @@ void TrackEffects::runDelay (float* left, float* right, float* sendLeft, float* 
     auto fbRight = feedbackRight;
     float delayedPeak = 0.0f;
 
+    // Once the glide no longer moves the delay it stays put: the steps can be left out.
+    const bool settled = current + (targetDelay - current) * kDelayGlide == current;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        current += (targetDelay - current) * kDelayGlide;
+        if (! settled)
+            current += (targetDelay - current) * kDelayGlide;
 
         const auto readPosition = (double) w - current + (double) lineLength;
         const auto whole = (int) readPosition;

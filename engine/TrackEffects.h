@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ChainReverb.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -119,6 +121,8 @@ private:
     static void applyDrive (float* samples, int numSamples, DriveShape shape) noexcept;
     static void applyFilter (float* left, float* right, int numSamples, const FilterCoefficients& c,
                              FilterState& stateLeft, FilterState& stateRight) noexcept;
+    static void applyFilter (float* const (&channels)[4], FilterState* const (&states)[4], int numSamples,
+                             const FilterCoefficients& c) noexcept;
     void runDelay (float* left, float* right, float* sendLeft, float* sendRight, int numSamples,
                    double targetDelay, float mix, float feedbackGain, bool writing) noexcept;
     void resetFilterStates() noexcept;
@@ -149,7 +153,7 @@ private:
 
     FilterState filterLeft, filterRight, liveFilterLeft, liveFilterRight;
 
-    juce::Reverb reverb;
+    bramble::ChainReverb reverb;
     bool reverbInUse = false;
 
     int tailSamplesRemaining = 0;
