@@ -78,7 +78,7 @@ TEST_F (ProjectZipImport, RefusesHostileZipsAndLeavesEverythingAsItWas)
         { "many", "4096", "Zip holds too many entries (4097; at most 4096)", true },
         { "space", juce::String (spaceEntries), "Zip needs ", false },
         { "files", "a/b/project.xml,a/b/track-01.wav", "Zip does not contain a project.xml", true },
-        { "encrypted", "", "Zip is encrypted (password protected), which the import does not open: Loop/project.xml", true },
+        { "encrypted", "Loop", "Zip is encrypted (password protected), which the import does not open: Loop/project.xml", true },
     };
 
     for (const auto& c : cases)
