@@ -1,10 +1,11 @@
 #include "ProjectZipTestTools.h"
 
-#include <cstring>
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <sys/mman.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -118,21 +119,7 @@ TEST (ProjectZipExport, PacksOnlyRegularFilesOfTheFolderAndFollowsNoLink)
         { "linked file", [&] (const juce::File& jam) { return outside.getChildFile ("take.wav").createSymbolicLink (jam.getChildFile ("track-02.wav"), true); } },
         { "link inside the project",
           [] (const juce::File& jam) { return jam.getChildFile ("project.xml").createSymbolicLink (jam.getChildFile ("sub/copy.xml"), true); } },
-        { "socket",
-          [] (const juce::File& jam) {
-              const auto path = jam.getChildFile ("sock").getFullPathName();
-              sockaddr_un address {};
-              address.sun_family = AF_UNIX;
-
-              if (path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
-                  return false;
-
-              std::strcpy (address.sun_path, path.toRawUTF8());
-              const auto fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
-              const auto bound = fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
-              ::close (fd);
-              return bound;
-          } },
+        { "FIFO", [] (const juce::File& jam) { return ::mkfifo (jam.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0644) == 0; } },
     };
 
     for (const auto& c : cases)
@@ -144,8 +131,27 @@ TEST (ProjectZipExport, PacksOnlyRegularFilesOfTheFolderAndFollowsNoLink)
         jam.getChildFile ("project.xml").replaceWithText ("<brambletune-project version=\"1\"><tracks/></brambletune-project>");
         ASSERT_TRUE (c.make (jam));
 
+        // Opening a FIFO to read waits for a writer: a writer set free after the deadline ends
+        // an export that hangs on one.
         const auto zip = root.getChildFile ("Jam.zip");
-        const auto result = exportProjectToZip (jam, zip);
+        ExportResult result;
+        std::atomic<bool> done { false };
+        std::thread exporter ([&] {
+            result = exportProjectToZip (jam, zip);
+            done = true;
+        });
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! done && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (10);
+
+        EXPECT_TRUE (done) << "the export hangs on a FIFO";
+
+        if (const auto pipe = jam.getChildFile ("pipe"); ! done && pipe.exists())
+            ::close (::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+
+        exporter.join();
         ASSERT_TRUE (result.ok) << result.error;
 
         juce::ZipFile packed (zip);
