@@ -54,8 +54,8 @@ NodeKind kindOf (const juce::File& file)
     return S_ISREG (info.st_mode) ? NodeKind::regularFile : (S_ISDIR (info.st_mode) ? NodeKind::folder : NodeKind::other);
 }
 
-// The regular files below folder, at every depth. Links, and
-// folders reached through them, are left out, as are FIFOs, devices and sockets.
+// The regular files below folder, at every depth, walked without recursion. Links, and what
+// lies behind them, are left out, as are FIFOs, devices and sockets.
 juce::Array<juce::File> regularFilesBelow (const juce::File& folder)
 {
     juce::Array<juce::File> files, pending { folder };
