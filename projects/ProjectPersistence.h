@@ -159,18 +159,27 @@ struct ImportResult
 /** The start of the name of the folder an import unpacks into, inside the library. */
 static constexpr const char* kImportStagingPrefix = "__bramble_import_staging_";
 
-/** Packs every file below a project folder, except ".asd" files, into a zip whose entries lie
-    under the folder's name: WAV files stored, the rest deflated at level 9. The zip is written
-    beside zipFile and renamed over it, so a failure leaves an earlier zip whole. A project
-    beyond the format's 32-bit limits is refused. Message thread.
+/** The file an import writes first into its staging folder, holding the folder's name: what
+    tells a staging folder the program made from a folder that only has its name.
+*/
+static constexpr const char* kImportStagingMarker = ".bramble-import-staging";
+
+/** Packs every regular file below a project folder, except ".asd" files, into a zip whose
+    entries lie under the folder's name: WAV files stored, the rest deflated at level 9. Links
+    inside the folder are not followed and, like special files, not packed, so that nothing from
+    outside the folder travels. The zip is written beside zipFile and renamed over it, so a
+    failure leaves an earlier zip whole. A project beyond the format's 32-bit limits is refused.
+    Message thread.
 */
 ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::File& zipFile);
 
 /** Unpacks a zip holding a project.xml (at its top or one folder down) into a new folder of
-    destination under a free name. The entries are checked before anything is written
-    (symbolic links, names leaving the folder, sizes, counts, free space) and extracted one by
-    one, each write checked and each entry held to its declared size; any failure leaves
-    destination as it was. Message thread.
+    destination under a free name; a name the program uses for its own folders gets the prefix
+    "imported_". The entries are checked before anything is written (names that are no text,
+    encryption, symbolic links, names leaving the folder, sizes, counts, free space) and
+    extracted one by one, each write checked and each entry held to its declared size; any
+    failure leaves destination as it was. Names without the zip's UTF-8 flag are read as code
+    page 437. Message thread.
 */
 ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination);
 

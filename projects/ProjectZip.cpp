@@ -1,9 +1,11 @@
 #include "projects/DurableFile.h"
 #include "projects/ProjectPersistence.h"
 #include "projects/TrackFiles.h"
+#include "projects/ZipArchiveReader.h"
 
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 
 namespace bramble::ProjectPersistence
 {
@@ -33,13 +35,48 @@ constexpr juce::int64 kWavHeaderAllowance = 1024;
 constexpr int kWavBytesPerSample = 3;
 
 //==============================================================================
-// Follows a chain of links to the file it ends at.
-juce::File resolveLinks (juce::File file)
+enum class NodeKind
 {
-    for (int hops = 0; hops < 40 && file.isSymbolicLink(); ++hops)
-        file = file.getLinkedTarget();
+    regularFile,
+    folder,
+    other
+};
 
-    return file;
+// What a path itself is, a link not followed.
+NodeKind kindOf (const juce::File& file)
+{
+    struct stat info
+    {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return NodeKind::other;
+
+    return S_ISREG (info.st_mode) ? NodeKind::regularFile : (S_ISDIR (info.st_mode) ? NodeKind::folder : NodeKind::other);
+}
+
+// The regular files below folder, at every depth, walked without recursion. Links, and what
+// lies behind them, are left out, as are FIFOs, devices and sockets.
+juce::Array<juce::File> regularFilesBelow (const juce::File& folder)
+{
+    juce::Array<juce::File> files, pending { folder };
+
+    while (! pending.isEmpty())
+    {
+        const auto next = pending.removeAndReturn (pending.size() - 1);
+
+        for (const auto& entry : juce::RangedDirectoryIterator (next, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto& file = entry.getFile();
+            const auto kind = kindOf (file);
+
+            if (kind == NodeKind::regularFile)
+                files.add (file);
+            else if (kind == NodeKind::folder)
+                pending.add (file);
+        }
+    }
+
+    return files;
 }
 
 juce::int64 deflateBound (juce::int64 bytes)
@@ -65,27 +102,20 @@ std::optional<juce::String> safeEntryPath (const juce::String& name)
 }
 
 // Why the entries of a zip may not be extracted into destination, or empty when they may.
-juce::String refuseEntries (const juce::ZipFile& zip, const juce::File& destination)
+juce::String refuseEntries (const ZipArchiveReader& zip, const juce::File& destination)
 {
-    const int count = zip.getNumEntries();
-
-    if (count > kMaxImportEntries)
-        return "Zip holds too many entries (" + juce::String (count) + "; at most " + juce::String (kMaxImportEntries) + ")";
-
     juce::int64 total = 0;
 
-    for (int i = 0; i < count; ++i)
+    for (const auto& entry : zip.getEntries())
     {
-        const auto& entry = *zip.getEntry (i);
-
         if (entry.isSymbolicLink)
-            return "Zip holds a symbolic link: " + entry.filename;
+            return "Zip holds a symbolic link: " + entry.name;
 
-        if (! safeEntryPath (entry.filename).has_value())
-            return "Zip entry outside the project: " + entry.filename;
+        if (! safeEntryPath (entry.name).has_value())
+            return "Zip entry outside the project: " + entry.name;
 
         if (entry.uncompressedSize > kMaxImportEntryBytes)
-            return "Zip entry is too large (over 1 GiB): " + entry.filename;
+            return "Zip entry is too large (over 1 GiB): " + entry.name;
 
         total += entry.uncompressedSize;
     }
@@ -99,18 +129,23 @@ juce::String refuseEntries (const juce::ZipFile& zip, const juce::File& destinat
 }
 
 // Writes one entry below folder, counting every byte against the declared size.
-juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& folder, juce::HeapBlock<char>& buffer)
+juce::Result extractEntry (const ZipArchiveReader& zip, const ZipArchiveReader::Entry& entry, const juce::File& folder,
+                           juce::HeapBlock<char>& buffer)
 {
-    const auto& entry = *zip.getEntry (index);
-    const auto path = *safeEntryPath (entry.filename);
+    const auto path = *safeEntryPath (entry.name);
 
     if (path.isEmpty())
         return juce::Result::ok();
 
     const auto target = folder.getChildFile (path);
 
-    if (! target.isAChildOf (folder))
-        return juce::Result::fail ("entry outside the project: " + entry.filename);
+    // The staging folder's own marker is not the zip's to write.
+    if (target == folder.getChildFile (kImportStagingMarker))
+        return juce::Result::ok();
+
+    // A plain comparison of the paths: the name is checked, nothing walks it.
+    if (! target.getFullPathName().startsWith (folder.getFullPathName() + juce::File::getSeparatorString()))
+        return juce::Result::fail ("entry outside the project: " + entry.name);
 
     if (path.endsWithChar ('/'))
     {
@@ -124,10 +159,10 @@ juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& fold
     if (target.exists() && ! target.deleteRecursively())
         return juce::Result::fail ("could not replace " + target.getFullPathName());
 
-    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+    const auto in = zip.createStream (entry);
 
     if (in == nullptr)
-        return juce::Result::fail ("could not read " + entry.filename);
+        return juce::Result::fail (juce::String (ZipArchiveReader::kTruncated) + ": could not read " + entry.name);
 
     juce::FileOutputStream out (target, kCopyBufferBytes);
 
@@ -146,7 +181,7 @@ juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& fold
         written += n;
 
         if (written > entry.uncompressedSize)
-            return juce::Result::fail ("entry inflates past its declared size: " + entry.filename);
+            return juce::Result::fail ("entry inflates past its declared size: " + entry.name);
 
         if (! out.write (buffer.get(), (size_t) n))
             return juce::Result::fail ("could not write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
@@ -163,7 +198,7 @@ juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& fold
                                    + " of " + juce::String (written) + " bytes");
 
     if (written != entry.uncompressedSize)
-        return juce::Result::fail ("entry ends before its declared size: " + entry.filename);
+        return juce::Result::fail ("entry ends before its declared size: " + entry.name);
 
     target.setLastModificationTime (entry.fileTime);
     return juce::Result::ok();
@@ -179,6 +214,16 @@ juce::File findProjectRoot (const juce::File& staging)
             return child.getFile();
 
     return {};
+}
+
+// A name the program gives its own folders in the library, which a start-up sweep may remove.
+bool isInternalFolderName (const juce::String& name)
+{
+    for (const auto* prefix : { kImportStagingPrefix, "bramble_import_", "bramble_export_" })
+        if (name.startsWithIgnoreCase (prefix))
+            return true;
+
+    return DurableFile::isTemporaryFileName (name);
 }
 
 juce::File freeTarget (const juce::File& destination, const juce::String& name)
@@ -244,7 +289,7 @@ ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::Fi
         return result;
     }
 
-    const auto files = projectFolder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles);
+    const auto files = regularFilesBelow (projectFolder);
     const auto folderName = projectFolder.getFileName();
     juce::ZipFile::Builder builder;
     juce::int64 zipBytes = kEndRecordBytes;
@@ -257,8 +302,7 @@ ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::Fi
 
         const auto name = folderName + "/" + file.getRelativePathFrom (projectFolder).replaceCharacter ('\\', '/');
         const auto isAudio = file.hasFileExtension ("wav");
-        const auto source = resolveLinks (file);
-        const auto bytes = source.getSize();
+        const auto bytes = file.getSize();
         const auto nameBytes = (juce::int64) name.getNumBytesAsUTF8();
 
         zipBytes += kLocalHeaderBytes + kCentralHeaderBytes + 2 * nameBytes + (isAudio ? bytes : deflateBound (bytes));
@@ -270,8 +314,7 @@ ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::Fi
             return result;
         }
 
-        // The builder stores a link as a link; its target's content is what travels.
-        builder.addFile (source, isAudio ? kStored : kTextCompression, name);
+        builder.addFile (file, isAudio ? kStored : kTextCompression, name);
     }
 
     DurableFile output (zipFile);
@@ -312,11 +355,11 @@ ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& 
         return result;
     }
 
-    juce::ZipFile zip (zipFile);
+    ZipArchiveReader zip;
 
-    if (zip.getNumEntries() == 0)
+    if (const auto opened = zip.open (zipFile, kMaxImportEntries); opened.failed())
     {
-        result.error = "Zip contains no entries";
+        result.error = opened.getErrorMessage();
         return result;
     }
 
@@ -327,6 +370,7 @@ ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& 
     }
 
     const auto staging = destination.getChildFile (kImportStagingPrefix + juce::Uuid().toDashedString());
+    const auto marker = staging.getChildFile (kImportStagingMarker);
 
     if (! staging.createDirectory())
     {
@@ -340,10 +384,14 @@ ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& 
         return result;
     };
 
+    // The start-up sweep removes a staging folder only when this marker names it.
+    if (! marker.replaceWithText (staging.getFileName()))
+        return fail ("Could not create staging folder: " + staging.getFullPathName());
+
     juce::HeapBlock<char> buffer ((size_t) kCopyBufferBytes);
 
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-        if (const auto extracted = extractEntry (zip, i, staging, buffer); extracted.failed())
+    for (const auto& entry : zip.getEntries())
+        if (const auto extracted = extractEntry (zip, entry, staging, buffer); extracted.failed())
             return fail ("Extraction failed: " + extracted.getErrorMessage());
 
     const auto root = findProjectRoot (staging);
@@ -355,8 +403,13 @@ ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& 
 
     if (name.isEmpty())
         name = "imported_project";
+    else if (isInternalFolderName (name))
+        name = "imported_" + name;
 
     const auto target = freeTarget (destination, name);
+
+    if (root == staging && ! marker.deleteFile())
+        return fail ("Could not move imported project into place: " + target.getFullPathName());
 
     if (! root.moveFileTo (target))
         return fail ("Could not move imported project into place: " + target.getFullPathName());

@@ -32,6 +32,17 @@ struct HeldLock
     const bool entered;
 };
 
+// Only a folder an import made holds the marker naming it; a folder that merely has the name
+// (a project a zip brought in) stays.
+bool isImportStaging (const juce::File& folder)
+{
+    const auto marker = folder.getChildFile (ProjectPersistence::kImportStagingMarker);
+    constexpr juce::int64 kMaxMarkerBytes = 256;
+
+    return ! folder.isSymbolicLink() && marker.existsAsFile() && ! marker.isSymbolicLink() && marker.getSize() <= kMaxMarkerBytes
+           && marker.loadFileAsString() == folder.getFileName();
+}
+
 bool hasSize (const juce::File& file, juce::int64 expected)
 {
     return expected < 0 ? file.existsAsFile() : (file.existsAsFile() && file.getSize() == expected);
@@ -171,7 +182,7 @@ juce::String ScratchFolderSwap::removeImportStaging (const juce::File& library)
     if (held.entered)
         for (const auto& entry : juce::RangedDirectoryIterator (library, false, juce::String (ProjectPersistence::kImportStagingPrefix) + "*",
                                                                 juce::File::findDirectories))
-            if (entry.getFile().deleteRecursively())
+            if (isImportStaging (entry.getFile()) && entry.getFile().deleteRecursively())
                 ++removed;
 
     return removed == 0 ? juce::String() : "Removed " + juce::String (removed) + " unfinished import(s) from the library";

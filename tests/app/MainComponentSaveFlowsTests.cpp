@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <thread>
 
@@ -73,6 +74,41 @@ struct SaveFlowsMain : HostedMain
 
     juce::File recoveryCopy() { return Access::recoveryDirectory (**this).getChildFile ("snapshot"); }
 };
+
+/** A zip of one folder holding project.xml, the folder named by raw bytes; with utf8 the
+    entry keeps the builder's UTF-8 flag, without it the flag is cleared, as older tools write.
+*/
+juce::File zipWithRawFolderName (const juce::File& zip, const juce::MemoryBlock& rawName, bool utf8)
+{
+    const auto placeholder = juce::String::repeatedString ("Q", (int) rawName.getSize());
+    juce::MemoryBlock bytes;
+    {
+        juce::ZipFile::Builder builder;
+        const auto xml = zip.getSiblingFile ("raw-project.xml");
+        xml.replaceWithText ("<brambletune-project version=\"1\"><tracks/></brambletune-project>");
+        builder.addFile (xml, 0, placeholder + "/project.xml");
+        juce::MemoryOutputStream out (bytes, false);
+        builder.writeToStream (out, nullptr);
+        xml.deleteFile();
+    }
+
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+
+    for (size_t i = 0; i + 4 <= bytes.getSize(); ++i)
+    {
+        if (i + rawName.getSize() <= bytes.getSize() && std::memcmp (data + i, placeholder.toRawUTF8(), rawName.getSize()) == 0)
+            std::memcpy (data + i, rawName.getData(), rawName.getSize());
+
+        // The flags of the local header (at 6) and of the central one (at 8).
+        const auto local = std::memcmp (data + i, "PK\x03\x04", 4) == 0, central = std::memcmp (data + i, "PK\x01\x02", 4) == 0;
+
+        if ((local || central) && ! utf8)
+            data[i + (local ? 7 : 9)] &= (juce::uint8) ~0x08;
+    }
+
+    zip.replaceWithData (bytes.getData(), bytes.getSize());
+    return zip;
+}
 
 int lengthInProject (const juce::File& folder)
 {
@@ -767,6 +803,21 @@ TEST (MainComponentSaveFlows, AnImportedZipLandsInTheLibraryUnderItsOwnName)
     EXPECT_EQ (juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findDirectories, false, "bramble_import_*").size(), 0);
 }
 
+TEST (MainComponentSaveFlows, AZipNamedInLatin1ImportsUnderItsCodePageName)
+{
+    SaveFlowsMain h;
+    const auto source = bramble::test::makeScratchFolder ("import-latin1");
+    const auto zip = zipWithRawFolderName (source.getChildFile ("old tool.zip"), juce::MemoryBlock ("Caf\xe9s", 5), false);
+
+    const LogMark mark;
+    Access::importChosenZip (*h, juce::URL (zip), false);
+
+    const auto imported = library().getChildFile (juce::String::fromUTF8 ("Caf\xce\x98s"));
+    EXPECT_TRUE (mark.contains ("Imported loop to library: " + imported.getFileName())) << mark.lines().joinIntoString ("\n");
+    EXPECT_TRUE (imported.getChildFile ("project.xml").existsAsFile());
+    imported.deleteRecursively();
+}
+
 TEST (MainComponentSaveFlows, ShowInFolderHandsTheFolderToTheOpenerAsOneArgument)
 {
     juce::StringArray launched;
@@ -1061,6 +1112,10 @@ TEST (MainComponentSaveFlowsOnDisplay, AZipThatCannotBeImportedSaysWhyAndKeepsTh
     }
     const auto garbage = source.getChildFile ("garbage.zip");
     garbage.replaceWithText ("not a zip");
+    const auto notText = zipWithRawFolderName (source.getChildFile ("not text.zip"), juce::MemoryBlock ("\xff"
+                                                                                                        "Jam",
+                                                                                                        4),
+                                               true);
 
     struct Case
     {
@@ -1071,7 +1126,8 @@ TEST (MainComponentSaveFlowsOnDisplay, AZipThatCannotBeImportedSaysWhyAndKeepsTh
 
     const Case cases[] = {
         { "not a project", notAProject, "Zip does not contain a project.xml" },
-        { "not a zip", garbage, "" },
+        { "not a zip", garbage, "Zip contains no entries" },
+        { "a name that is no text", notText, "Zip entry name is not valid text: \\xFFJam/project.xml" },
         { "a folder", source, "could not open the file" },
         { "gone after the choice", source.getChildFile ("gone.zip"), "could not open the file" },
     };

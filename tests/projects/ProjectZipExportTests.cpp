@@ -1,6 +1,11 @@
 #include "ProjectZipTestTools.h"
 
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -13,7 +18,7 @@ using bramble::test::makeTrack;
 using bramble::test::runTool;
 
 /** A project folder "Jam" with a track, a Live set, analysis files, a sub-folder, a hidden
-    file and a link to a file outside it.
+    file and a link to a file outside it (which stays out of the zip).
 */
 juce::File makeProject (const juce::File& root)
 {
@@ -61,9 +66,9 @@ TEST (ProjectZipExport, PacksTheProjectAsTheToolsExpect)
     EXPECT_EQ (runTool ({ "unzip", "-tq", zip.getFullPathName() }).exitCode, 0);
 
     const auto names = runTool ({ "unzip", "-Z1", zip.getFullPathName() });
-    EXPECT_EQ (lines (names.output).joinIntoString (" "), "Jam/.hidden Jam/Jam.als Jam/link.txt Jam/project.xml Jam/sub/notes.txt Jam/track-01.wav");
+    EXPECT_EQ (lines (names.output).joinIntoString (" "), "Jam/.hidden Jam/Jam.als Jam/project.xml Jam/sub/notes.txt Jam/track-01.wav");
 
-    // The audio is stored, the rest deflated; nothing is a link: the linked file's content travels.
+    // The audio is stored, the rest deflated; nothing is a link.
     const auto listing = runTool ({ "zipinfo", zip.getFullPathName() });
     int entries = 0;
 
@@ -77,8 +82,7 @@ TEST (ProjectZipExport, PacksTheProjectAsTheToolsExpect)
         EXPECT_TRUE (line.contains (line.endsWith (".wav") ? " stor " : " defN ")) << line;
     }
 
-    EXPECT_EQ (entries, 6);
-    EXPECT_EQ (runTool ({ "unzip", "-p", zip.getFullPathName(), "Jam/link.txt" }).output, "linked content");
+    EXPECT_EQ (entries, 5);
 
     // Its own import gives the same folder back under a free name.
     const auto library = root.getChildFile ("library");
@@ -92,7 +96,72 @@ TEST (ProjectZipExport, PacksTheProjectAsTheToolsExpect)
     auto expected = folderContents (jam);
     expected.erase ("a.asd");
     expected.erase ("b.ASD");
+    expected.erase ("link.txt");
     EXPECT_EQ (folderContents (imported.projectFolder), expected);
+}
+
+TEST (ProjectZipExport, PacksOnlyRegularFilesOfTheFolderAndFollowsNoLink)
+{
+    const auto root = makeScratchFolder ("export-links");
+    const auto outside = root.getChildFile ("outside");
+    outside.getChildFile ("private").createDirectory();
+    outside.getChildFile ("private/key.txt").replaceWithText ("secret");
+    outside.getChildFile ("take.wav").replaceWithText ("someone else's take");
+
+    struct Case
+    {
+        const char* description;
+        std::function<bool (const juce::File& jam)> make;
+    };
+
+    const Case cases[] = {
+        { "linked folder", [&] (const juce::File& jam) { return outside.getChildFile ("private").createSymbolicLink (jam.getChildFile ("samples"), true); } },
+        { "linked file", [&] (const juce::File& jam) { return outside.getChildFile ("take.wav").createSymbolicLink (jam.getChildFile ("track-02.wav"), true); } },
+        { "link inside the project",
+          [] (const juce::File& jam) { return jam.getChildFile ("project.xml").createSymbolicLink (jam.getChildFile ("sub/copy.xml"), true); } },
+        { "FIFO", [] (const juce::File& jam) { return ::mkfifo (jam.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0644) == 0; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto jam = root.getChildFile ("Jam");
+        jam.deleteRecursively();
+        jam.getChildFile ("sub").createDirectory();
+        jam.getChildFile ("project.xml").replaceWithText ("<brambletune-project version=\"1\"><tracks/></brambletune-project>");
+        ASSERT_TRUE (c.make (jam));
+
+        // Opening a FIFO to read waits for a writer: a writer set free after the deadline ends
+        // an export that hangs on one.
+        const auto zip = root.getChildFile ("Jam.zip");
+        ExportResult result;
+        std::atomic<bool> done { false };
+        std::thread exporter ([&] {
+            result = exportProjectToZip (jam, zip);
+            done = true;
+        });
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! done && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (10);
+
+        EXPECT_TRUE (done) << "the export hangs on a FIFO";
+
+        if (const auto pipe = jam.getChildFile ("pipe"); ! done && pipe.exists())
+            ::close (::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+
+        exporter.join();
+        ASSERT_TRUE (result.ok) << result.error;
+
+        juce::ZipFile packed (zip);
+        juce::StringArray names;
+
+        for (int i = 0; i < packed.getNumEntries(); ++i)
+            names.add (packed.getEntry (i)->filename);
+
+        EXPECT_EQ (names, juce::StringArray ("Jam/project.xml"));
+    }
 }
 
 TEST (ProjectZipExport, RefusesWhatItCannotPackAndKeepsAnEarlierZip)
@@ -142,7 +211,7 @@ TEST (ProjectZipExport, RefusesWhatItCannotPackAndKeepsAnEarlierZip)
 
     // A successful export replaces the earlier zip.
     ASSERT_TRUE (exportProjectToZip (jam, zip).ok);
-    EXPECT_EQ (juce::ZipFile (zip).getNumEntries(), 6);
+    EXPECT_EQ (juce::ZipFile (zip).getNumEntries(), 5);
 }
 
 TEST (ProjectZipExport, RefusesAProjectBeyondTheZipLimits)

@@ -1,5 +1,7 @@
 #include "ProjectZipTestTools.h"
 
+#include "projects/ScratchFolderSwap.h"
+
 namespace
 {
 
@@ -76,6 +78,7 @@ TEST_F (ProjectZipImport, RefusesHostileZipsAndLeavesEverythingAsItWas)
         { "many", "4096", "Zip holds too many entries (4097; at most 4096)", true },
         { "space", juce::String (spaceEntries), "Zip needs ", false },
         { "files", "a/b/project.xml,a/b/track-01.wav", "Zip does not contain a project.xml", true },
+        { "encrypted", "Loop", "Zip is encrypted (password protected), which the import does not open: Loop/project.xml", true },
     };
 
     for (const auto& c : cases)
@@ -128,12 +131,19 @@ TEST_F (ProjectZipImport, RefusesFilesThatAreNoZips)
     {
         const char* description;
         juce::MemoryBlock bytes;
+        const char* error;
     };
 
+    // 100 bytes of the first entry's data cut out: every offset after it is wrong.
+    juce::MemoryBlock cut (valid);
+    cut.removeSection (60, 100);
+
     const Case cases[] = {
-        { "empty", {} },
-        { "text", juce::MemoryBlock ("just some notes\n", 16) },
-        { "truncated", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
+        { "empty", {}, "Zip contains no entries" },
+        { "text", juce::MemoryBlock ("just some notes\n", 16), "Zip contains no entries" },
+        { "truncated", juce::MemoryBlock (valid.getData(), valid.getSize() / 2), "Zip is truncated or damaged" },
+        { "last byte missing", juce::MemoryBlock (valid.getData(), valid.getSize() - 1), "Zip is truncated or damaged" },
+        { "cut in the middle", cut, "Zip is truncated or damaged" },
     };
 
     for (const auto& c : cases)
@@ -145,7 +155,7 @@ TEST_F (ProjectZipImport, RefusesFilesThatAreNoZips)
 
         const auto result = importProjectFromZip (zip, library);
         EXPECT_FALSE (result.ok);
-        EXPECT_TRUE (result.error == "Zip contains no entries" || result.error.startsWith ("Extraction failed: ")) << result.error;
+        EXPECT_EQ (result.error, c.error);
 
         zip.deleteFile();
         expectUntouched();
@@ -213,6 +223,93 @@ TEST_F (ProjectZipImport, LandsUnderAFreeNameWithTheFilesOfItsRoot)
 
         result.projectFolder.deleteRecursively();
         zip.deleteFile();
+        expectUntouched();
+    }
+}
+
+TEST_F (ProjectZipImport, ReadsNamesByTheirFlagAndRefusesNamesThatAreNoText)
+{
+    struct Case
+    {
+        const char* description;
+        const char* rawFolder; // hex bytes of the folder's name in the zip
+        const char* flag; // "utf8" sets the UTF-8 flag
+        const char* folder; // UTF-8 of the imported folder's name; null when refused
+        const char* error;
+    };
+
+    const Case cases[] = {
+        { "Latin-1 without the flag", "436166e973", "cp", "Caf\xce\x98s", nullptr },
+        { "0xFF first without the flag", "ff4a616d", "cp", "\xc2\xa0Jam", nullptr },
+        { "UTF-8 with the flag", "436166c3a973", "utf8", "Caf\xc3\xa9s", nullptr },
+        { "box characters without the flag", "c9cdbb", "cp", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97", nullptr },
+        { "0xFF first with the flag", "ff4a616d", "utf8", nullptr, "Zip entry name is not valid text: \\xFFJam/project.xml" },
+        { "Latin-1 with the flag", "436166e973", "utf8", nullptr, "Zip entry name is not valid text: Caf\\xE9s/project.xml" },
+        { "overlong slash with the flag", "2e2ec0af2e2e", "utf8", nullptr, "Zip entry name is not valid text: ..\\xC0\\xAF../project.xml" },
+        { "control character", "4a0a616d", "cp", nullptr, "Zip entry name is not valid text: J\\x0Aam/project.xml" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto zip = zipNamed ("names.zip");
+        ASSERT_EQ (makeZip (zip, "raw", juce::String (c.rawFolder) + ":" + c.flag).exitCode, 0);
+
+        const auto result = importProjectFromZip (zip, library);
+        zip.deleteFile();
+
+        if (c.folder == nullptr)
+        {
+            EXPECT_FALSE (result.ok);
+            EXPECT_EQ (result.error, c.error);
+        }
+        else
+        {
+            ASSERT_TRUE (result.ok) << result.error;
+            EXPECT_EQ (result.projectFolder, library.getChildFile (juce::String::fromUTF8 (c.folder)));
+            EXPECT_TRUE (result.projectFolder.getChildFile ("project.xml").existsAsFile());
+            result.projectFolder.deleteRecursively();
+        }
+
+        expectUntouched();
+    }
+}
+
+TEST_F (ProjectZipImport, AProjectNamedLikeTheProgramsOwnFoldersIsRenamedAndOutlivesTheSweep)
+{
+    const auto staging = juce::String (kImportStagingPrefix);
+
+    struct Case
+    {
+        juce::String zipName, entries, folder;
+    };
+
+    const Case cases[] = {
+        { "x.zip", staging + "mine/project.xml", "imported_" + staging + "mine" },
+        { staging + "top.zip", juce::String ("project.xml,") + kImportStagingMarker, "imported_" + staging + "top" },
+        { "x.zip", "bramble_export_ab12/project.xml", "imported_bramble_export_ab12" },
+        { "x.zip", "bramble_import_ab12/project.xml", "imported_bramble_import_ab12" },
+        { "x.zip", ".Jam.part-1f2e/project.xml", "imported_.Jam.part-1f2e" },
+        { "x.zip", "bramble_jam/project.xml", "bramble_jam" },
+    };
+
+    bramble::ScratchFolderSwap swap (root);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.entries);
+        const auto zip = zipNamed (c.zipName);
+        ASSERT_EQ (makeZip (zip, "files", c.entries).exitCode, 0);
+
+        const auto result = importProjectFromZip (zip, library);
+        zip.deleteFile();
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_EQ (result.projectFolder, library.getChildFile (c.folder));
+        EXPECT_FALSE (result.projectFolder.getChildFile (kImportStagingMarker).exists());
+
+        EXPECT_EQ (swap.removeImportStaging (library), "");
+        EXPECT_TRUE (result.projectFolder.getChildFile ("project.xml").existsAsFile());
+        result.projectFolder.deleteRecursively();
         expectUntouched();
     }
 }

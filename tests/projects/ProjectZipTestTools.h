@@ -11,7 +11,9 @@ namespace bramble::test
 
 //==============================================================================
 /** Builds a zip with Python's zipfile: kind names the hostile shape, arg its detail. Sizes the
-    central directory declares are patched after the data is written, so that a zip can lie.
+    central directory declares are patched after the data is written, so that a zip can lie;
+    names and flags are patched in the finished file, as the module writes neither raw name
+    bytes nor encryption.
 */
 inline constexpr const char* kZipMaker = R"PY(
 import sys, zipfile
@@ -46,6 +48,28 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     elif kind == "files":
         for name in arg.split(","):
             z.writestr(name, xml if name.endswith("project.xml") else name.encode() * 1000)
+    elif kind == "raw":
+        raw = bytes.fromhex(arg.split(":")[0])
+        z.writestr(zipfile.ZipInfo("Q" * len(raw) + "/project.xml"), xml)
+    elif kind == "encrypted":
+        z.writestr(zipfile.ZipInfo("Loop/project.xml"), xml)
+
+def patch_flags(data, flag_bit, on):
+    for signature, at in ((b"PK\x03\x04", 6), (b"PK\x01\x02", 8)):
+        i = data.find(signature)
+        flags = int.from_bytes(data[i + at:i + at + 2], "little")
+        flags = flags | flag_bit if on else flags & ~flag_bit
+        data[i + at:i + at + 2] = flags.to_bytes(2, "little")
+
+if kind in ("raw", "encrypted"):
+    data = bytearray(open(path, "rb").read())
+    if kind == "raw":
+        raw = bytes.fromhex(arg.split(":")[0])
+        data = bytearray(bytes(data).replace(b"Q" * len(raw) + b"/", raw + b"/"))
+        patch_flags(data, 0x800, arg.split(":")[1] == "utf8")
+    else:
+        patch_flags(data, 0x1, True)
+    open(path, "wb").write(bytes(data))
 )PY";
 
 inline ToolRun makeZip (const juce::File& zip, const juce::String& kind, const juce::String& arg)

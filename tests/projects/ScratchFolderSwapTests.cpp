@@ -158,12 +158,38 @@ TEST_F (SwapFixture, IsCompleteNeedsProjectXmlAndEveryRecordedSize)
 TEST_F (SwapFixture, ImportStagingLeftInTheLibraryGoesAndProjectsStay)
 {
     const auto library = data.getChildFile ("Loops");
+    const auto prefix = juce::String (ProjectPersistence::kImportStagingPrefix);
     writeProject (library.getChildFile ("Jam"), 10);
-    library.getChildFile (juce::String (ProjectPersistence::kImportStagingPrefix) + "1234").getChildFile ("half").create();
 
-    EXPECT_TRUE (swap.removeImportStaging (library).isNotEmpty());
-    EXPECT_EQ (library.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    struct Folder
+    {
+        juce::String name;
+        const char* marker; // what its marker holds; null for none, "=" for its own name
+        bool removed;
+    };
+
+    const Folder folders[] = {
+        { prefix + "1234", "=", true },
+        { prefix + "mine", nullptr, false },
+        { prefix + "other", "__bramble_import_staging_1234", false },
+    };
+
+    for (const auto& f : folders)
+    {
+        const auto folder = library.getChildFile (f.name);
+        writeProject (folder, 20);
+
+        if (f.marker != nullptr)
+            folder.getChildFile (ProjectPersistence::kImportStagingMarker).replaceWithText (juce::String (f.marker) == "=" ? f.name : f.marker);
+    }
+
+    EXPECT_EQ (swap.removeImportStaging (library), "Removed 1 unfinished import(s) from the library");
+
+    for (const auto& f : folders)
+        EXPECT_EQ (library.getChildFile (f.name).exists(), ! f.removed) << f.name;
+
     EXPECT_EQ (lengthIn (library.getChildFile ("Jam")), 10);
+    EXPECT_EQ (lengthIn (library.getChildFile (prefix + "mine")), 20);
     EXPECT_TRUE (swap.removeImportStaging (library).isEmpty());
 }
 
