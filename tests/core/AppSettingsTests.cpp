@@ -326,4 +326,64 @@ TEST (AppSettings, AReadOnlyStoreKeepsChangesInMemoryAndNeverWrites)
     EXPECT_FALSE (settingsFile().exists());
 }
 
+TEST (AppSettings, TheWriterLeavesOutWhatWouldMakeTheFileUnreadable)
+{
+    const auto folder = settingsFile().getParentDirectory();
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<juce::String, juce::String>> values;
+        juce::StringArray leftOut;
+    };
+
+    std::vector<std::pair<juce::String, juce::String>> manyValues, manyLarge;
+
+    for (int i = 0; i < AppSettings::kMaxValues + 2; ++i)
+        manyValues.emplace_back ("k" + juce::String (i), "v");
+
+    // Together past the cap, each small enough alone; the largest go first.
+    for (int i = 0; i < 40; ++i)
+        manyLarge.emplace_back ("large" + juce::String (i), juce::String::repeatedString ("x", i < 30 ? 8000 : 9000 + i));
+
+    const Case cases[] = {
+        { "a device id of 300,000 characters", { { "trackMidiIn_0", juce::String::repeatedString ("d", 300000) } }, { "trackMidiIn_0" } },
+        { "an id of 200,000 ampersands, five bytes each escaped",
+          { { "seenAnnouncements", juce::String::repeatedString ("&", 200000) } },
+          { "seenAnnouncements" } },
+        { "a character XML refuses", { { "inputDevice", juce::String ("in") + juce::String::charToString (1) } }, { "inputDevice" } },
+        { "more values than the reader takes", manyValues, { "k1023", "k1024", "k1025" } },
+        { "values past the cap together", manyLarge, { "large32", "large33", "large34", "large35", "large36", "large37", "large38", "large39" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        auto store = AppSettings::createPropertiesFile();
+        store->setValue ("bufferSize", 128);
+
+        for (const auto& [key, value] : c.values)
+            store->setValue (key, value);
+
+        EXPECT_TRUE (AppSettings::checkText (settingsFile().loadFileAsString()).wasOk());
+        EXPECT_TRUE (DevLog::snapshot().contains ("Settings: left out of " + settingsFile().getFullPathName() + " so that it can be read back: "
+                                                  + c.leftOut[0]));
+
+        const auto reloaded = AppSettings::createPropertiesFile();
+        EXPECT_TRUE (damagedCopies().isEmpty());
+        EXPECT_EQ (reloaded->getIntValue ("bufferSize"), 128);
+
+        for (const auto& [key, value] : c.values)
+            EXPECT_EQ (reloaded->containsKey (key), ! c.leftOut.contains (key)) << key;
+
+        // Gone from the store too: the next change writes the rest without a word about them.
+        EXPECT_FALSE (store->containsKey (c.leftOut[0]));
+        const int lines = countLines ("Settings: left out of ");
+        store->setValue ("audioDriver", "ALSA");
+        EXPECT_EQ (countLines ("Settings: left out of "), lines);
+        EXPECT_EQ (storedValue (settingsFile(), "audioDriver"), "ALSA");
+    }
+}
+
 } // namespace
