@@ -33,8 +33,8 @@ public:
         /** Bindings with a member of the wrong type or an unknown kind; they bind nothing. */
         int bindingsOfWrongType = 0;
 
-        /** Bindings naming a device in more than UntrustedText::kMaxNameLength characters;
-            they bind nothing.
+        /** Imported bindings naming a device in more than UntrustedText::kMaxNameLength
+            characters (counted by ControlsFile); they bind nothing.
         */
         int namesTooLong = 0;
 

@@ -1,7 +1,5 @@
 #include "controls/MidiTrigger.h"
 
-#include "core/UntrustedText.h"
-
 namespace
 {
 constexpr int kNoteKind = 0;
@@ -96,13 +94,6 @@ std::optional<MidiTrigger> MidiTrigger::fromVar (const juce::var& value, bramble
         || ! ControlsJson::isNumberOrAbsent (*object, "channel") || ! ControlsJson::isNumberOrAbsent (*object, "dataByte"))
     {
         ++report.bindingsOfWrongType;
-        return std::nullopt;
-    }
-
-    if (value["device"].toString().length() > bramble::UntrustedText::kMaxNameLength
-        || value["deviceName"].toString().length() > bramble::UntrustedText::kMaxNameLength)
-    {
-        ++report.namesTooLong;
         return std::nullopt;
     }
 
