@@ -363,26 +363,37 @@ TEST (AppSettings, TheWriterLeavesOutWhatWouldMakeTheFileUnreadable)
         auto store = AppSettings::createPropertiesFile();
         store->setValue ("bufferSize", 128);
 
+        // Taken in without a write each, then written at one change.
         for (const auto& [key, value] : c.values)
-            store->setValue (key, value);
+            store->getAllProperties().set (key, value);
+
+        const int before = countLines ("Settings: left out of ");
+        store->setValue ("bufferSize", 256);
 
         EXPECT_TRUE (AppSettings::checkText (settingsFile().loadFileAsString()).wasOk());
-        EXPECT_TRUE (DevLog::snapshot().contains ("Settings: left out of " + settingsFile().getFullPathName() + " so that it can be read back: "
-                                                  + c.leftOut[0]));
+        ASSERT_EQ (countLines ("Settings: left out of "), before + 1);
+        const auto lines = juce::StringArray::fromLines (DevLog::snapshot());
+        const auto logged = lines[lines.size() - 1].fromFirstOccurrenceOf ("so that it can be read back: ", false, false);
+        auto names = juce::StringArray::fromTokens (logged, ", ", {});
+        names.removeEmptyStrings();
+        names.sort (false);
+        auto expected = c.leftOut;
+        expected.sort (false);
+        EXPECT_EQ (names, expected) << logged;
+        EXPECT_TRUE (lines[lines.size() - 1].contains ("Settings: left out of " + settingsFile().getFullPathName() + " so that"));
 
         const auto reloaded = AppSettings::createPropertiesFile();
         EXPECT_TRUE (damagedCopies().isEmpty());
-        EXPECT_EQ (reloaded->getIntValue ("bufferSize"), 128);
+        EXPECT_EQ (reloaded->getIntValue ("bufferSize"), 256);
 
         for (const auto& [key, value] : c.values)
             EXPECT_EQ (reloaded->containsKey (key), ! c.leftOut.contains (key)) << key;
 
         // Gone from the store too: the next change writes the rest without a word about them.
         EXPECT_FALSE (store->containsKey (c.leftOut[0]));
-        const int lines = countLines ("Settings: left out of ");
-        store->setValue ("audioDriver", "ALSA");
-        EXPECT_EQ (countLines ("Settings: left out of "), lines);
-        EXPECT_EQ (storedValue (settingsFile(), "audioDriver"), "ALSA");
+        store->setValue ("bufferSize", 512);
+        EXPECT_EQ (countLines ("Settings: left out of "), before + 1);
+        EXPECT_EQ (storedValue (settingsFile(), "bufferSize"), "512");
     }
 }
 

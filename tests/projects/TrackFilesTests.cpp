@@ -481,7 +481,7 @@ TEST (TrackFiles, RefusesMidiFilesWithMoreEventsThanTheCap)
         std::vector<juce::uint8> body { 0, 0x90, 60, 100 };
 
         for (int i = 1; i < events - 1; ++i)
-            body.insert (body.end(), { 0, 60, (juce::uint8) (i % 2 == 0 ? 100 : 0) });
+            body.insert (body.end(), { 1, 60, (juce::uint8) (i % 2 == 0 ? 100 : 0) });
 
         body.insert (body.end(), { 0, 0xff, 0x2f, 0 });
         MidiBytes bytes (960, 1);
