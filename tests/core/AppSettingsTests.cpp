@@ -371,7 +371,7 @@ TEST (AppSettings, TheWriterLeavesOutWhatWouldMakeTheFileUnreadable)
         store->setValue ("bufferSize", 256);
 
         EXPECT_TRUE (AppSettings::checkText (settingsFile().loadFileAsString()).wasOk());
-        ASSERT_EQ (countLines ("Settings: left out of "), before + 1);
+        EXPECT_EQ (countLines ("Settings: left out of "), before + 1);
         const auto lines = juce::StringArray::fromLines (DevLog::snapshot());
         const auto logged = lines[lines.size() - 1].fromFirstOccurrenceOf ("so that it can be read back: ", false, false);
         auto names = juce::StringArray::fromTokens (logged, ", ", {});

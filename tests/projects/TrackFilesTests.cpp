@@ -464,9 +464,11 @@ TEST (TrackFiles, MidiMessagesWithoutTheirDataBytesAreDroppedAndBytesAfterTheLas
         SCOPED_TRACE (name);
         juce::MidiMessageSequence dest;
         juce::String error;
-        ASSERT_TRUE (readTrackMidi (bytes.save (folder.getChildFile ("in.mid")), 48000.0, dest, error)) << error;
-        ASSERT_EQ (dest.getNumEvents(), 1);
-        EXPECT_EQ (dest.getEventPointer (0)->message.getDescription(), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).getDescription());
+        EXPECT_TRUE (readTrackMidi (bytes.save (folder.getChildFile ("in.mid")), 48000.0, dest, error)) << error;
+        EXPECT_EQ (dest.getNumEvents(), 1);
+
+        if (dest.getNumEvents() > 0)
+            EXPECT_EQ (dest.getEventPointer (0)->message.getDescription(), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).getDescription());
     }
 }
 
@@ -508,11 +510,12 @@ TEST (TrackFiles, RefusesMidiFilesWithMoreEventsThanTheCap)
 TEST (TrackFiles, TrackFilesAreReadOnlyWhenRegular)
 {
     const auto folder = makeScratchFolder ("special");
-    const auto fifo = folder.getChildFile ("fifo");
+    // Named as a project names its track files: the audio reader picks its format by the name.
+    const auto fifo = folder.getChildFile ("track-01.wav");
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
-    const auto linkToZero = folder.getChildFile ("zero");
-    const auto linkToFifo = folder.getChildFile ("fifo-link");
+    const auto linkToZero = folder.getChildFile ("track-02.wav");
+    const auto linkToFifo = folder.getChildFile ("track-03.wav");
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToZero, true));
     ASSERT_TRUE (fifo.createSymbolicLink (linkToFifo, true));
 
