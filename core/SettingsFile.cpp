@@ -23,22 +23,23 @@ juce::Result SettingsFile::writeToDisk()
     const auto xml = createXml ("PROPERTIES");
     auto text = xml->toString();
 
+    juce::StringArray leftOut;
+
     if (AppSettings::checkText (text).failed())
     {
-        const auto leftOut = leaveOutUnreadableValues (*xml);
+        leftOut = leaveOutUnreadableValues (*xml);
         text = xml->toString();
 
         if (const auto check = AppSettings::checkText (text); check.failed())
             return check;
 
-        // Gone from memory too, so that the next change neither writes nor logs them again.
-        for (const auto& key : leftOut)
-            getAllProperties().remove (juce::StringRef (key));
-
-        DevLog::write ("Settings: left out of " + getFile().getFullPathName() + " so that it can be read back: "
-                       + leftOut.joinIntoString (", "));
+        // They stay in memory for this run; each change would leave them out again.
+        if (leftOut != lastLeftOut)
+            DevLog::write ("Settings: left out of " + getFile().getFullPathName() + " so that it can be read back: "
+                           + leftOut.joinIntoString (", "));
     }
 
+    lastLeftOut = leftOut;
     return AtomicFileWriter::replaceWithText (getFile(), text);
 }
 

@@ -389,11 +389,12 @@ TEST (AppSettings, TheWriterLeavesOutWhatWouldMakeTheFileUnreadable)
         for (const auto& [key, value] : c.values)
             EXPECT_EQ (reloaded->containsKey (key), ! c.leftOut.contains (key)) << key;
 
-        // Gone from the store too: the next change writes the rest without a word about them.
-        EXPECT_FALSE (store->containsKey (c.leftOut[0]));
+        // Still in the store for this run: the next change leaves them out again without a word.
+        EXPECT_TRUE (store->containsKey (c.leftOut[0]));
         store->setValue ("bufferSize", 512);
         EXPECT_EQ (countLines ("Settings: left out of "), before + 1);
         EXPECT_EQ (storedValue (settingsFile(), "bufferSize"), "512");
+        EXPECT_TRUE (AppSettings::checkText (settingsFile().loadFileAsString()).wasOk());
     }
 }
 
