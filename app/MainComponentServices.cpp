@@ -98,12 +98,7 @@ void MainComponent::markAnnouncementsSeen()
     if (announcements.empty())
         return;
 
-    juce::StringArray ids;
-
-    for (const auto& item : announcements)
-        ids.add (item.id);
-
-    AppSettings::get().setValue (kSeenAnnouncementsKey, ids.joinIntoString ("\n"));
+    AppSettings::get().setValue (kSeenAnnouncementsKey, bramble::seenAnnouncementIds (announcements).joinIntoString ("\n"));
     refreshAnnouncementsBadge();
 }
 

@@ -14,6 +14,9 @@ const char* const kTrackActionSuffixes[] = { ".tap", ".stop", ".clear", ".muteTo
 using State = LoopStateMachine::State;
 
 const juce::String kTrackCapMessage = "At most " + juce::String (LoopEngine::kMaxTracks) + " loop tracks";
+
+// An imported binding of any track the engine can have must count as known.
+static_assert (LoopEngine::kMaxTracks <= MidiActionDispatcher::kMaxTrackNumber);
 } // namespace
 
 //==============================================================================

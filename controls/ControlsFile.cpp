@@ -96,6 +96,12 @@ juce::Result ControlsFile::parse (const juce::String& text, Contents& contents)
         report += result.midi.fromVar (parsed);
     }
 
+    // Names from outside are bounded here; the settings hold only what was once imported.
+    for (const auto& actionId : result.midi.getActionIds())
+        if (const auto* trigger = result.midi.find (actionId);
+            trigger->device.length() > UntrustedText::kMaxNameLength || trigger->deviceName.length() > UntrustedText::kMaxNameLength)
+            ++report.namesTooLong;
+
     if (! report.isClean())
         return juce::Result::fail (report.describe());
 

@@ -42,7 +42,8 @@ public:
 
     /** Reads a regular file of at most kMaxFileBytes of UTF-8 (bramble::UntrustedText), a named
         pipe refused at once. Fails with a sentence for the user and leaves contents alone for
-        anything but a clean controls file.
+        anything but a clean controls file; a binding naming a device in more than
+        UntrustedText::kMaxNameLength characters makes it unclean.
     */
     static juce::Result read (const juce::File& file, Contents& contents);
 

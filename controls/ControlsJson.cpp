@@ -1,5 +1,7 @@
 #include "controls/ControlsJson.h"
 
+#include "core/UntrustedText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -25,6 +27,7 @@ ControlsJson::ReadReport& ControlsJson::ReadReport::operator+= (const ReadReport
     membersNotObjects += other.membersNotObjects;
     numbersOutOfRange += other.numbersOutOfRange;
     bindingsOfWrongType += other.bindingsOfWrongType;
+    namesTooLong += other.namesTooLong;
     return *this;
 }
 
@@ -40,6 +43,10 @@ juce::String ControlsJson::ReadReport::describe() const
 
     if (bindingsOfWrongType > 0)
         parts.add (countText (bindingsOfWrongType, "binding has a value of the wrong type.", "bindings have values of the wrong type."));
+
+    if (namesTooLong > 0)
+        parts.add (countText (namesTooLong, "binding names", "bindings name") + " a device in more than "
+                   + juce::String (UntrustedText::kMaxNameLength) + " characters.");
 
     return parts.joinIntoString (" ");
 }

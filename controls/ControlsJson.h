@@ -33,7 +33,15 @@ public:
         /** Bindings with a member of the wrong type or an unknown kind; they bind nothing. */
         int bindingsOfWrongType = 0;
 
-        bool isClean() const noexcept { return membersNotObjects == 0 && numbersOutOfRange == 0 && bindingsOfWrongType == 0; }
+        /** Imported bindings naming a device in more than UntrustedText::kMaxNameLength
+            characters (counted by ControlsFile); they bind nothing.
+        */
+        int namesTooLong = 0;
+
+        bool isClean() const noexcept
+        {
+            return membersNotObjects == 0 && numbersOutOfRange == 0 && bindingsOfWrongType == 0 && namesTooLong == 0;
+        }
 
         ReadReport& operator+= (const ReadReport& other) noexcept;
 

@@ -27,6 +27,16 @@ int KeyboardMappings::getCount() const
     return (int) bindings.size();
 }
 
+juce::StringArray KeyboardMappings::getActionIds() const
+{
+    juce::StringArray ids;
+
+    for (const auto& entry : bindings)
+        ids.add (entry.first);
+
+    return ids;
+}
+
 juce::StringArray KeyboardMappings::findMatching (int keyCode, int modifiers) const
 {
     juce::StringArray matched;

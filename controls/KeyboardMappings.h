@@ -25,6 +25,9 @@ public:
 
     int getCount() const;
 
+    /** The bound action ids in map order. */
+    juce::StringArray getActionIds() const;
+
     /** Every action bound to exactly this non-zero key code and these modifiers, in map order. */
     juce::StringArray findMatching (int keyCode, int modifiers) const;
 

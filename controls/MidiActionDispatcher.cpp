@@ -2,6 +2,8 @@
 
 #include "core/DevLog.h"
 
+#include <set>
+
 namespace
 {
 
@@ -30,6 +32,25 @@ bool readStoredMappings (juce::PropertiesFile& file, const juce::String& key, Ma
         DevLog::write ("Settings value " + key + " read with problems: " + report.describe());
 
     return true;
+}
+
+/** What follows the number of a track action ("tap" of "track.12.tap") for a track from 1 to
+    maxTrack written without leading zeros; empty for any other id.
+*/
+juce::String trackActionSuffix (const juce::String& actionId, int maxTrack)
+{
+    if (! actionId.startsWith ("track."))
+        return {};
+
+    const auto rest = actionId.substring (6);
+    const auto dot = rest.indexOfChar ('.');
+    const auto number = rest.substring (0, dot);
+
+    if (dot <= 0 || dot == rest.length() - 1 || ! number.containsOnly ("0123456789") || number.startsWithChar ('0')
+        || number.length() > 3 || number.getIntValue() > maxTrack)
+        return {};
+
+    return rest.substring (dot + 1);
 }
 
 } // namespace
@@ -87,6 +108,28 @@ juce::StringArray MidiActionDispatcher::getRegisteredActions() const
         ids.add (entry.first);
 
     return ids;
+}
+
+int MidiActionDispatcher::countUnknownActions (const juce::StringArray& actionIds) const
+{
+    std::set<juce::String> registered;
+    std::set<juce::String> trackSuffixes;
+
+    for (const auto& id : getRegisteredActions())
+    {
+        registered.insert (id);
+
+        if (const auto suffix = trackActionSuffix (id, kMaxTrackNumber); suffix.isNotEmpty())
+            trackSuffixes.insert (suffix);
+    }
+
+    int unknown = 0;
+
+    for (const auto& id : actionIds)
+        if (registered.count (id) == 0 && trackSuffixes.count (trackActionSuffix (id, kMaxTrackNumber)) == 0)
+            ++unknown;
+
+    return unknown;
 }
 
 //==============================================================================

@@ -36,6 +36,9 @@ public:
         std::function<void (float)> valueHandler;
     };
 
+    /** The highest track number of the "track.<n>." actions that can exist. */
+    static constexpr int kMaxTrackNumber = 64;
+
     MidiActionDispatcher();
 
     //==============================================================================
@@ -52,6 +55,12 @@ public:
 
     /** The registered ids in map order. */
     juce::StringArray getRegisteredActions() const;
+
+    /** How many of the ids name no action that can exist: an id is known when it is registered,
+        or when it is an action of another track ("track.<n>." up to kMaxTrackNumber) that the
+        registered tracks have, since tracks come and go while bindings stay. Message thread.
+    */
+    int countUnknownActions (const juce::StringArray& actionIds) const;
 
     //==============================================================================
     /** MIDI input thread. Binds the message in learn mode, else posts every matching action to

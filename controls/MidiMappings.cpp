@@ -27,6 +27,16 @@ int MidiMappings::getCount() const
     return (int) bindings.size();
 }
 
+juce::StringArray MidiMappings::getActionIds() const
+{
+    juce::StringArray ids;
+
+    for (const auto& entry : bindings)
+        ids.add (entry.first);
+
+    return ids;
+}
+
 juce::StringArray MidiMappings::findMatching (const juce::MidiMessage& message, const juce::String& deviceIdentifier, const juce::String& deviceName) const
 {
     juce::StringArray matched;

@@ -26,6 +26,9 @@ public:
 
     int getCount() const;
 
+    /** The bound action ids in map order. */
+    juce::StringArray getActionIds() const;
+
     /** Every action whose trigger matches the message, in map order. */
     juce::StringArray findMatching (const juce::MidiMessage& message, const juce::String& deviceIdentifier, const juce::String& deviceName) const;
 

@@ -257,6 +257,13 @@ juce::Result MidiMappingsPanel::importFromFile (const juce::File& file)
     if (const auto read = bramble::ControlsFile::read (file, contents); read.failed())
         return juce::Result::fail ("Could not read " + file.getFileName() + "\n" + read.getErrorMessage());
 
+    auto ids = contents.midi.getActionIds();
+    ids.addArray (contents.keyboard.getActionIds());
+
+    if (const auto unknown = dispatcher.countUnknownActions (ids); unknown > 0)
+        return juce::Result::fail ("Could not read " + file.getFileName() + "\n" + juce::String (unknown)
+                                   + (unknown == 1 ? " binding names an action that does not exist." : " bindings name actions that do not exist."));
+
     dispatcher.setMappingsFromVar (contents.midi.toVar());
 
     if (contents.replacesKeyboard)

@@ -48,8 +48,10 @@ public:
     /** Writes the controls file; on failure the message reads "Could not write " and the name. */
     juce::Result exportToFile (const juce::File& file);
 
-    /** Reads the controls file and replaces the bindings with it. On failure nothing changes and
-        the message reads "Could not read ", the name and the reason on the next line.
+    /** Reads the controls file and replaces the bindings with it. A file with bindings to
+        actions that do not exist (MidiActionDispatcher::countUnknownActions) is refused with
+        their count. On failure nothing changes and the message reads "Could not read ", the
+        name and the reason on the next line.
     */
     juce::Result importFromFile (const juce::File& file);
 

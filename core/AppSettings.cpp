@@ -42,25 +42,11 @@ size_t endOfFirstStartTag (const juce::String& text)
 juce::Result checkSettingsFile (const juce::File& file)
 {
     juce::String text;
-    std::unique_ptr<juce::XmlElement> xml;
 
     if (const auto read = bramble::UntrustedText::readFile (file, AppSettings::kMaxFileBytes, text); read.failed())
         return read;
 
-    if (const auto parsed = bramble::UntrustedXml::parse (text, xml); parsed.failed())
-        return parsed;
-
-    if (! xml->hasTagName ("PROPERTIES") || xml->getNumAttributes() > 0)
-        return juce::Result::fail ("Its element is not PROPERTIES without attributes.");
-
-    if (endOfFirstStartTag (text) > kFrameworkPeekBytes)
-        return juce::Result::fail ("Its element does not start within the first 8 KiB.");
-
-    // The framework looks each key up in a list while it loads: thousands take seconds.
-    if (xml->getNumChildElements() > AppSettings::kMaxValues)
-        return juce::Result::fail ("It holds more than " + juce::String (AppSettings::kMaxValues) + " values.");
-
-    return juce::Result::ok();
+    return AppSettings::checkText (text);
 }
 
 /** The first free name of "<name>.damaged-<time>", then "-2", "-3" and so on. */
@@ -90,6 +76,29 @@ void moveDamagedFileAside (const juce::File& file, const juce::String& reason)
 } // namespace
 
 //==============================================================================
+juce::Result AppSettings::checkText (const juce::String& text)
+{
+    if ((juce::int64) text.getNumBytesAsUTF8() > kMaxFileBytes)
+        return juce::Result::fail ("The file is larger than " + bramble::UntrustedText::describeSize (kMaxFileBytes) + ".");
+
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (const auto parsed = bramble::UntrustedXml::parse (text, xml); parsed.failed())
+        return parsed;
+
+    if (! xml->hasTagName ("PROPERTIES") || xml->getNumAttributes() > 0)
+        return juce::Result::fail ("Its element is not PROPERTIES without attributes.");
+
+    if (endOfFirstStartTag (text) > kFrameworkPeekBytes)
+        return juce::Result::fail ("Its element does not start within the first 8 KiB.");
+
+    // The framework looks each key up in a list while it loads: thousands take seconds.
+    if (xml->getNumChildElements() > kMaxValues)
+        return juce::Result::fail ("It holds more than " + juce::String (kMaxValues) + " values.");
+
+    return juce::Result::ok();
+}
+
 juce::PropertiesFile::Options AppSettings::getOptions()
 {
     juce::PropertiesFile::Options options;

@@ -21,6 +21,11 @@ public:
     /** Settings files with more values are refused before the framework loads them. */
     static constexpr int kMaxValues = 1024;
 
+    /** Whether the reader takes this text as a settings file: the checks of
+        createPropertiesFile, the size included. Any thread.
+    */
+    static juce::Result checkText (const juce::String& text);
+
     /** The process-wide store, created and loaded on the first call. */
     static juce::PropertiesFile& get();
 

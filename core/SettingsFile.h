@@ -23,7 +23,13 @@ class SettingsFile : public juce::PropertiesFile
 public:
     SettingsFile (const juce::File& fileToUse, const Options& optionsToUse);
 
-    /** Writes every value now; the framework's XML properties form. */
+    /** Writes every value now; the framework's XML properties form. A file that
+        AppSettings::checkText would refuse is never written: the values that make it so are
+        left out of the file (they stay in the store) and logged by name whenever those names
+        change ("Settings: left out of <file> so that it can be read back: <names>"): first
+        values beyond AppSettings::kMaxValues, then any that could not be read even alone,
+        then the largest until the file fits AppSettings::kMaxFileBytes.
+    */
     juce::Result writeToDisk();
 
     /** From now on changes stay in memory and nothing is written, not even at destruction.
@@ -38,6 +44,12 @@ protected:
 
 private:
     std::atomic<bool> readOnly { false };
+
+    /** The names the last write left out, under the store's lock. */
+    juce::StringArray lastLeftOut;
+
+    /** Removes from xml the values that keep AppSettings::checkText from taking it; their names. */
+    static juce::StringArray leaveOutUnreadableValues (juce::XmlElement& xml);
 };
 
 } // namespace bramble

@@ -31,19 +31,14 @@ juce::String describeErrno (int error)
     return juce::String::fromUTF8 (std::strerror (error));
 }
 
-} // namespace
-
-//==============================================================================
-juce::Result UntrustedText::readFile (const juce::File& file, juce::int64 maxBytes, juce::String& text)
+/** Opens the file for reading when it is a regular file, and gives its status. */
+juce::Result openRegularFile (const juce::File& file, ScopedDescriptor& descriptor, struct stat& info)
 {
     // Non-blocking, so that opening a named pipe does not wait for a writer.
-    const ScopedDescriptor descriptor { ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) };
+    descriptor.fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
     if (descriptor.fd < 0)
         return juce::Result::fail ("The file cannot be opened (" + describeErrno (errno) + ").");
-
-    struct stat info
-    {};
 
     if (::fstat (descriptor.fd, &info) != 0)
         return juce::Result::fail ("The file cannot be opened (" + describeErrno (errno) + ").");
@@ -54,35 +49,75 @@ juce::Result UntrustedText::readFile (const juce::File& file, juce::int64 maxByt
     if (! S_ISREG (info.st_mode))
         return juce::Result::fail ("It is not a regular file.");
 
+    return juce::Result::ok();
+}
+
+} // namespace
+
+//==============================================================================
+juce::Result UntrustedText::checkRegularFile (const juce::File& file)
+{
+    ScopedDescriptor descriptor { -1 };
+    struct stat info
+    {};
+
+    return openRegularFile (file, descriptor, info);
+}
+
+juce::Result UntrustedText::readBytes (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    ScopedDescriptor descriptor { -1 };
+    struct stat info
+    {};
+
+    if (const auto opened = openRegularFile (file, descriptor, info); opened.failed())
+        return opened;
+
     const auto tooLarge = juce::Result::fail ("The file is larger than " + describeSize (maxBytes) + ".");
 
     if ((juce::int64) info.st_size > maxBytes)
         return tooLarge;
 
     // Read until the end, or one byte past the limit: the file may grow while it is read.
-    juce::MemoryOutputStream bytes;
-    char chunk[kChunkBytes];
+    juce::MemoryBlock read;
 
-    while ((juce::int64) bytes.getDataSize() <= maxBytes)
     {
-        const auto got = ::read (descriptor.fd, chunk, sizeof (chunk));
+        juce::MemoryOutputStream out (read, false);
+        char chunk[kChunkBytes];
 
-        if (got < 0 && errno == EINTR)
-            continue;
+        while ((juce::int64) out.getDataSize() <= maxBytes)
+        {
+            const auto got = ::read (descriptor.fd, chunk, sizeof (chunk));
 
-        if (got < 0)
-            return juce::Result::fail ("The file cannot be read (" + describeErrno (errno) + ").");
+            if (got < 0 && errno == EINTR)
+                continue;
 
-        if (got == 0)
-            break;
+            if (got < 0)
+                return juce::Result::fail ("The file cannot be read (" + describeErrno (errno) + ").");
 
-        bytes.write (chunk, (size_t) got);
+            if (got == 0)
+                break;
+
+            out.write (chunk, (size_t) got);
+        }
     }
 
-    if ((juce::int64) bytes.getDataSize() > maxBytes)
+    if ((juce::int64) read.getSize() > maxBytes)
         return tooLarge;
 
-    return decode (bytes.getData(), bytes.getDataSize(), text);
+    bytes.swapWith (read);
+    return juce::Result::ok();
+}
+
+juce::Result UntrustedText::readFile (const juce::File& file, juce::int64 maxBytes, juce::String& text)
+{
+    juce::MemoryBlock bytes;
+
+    if (const auto read = readBytes (file, maxBytes, bytes); read.failed())
+        return read;
+
+    return decode (bytes.getData(), bytes.getSize(), text);
 }
 
 juce::Result UntrustedText::decode (const void* data, size_t numBytes, juce::String& text)

@@ -18,9 +18,23 @@ class UntrustedText
 public:
     UntrustedText() = delete;
 
-    /** Reads a file of at most maxBytes into text. Refuses folders and anything that is not a
-        regular file (a named pipe, a device) at once, without waiting for a writer.
+    /** The most characters of a name or id taken from outside (a device's id or name) that is
+        kept; longer ones are refused, so that no such text can swell what is stored.
     */
+    static constexpr int kMaxNameLength = 256;
+
+    /** Reads a file of at most maxBytes into bytes as they are. Refuses folders and anything
+        that is not a regular file (a named pipe, a device, a link to one) at once, without
+        waiting for a writer; bytes are left empty on failure.
+    */
+    static juce::Result readBytes (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
+
+    /** Fails, as readBytes does, for anything but a regular file, before a reader of the
+        framework opens it and would wait on a named pipe or read a device without end.
+    */
+    static juce::Result checkRegularFile (const juce::File& file);
+
+    /** readBytes, checked and made text as decode does. */
     static juce::Result readFile (const juce::File& file, juce::int64 maxBytes, juce::String& text);
 
     /** Checks that the bytes are valid UTF-8 with no zero byte and makes them text. A leading

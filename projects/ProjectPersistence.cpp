@@ -1,5 +1,6 @@
 #include "projects/ProjectPersistence.h"
 
+#include "core/UntrustedText.h"
 #include "core/UntrustedXml.h"
 #include "engine/LoopEngine.h"
 #include "projects/TrackFiles.h"
@@ -116,6 +117,13 @@ juce::String readFileName (const juce::XmlElement& e, const char* name)
 {
     const auto value = e.getStringAttribute (name);
     return isPlainFileName (value) ? value : juce::String();
+}
+
+/** A device id, or empty when it is longer than any device's: it would swell the settings. */
+juce::String readDeviceId (const juce::XmlElement& e, const char* name)
+{
+    const auto value = e.getStringAttribute (name);
+    return value.length() <= UntrustedText::kMaxNameLength ? value : juce::String();
 }
 
 /** Tag names compare ignoring case, as the XML library's tag test does. */
@@ -311,9 +319,9 @@ ProjectMetadata loadProjectMetadata (const juce::File& projectXml, int defaultTr
             t.fxDelayTime = readClamped (*e, "fxDelayTime", 2, 0, TrackEffects::kNumDelayTimes - 1);
             t.fxReverbMix = readSetting (*e, "fxReverbMix", 0.3f, 0.0f, 1.0f);
             t.fxReverbSize = readSetting (*e, "fxReverbSize", 0.5f, 0.0f, 1.0f);
-            t.midiInDeviceId = e->getStringAttribute ("midiInDeviceId");
+            t.midiInDeviceId = readDeviceId (*e, "midiInDeviceId");
             t.midiInChannel = readClamped (*e, "midiInChannel", 0, 0, kMaxMidiChannel);
-            t.midiOutDeviceId = e->getStringAttribute ("midiOutDeviceId");
+            t.midiOutDeviceId = readDeviceId (*e, "midiOutDeviceId");
             t.midiOutChannel = readClamped (*e, "midiOutChannel", 0, 0, kMaxMidiChannel);
             t.beats = readClamped (*e, "beats", 0, 0, kMaxBeats);
 

@@ -121,8 +121,9 @@ static constexpr int kMaxProjectXmlDepth = 16;
 */
 std::unique_ptr<juce::XmlElement> buildProjectXml (const ProjectSnapshot& snapshot);
 
-/** Reads and checks a project.xml: every value is clamped to its range, a file naming a track
-    at or beyond LoopEngine::kMaxTracks is refused whole, and the file itself goes through the
+/** Reads and checks a project.xml: every value is clamped to its range, a device id longer
+    than UntrustedText::kMaxNameLength is dropped, a file naming a track at or beyond
+    LoopEngine::kMaxTracks is refused whole, and the file itself goes through the
     untrusted-XML reader. defaultTrackCount stands when the root has no "trackCount". The
     caller checks ok and shows or logs error. Message thread.
 */

@@ -1,5 +1,6 @@
 #include "projects/TrackFiles.h"
 
+#include "core/UntrustedText.h"
 #include "projects/DurableFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -60,13 +61,39 @@ juce::int64 wavFramesPresent (const juce::File& file, int bytesPerFrame)
 /** The tracks of a standard MIDI file, each in time order with ticks as time stamps. */
 using MidiTracks = std::vector<std::vector<juce::MidiMessage>>;
 
+/** True when the channel or system message that starts at data (or continues the running
+    status) has all of its data bytes: as many as its status byte asks for, each below 0x80.
+    System exclusive and meta events carry their own lengths and always pass.
+*/
+bool hasItsDataBytes (const juce::uint8* data, int size, juce::uint8 lastStatusByte)
+{
+    const auto explicitStatus = *data >= 0x80;
+    const auto status = explicitStatus ? *data : lastStatusByte;
+
+    if (status < 0x80 || status == 0xf0 || status == 0xf7 || status == 0xff)
+        return true;
+
+    const auto first = explicitStatus ? 1 : 0;
+    const auto needed = juce::MidiMessage::getMessageLengthFromFirstByte (status) - 1;
+
+    if (size - first < needed)
+        return false;
+
+    for (int i = first; i < first + needed; ++i)
+        if (data[i] >= 0x80)
+            return false;
+
+    return true;
+}
+
 /** One track chunk's events, read as the framework's MIDI file reader reads them (running
     status, an end at the first malformed event), and ordered the same way: by tick, a
-    note-off before a note-on of the same tick.
+    note-off before a note-on of the same tick. A message that lacks its data bytes is
+    malformed. False, with the reading stopped, once more than budget events were read; the
+    events read are taken from budget.
 */
-std::vector<juce::MidiMessage> readTrackChunk (const juce::uint8* data, int size)
+bool readTrackChunk (const juce::uint8* data, int size, size_t& budget, std::vector<juce::MidiMessage>& events)
 {
-    std::vector<juce::MidiMessage> events;
     double tick = 0.0;
     juce::uint8 lastStatusByte = 0;
 
@@ -81,7 +108,7 @@ std::vector<juce::MidiMessage> readTrackChunk (const juce::uint8* data, int size
         size -= delay.bytesUsed;
         tick += delay.value;
 
-        if (size <= 0)
+        if (size <= 0 || ! hasItsDataBytes (data, size, lastStatusByte))
             break;
 
         int used = 0;
@@ -90,6 +117,10 @@ std::vector<juce::MidiMessage> readTrackChunk (const juce::uint8* data, int size
         if (used <= 0)
             break;
 
+        if (budget == 0)
+            return false;
+
+        --budget;
         data += used;
         size -= used;
 
@@ -106,11 +137,21 @@ std::vector<juce::MidiMessage> readTrackChunk (const juce::uint8* data, int size
     if (! std::is_sorted (events.begin(), events.end(), before))
         std::stable_sort (events.begin(), events.end(), before);
 
-    return events;
+    return true;
 }
 
-/** Parses a whole standard MIDI file: false when it is none, or bytes follow its last track. */
-bool parseMidiFile (const juce::MemoryBlock& bytes, int& timeFormat, MidiTracks& tracks)
+/** How parseMidiFile ended. */
+enum class MidiParse
+{
+    ok,
+    notMidi,
+    tooManyEvents
+};
+
+/** Parses a whole standard MIDI file. Bytes after its last track are ignored, as common
+    readers ignore them.
+*/
+MidiParse parseMidiFile (const juce::MemoryBlock& bytes, int& timeFormat, MidiTracks& tracks)
 {
     auto* data = static_cast<const juce::uint8*> (bytes.getData());
     auto size = bytes.getSize();
@@ -129,7 +170,7 @@ bool parseMidiFile (const juce::MemoryBlock& bytes, int& timeFormat, MidiTracks&
     juce::uint32 id = 0, length = 0;
 
     if (! readChunkHeader (id, length) || id != juce::ByteOrder::bigEndianInt ("MThd") || length < 6)
-        return false;
+        return MidiParse::notMidi;
 
     const auto fileType = juce::ByteOrder::bigEndianShort (data);
     const auto numTracks = juce::ByteOrder::bigEndianShort (data + 2);
@@ -138,21 +179,24 @@ bool parseMidiFile (const juce::MemoryBlock& bytes, int& timeFormat, MidiTracks&
     size -= length;
 
     if (fileType > 2 || (fileType == 0 && numTracks != 1))
-        return false;
+        return MidiParse::notMidi;
+
+    auto budget = (size_t) kMaxMidiEvents;
 
     for (int t = 0; t < numTracks; ++t)
     {
         if (! readChunkHeader (id, length))
-            return false;
+            return MidiParse::notMidi;
 
         if (id == juce::ByteOrder::bigEndianInt ("MTrk"))
-            tracks.push_back (readTrackChunk (data, (int) length));
+            if (! readTrackChunk (data, (int) length, budget, tracks.emplace_back()))
+                return MidiParse::tooManyEvents;
 
         data += length;
         size -= length;
     }
 
-    return size == 0;
+    return MidiParse::ok;
 }
 
 struct TempoPoint
@@ -226,6 +270,12 @@ bool readTrackAudio (const juce::File& file, int numChannels, int maxSamples, in
     if (! file.existsAsFile())
     {
         error = "missing " + path;
+        return false;
+    }
+
+    if (const auto regular = UntrustedText::checkRegularFile (file); regular.failed())
+    {
+        error = "could not read " + path + ": " + regular.getErrorMessage();
         return false;
     }
 
@@ -338,20 +388,32 @@ bool readTrackMidi (const juce::File& file, double sampleRate, juce::MidiMessage
         return false;
     }
 
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
+    if (const auto regular = UntrustedText::checkRegularFile (file); regular.failed())
     {
-        error = "could not open " + path;
+        error = "could not read " + path + ": " + regular.getErrorMessage();
         return false;
     }
 
+    // Too large, or no longer a regular file.
     juce::MemoryBlock bytes;
+
+    if (UntrustedText::readBytes (file, kMaxMidiFileBytes, bytes).failed())
+    {
+        error = "could not parse " + path;
+        return false;
+    }
+
     MidiTracks tracks;
     int timeFormat = 0;
+    const auto parsed = parseMidiFile (bytes, timeFormat, tracks);
 
-    if (in.getTotalLength() > kMaxMidiFileBytes || in.readIntoMemoryBlock (bytes) != (size_t) in.getTotalLength()
-        || ! parseMidiFile (bytes, timeFormat, tracks))
+    if (parsed == MidiParse::tooManyEvents)
+    {
+        error = "more than " + juce::String (kMaxMidiEvents) + " events in " + path;
+        return false;
+    }
+
+    if (parsed != MidiParse::ok)
         timeFormat = 0;
 
     // Time base 0, or SMPTE frames of 0 ticks, gives times that cannot be converted.

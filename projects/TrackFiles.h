@@ -11,6 +11,9 @@ namespace bramble::ProjectPersistence
 /** A MIDI file larger than this is not parsed. */
 static constexpr juce::int64 kMaxMidiFileBytes = 16 << 20;
 
+/** A MIDI file with more events than this (all tracks, meta events included) is refused. */
+static constexpr int kMaxMidiEvents = 200000;
+
 /** Ticks per quarter note of the MIDI files written. */
 static constexpr int kMidiTicksPerQuarter = 960;
 
@@ -28,8 +31,9 @@ bool writeWavToStream (std::unique_ptr<juce::OutputStream>& stream, const juce::
 
 /** Reads at most maxSamples (and at most lengthHint when above 0) of a track's audio file into
     dest as numChannels channels: a mono file fills every channel, a wider one gives its first
-    ones. Only samples present in the file count, whatever its header claims. Fails with the
-    reason in error. Message thread.
+    ones. Only samples present in the file count, whatever its header claims. Anything but a
+    regular file (a named pipe, a device, a link to one) is refused before it is opened. Fails
+    with the reason in error. Message thread.
 */
 bool readTrackAudio (const juce::File& file, int numChannels, int maxSamples, int lengthHint, juce::AudioBuffer<float>& dest, juce::String& error);
 
@@ -46,7 +50,9 @@ bool writeMidiSidecar (const juce::File& file, const juce::MidiMessageSequence& 
 
 /** Reads a MIDI file's non-meta events into dest with times in samples at sampleRate, through
     the file's own tempo map; note-ons without a note-off get one. A file with only meta
-    events gives an empty dest and true. Fails with the reason in error. Message thread.
+    events gives an empty dest and true. Only a regular file of at most kMaxMidiFileBytes with
+    at most kMaxMidiEvents events is read; bytes after its last track are ignored. Fails with
+    the reason in error. Message thread.
 */
 bool readTrackMidi (const juce::File& file, double sampleRate, juce::MidiMessageSequence& dest, juce::String& error);
 

@@ -47,13 +47,24 @@ bool passesListFilter (const juce::var& list, const juce::String& wanted)
     return false;
 }
 
+/** True when a member read as text is absent or has a text form: not an object or array. */
+bool isTextOrAbsent (const juce::var& item, const char* name)
+{
+    const auto& value = item.getProperty (name, {});
+    return ! value.isObject() && ! value.isArray();
+}
+
 } // namespace
 
 std::vector<Announcement> parseAnnouncements (const juce::String& json,
                                               const juce::String& platform,
                                               const juce::String& appVersion,
-                                              const juce::String& channel)
+                                              const juce::String& channel,
+                                              int* skippedOfWrongType)
 {
+    if (skippedOfWrongType != nullptr)
+        *skippedOfWrongType = 0;
+
     std::vector<Announcement> result;
     juce::var root;
 
@@ -72,12 +83,22 @@ std::vector<Announcement> parseAnnouncements (const juce::String& json,
         if (! item.isObject())
             continue;
 
+        if (! isTextOrAbsent (item, "id") || ! isTextOrAbsent (item, "title") || ! isTextOrAbsent (item, "message")
+            || ! isTextOrAbsent (item, "url") || ! isTextOrAbsent (item, "minVersion") || ! isTextOrAbsent (item, "maxVersion"))
+        {
+            if (skippedOfWrongType != nullptr)
+                ++*skippedOfWrongType;
+
+            continue;
+        }
+
         Announcement a { item.getProperty ("id", {}).toString().trim(),
                          item.getProperty ("title", {}).toString().trim(),
                          item.getProperty ("message", {}).toString().trim(),
                          item.getProperty ("url", {}).toString().trim() };
 
-        if (a.id.isEmpty() || a.title.isEmpty() || a.message.isEmpty() || a.id.containsAnyOf ("\r\n"))
+        if (a.id.isEmpty() || a.title.isEmpty() || a.message.isEmpty() || a.id.containsAnyOf ("\r\n")
+            || a.id.length() > kMaxAnnouncementIdLength)
             continue;
 
         if (! isSafeLink (a.url))
@@ -102,12 +123,22 @@ std::vector<Announcement> parseAnnouncements (const juce::String& json,
     return result;
 }
 
+juce::StringArray seenAnnouncementIds (const std::vector<Announcement>& items)
+{
+    juce::StringArray ids;
+
+    for (size_t i = 0; i < items.size() && i < (size_t) kMaxSeenAnnouncements; ++i)
+        ids.add (items[i].id);
+
+    return ids;
+}
+
 int countUnseenAnnouncements (const std::vector<Announcement>& items, const juce::StringArray& seenIds)
 {
     int unseen = 0;
 
-    for (const auto& item : items)
-        if (! seenIds.contains (item.id))
+    for (size_t i = 0; i < items.size() && i < (size_t) kMaxSeenAnnouncements; ++i)
+        if (! seenIds.contains (items[i].id))
             ++unseen;
 
     return unseen;

@@ -1,5 +1,6 @@
 #include "services/AnnouncementsClient.h"
 
+#include "core/DevLog.h"
 #include "services/WebRequest.h"
 
 namespace bramble
@@ -18,15 +19,20 @@ AnnouncementsClient::~AnnouncementsClient()
 
 void AnnouncementsClient::fetch (std::function<void (std::vector<Announcement>)> onLoaded)
 {
-    pool.addJob ([reg = registry, opts = options, onLoaded] {
+    pool.addJob ([reg = registry, opts = options, onLoaded, logged = lastWrongTypeCount] {
         const auto outcome = WebRequest::perform (reg, opts.baseAddress + "/announcements.json", false, {},
                                                   WebService::kMaxNewsBytes, opts);
 
         if (! outcome.succeeded())
             return;
 
+        int wrongType = 0;
         auto items = parseAnnouncements (outcome.response, WebService::kPlatform, WebService::kAppVersion,
-                                         WebService::kChannel);
+                                         WebService::kChannel, &wrongType);
+
+        // Once, not at every fetch of the same file.
+        if (logged->exchange (wrongType) != wrongType && wrongType > 0)
+            DevLog::write ("News: skipped " + juce::String (wrongType) + " item(s) whose fields have the wrong type");
 
         if (onLoaded)
             juce::MessageManager::callAsync ([onLoaded, list = std::move (items)] { onLoaded (list); });

@@ -4,6 +4,7 @@
 #include "services/Announcement.h"
 #include "services/WebService.h"
 
+#include <atomic>
 #include <functional>
 #include <juce_events/juce_events.h>
 
@@ -29,6 +30,9 @@ private:
     WebRequestOptions options;
     juce::ThreadPool pool { 1 };
     std::shared_ptr<ActiveRequestRegistry> registry = std::make_shared<ActiveRequestRegistry>();
+
+    /** The number of items of the wrong type the last fetch skipped, shared with the worker. */
+    std::shared_ptr<std::atomic<int>> lastWrongTypeCount = std::make_shared<std::atomic<int>> (0);
 
     JUCE_DECLARE_NON_COPYABLE (AnnouncementsClient)
 };

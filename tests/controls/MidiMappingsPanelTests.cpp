@@ -386,6 +386,60 @@ TEST_F (PanelTest, BadImportsChangeNothingAndSayWhy)
     EXPECT_TRUE (deepest.wasOk()) << deepest.getErrorMessage();
 }
 
+TEST_F (PanelTest, BindingsToActionsThatDoNotExistAreRefusedWithTheirCount)
+{
+    auto panel = makePanel();
+    const auto before = state();
+    const juce::TemporaryFile temp (".json");
+
+    juce::StringArray unknown;
+
+    for (int i = 1; i <= 9000; ++i)
+        unknown.add ("\"track." + juce::String (i) + ".tap\": {\"dataByte\": 7}");
+
+    const auto named = [] (int length) {
+        return R"({"midi": {"drum.fill": {"deviceName": ")" + juce::String::repeatedString ("n", length) + R"(", "dataByte": 7}}})";
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        const char* reason; // empty: imported
+    };
+
+    const Case cases[] = {
+        { "9,000 track bindings, all but 64 beyond the last track", "{\"midi\": {" + unknown.joinIntoString (",") + "}}",
+          "8936 bindings name actions that do not exist." },
+        { "a key for an action nobody registers", R"({"midi": {"drum.fill": {"dataByte": 7}}, "keyboard": {"global.nothing": {"keyCode": 65}}})",
+          "1 binding names an action that does not exist." },
+        { "track 65", R"({"midi": {"track.65.tap": {"dataByte": 7}}})", "1 binding names an action that does not exist." },
+        { "a track number with a leading zero", R"({"midi": {"track.09.tap": {"dataByte": 7}}})", "1 binding names an action that does not exist." },
+        { "an action no track has", R"({"midi": {"track.2.explode": {"dataByte": 7}}})", "1 binding names an action that does not exist." },
+        { "a device name longer than any device's", named (257), "1 binding names a device in more than 256 characters." },
+        { "tracks that come and go, up to the last one", R"({"midi": {"track.64.tap": {"dataByte": 7}, "track.2.tap": {"dataByte": 8}}})", "" },
+        { "a device name of 256 characters", named (256), "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (temp.getFile().replaceWithText (c.text));
+        const auto result = panel->importFromFile (temp.getFile());
+
+        if (*c.reason == 0)
+        {
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_NE (state(), before);
+            continue;
+        }
+
+        EXPECT_EQ (result.getErrorMessage(), "Could not read " + temp.getFile().getFileName() + "\n" + c.reason);
+        EXPECT_EQ (state(), before);
+        EXPECT_EQ (changes, 0);
+    }
+}
+
 TEST_F (PanelTest, ANamedPipeIsRefusedAtOnce)
 {
     auto panel = makePanel();

@@ -326,4 +326,76 @@ TEST (AppSettings, AReadOnlyStoreKeepsChangesInMemoryAndNeverWrites)
     EXPECT_FALSE (settingsFile().exists());
 }
 
+TEST (AppSettings, TheWriterLeavesOutWhatWouldMakeTheFileUnreadable)
+{
+    const auto folder = settingsFile().getParentDirectory();
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<juce::String, juce::String>> values;
+        juce::StringArray leftOut;
+    };
+
+    std::vector<std::pair<juce::String, juce::String>> manyValues, manyLarge;
+
+    for (int i = 0; i < AppSettings::kMaxValues + 2; ++i)
+        manyValues.emplace_back ("k" + juce::String (i), "v");
+
+    // Together past the cap, each small enough alone; the largest go first.
+    for (int i = 0; i < 40; ++i)
+        manyLarge.emplace_back ("large" + juce::String (i), juce::String::repeatedString ("x", i < 30 ? 8000 : 9000 + i));
+
+    const Case cases[] = {
+        { "a device id of 300,000 characters", { { "trackMidiIn_0", juce::String::repeatedString ("d", 300000) } }, { "trackMidiIn_0" } },
+        { "an id of 200,000 ampersands, five bytes each escaped",
+          { { "seenAnnouncements", juce::String::repeatedString ("&", 200000) } },
+          { "seenAnnouncements" } },
+        { "a character XML refuses", { { "inputDevice", juce::String ("in") + juce::String::charToString (1) } }, { "inputDevice" } },
+        { "more values than the reader takes", manyValues, { "k1023", "k1024", "k1025" } },
+        { "values past the cap together", manyLarge, { "large32", "large33", "large34", "large35", "large36", "large37", "large38", "large39" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        auto store = AppSettings::createPropertiesFile();
+        store->setValue ("bufferSize", 128);
+
+        // Taken in without a write each, then written at one change.
+        for (const auto& [key, value] : c.values)
+            store->getAllProperties().set (key, value);
+
+        const int before = countLines ("Settings: left out of ");
+        store->setValue ("bufferSize", 256);
+
+        EXPECT_TRUE (AppSettings::checkText (settingsFile().loadFileAsString()).wasOk());
+        EXPECT_EQ (countLines ("Settings: left out of "), before + 1);
+        const auto lines = juce::StringArray::fromLines (DevLog::snapshot());
+        const auto logged = lines[lines.size() - 1].fromFirstOccurrenceOf ("so that it can be read back: ", false, false);
+        auto names = juce::StringArray::fromTokens (logged, ", ", {});
+        names.removeEmptyStrings();
+        names.sort (false);
+        auto expected = c.leftOut;
+        expected.sort (false);
+        EXPECT_EQ (names, expected) << logged;
+        EXPECT_TRUE (lines[lines.size() - 1].contains ("Settings: left out of " + settingsFile().getFullPathName() + " so that"));
+
+        const auto reloaded = AppSettings::createPropertiesFile();
+        EXPECT_TRUE (damagedCopies().isEmpty());
+        EXPECT_EQ (reloaded->getIntValue ("bufferSize"), 256);
+
+        for (const auto& [key, value] : c.values)
+            EXPECT_EQ (reloaded->containsKey (key), ! c.leftOut.contains (key)) << key;
+
+        // Still in the store for this run: the next change leaves them out again without a word.
+        EXPECT_TRUE (store->containsKey (c.leftOut[0]));
+        store->setValue ("bufferSize", 512);
+        EXPECT_EQ (countLines ("Settings: left out of "), before + 1);
+        EXPECT_EQ (storedValue (settingsFile(), "bufferSize"), "512");
+        EXPECT_TRUE (AppSettings::checkText (settingsFile().loadFileAsString()).wasOk());
+    }
+}
+
 } // namespace

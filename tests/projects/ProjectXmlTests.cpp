@@ -339,11 +339,17 @@ TEST (ProjectXml, ClampsOrReplacesValuesOutOfRange)
               EXPECT_EQ (t.beats, 10000);
               EXPECT_EQ (t.lengthSamples, std::numeric_limits<int>::max());
           } },
+        // Device ids reach the settings: one longer than any device's is dropped.
+        { "", "midiInDeviceId='" + juce::String::repeatedString ("d", 300000) + "' midiOutDeviceId='" + juce::String::repeatedString ("o", 256) + "'",
+          [] (const auto&, const auto& t) {
+              EXPECT_TRUE (t.midiInDeviceId.isEmpty());
+              EXPECT_EQ (t.midiOutDeviceId, juce::String::repeatedString ("o", 256));
+          } },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ((c.rootAttributes + " | " + c.trackAttributes).toStdString());
+        SCOPED_TRACE ((c.rootAttributes + " | " + c.trackAttributes.substring (0, 200)).toStdString());
         const auto attributes = c.trackAttributes.contains ("index=") ? c.trackAttributes : "index='1' " + c.trackAttributes;
         const auto m = readText (project (c.rootAttributes, "<track " + attributes + "/>"));
         ASSERT_TRUE (m.ok) << m.error;

@@ -2,6 +2,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -60,6 +64,14 @@ struct MidiBytes
         }
 
         body.insert (body.end(), { 0, 0xff, 0x2f, 0 });
+        const auto size = (juce::uint32) body.size();
+        append ({ 'M', 'T', 'r', 'k', (juce::uint8) (size >> 24), (juce::uint8) (size >> 16), (juce::uint8) (size >> 8), (juce::uint8) size });
+        data.insert (data.end(), body.begin(), body.end());
+    }
+
+    /** A track chunk holding exactly these bytes. */
+    void addRawTrack (const std::vector<juce::uint8>& body)
+    {
         const auto size = (juce::uint32) body.size();
         append ({ 'M', 'T', 'r', 'k', (juce::uint8) (size >> 24), (juce::uint8) (size >> 16), (juce::uint8) (size >> 8), (juce::uint8) size });
         data.insert (data.end(), body.begin(), body.end());
@@ -415,6 +427,134 @@ TEST (TrackFiles, RefusesMidiFilesItCannotConvert)
         EXPECT_EQ (message, rate > 0 ? error + file.getFullPathName() : error);
         EXPECT_EQ (dest.getNumEvents(), 0);
     }
+}
+
+TEST (TrackFiles, MidiMessagesWithoutTheirDataBytesAreDroppedAndBytesAfterTheLastTrackIgnored)
+{
+    const auto folder = makeScratchFolder ("middata");
+    const std::vector<juce::uint8> noteOn { 0, 0x90, 60, 100 };
+    const std::vector<juce::uint8> end { 0, 0xff, 0x2f, 0 };
+
+    const auto withTail = [&] (std::vector<juce::uint8> tail) {
+        MidiBytes bytes (960, 1);
+        auto body = noteOn;
+        body.insert (body.end(), tail.begin(), tail.end());
+        bytes.addRawTrack (body);
+        return bytes;
+    };
+
+    auto trailing = withTail (end);
+    trailing.append ({ 'j', 'u', 'n', 'k', 0 });
+
+    auto extraChunk = withTail (end);
+    extraChunk.addRawTrack ({ 0, 0x90, 61, 100, 0, 0xff, 0x2f, 0 });
+
+    const std::pair<const char*, MidiBytes> cases[] = {
+        { "a note-on that ends the track without data bytes", withTail ({ 0, 0x90 }) },
+        { "a note-on with one of its two data bytes", withTail ({ 0, 0x90, 61 }) },
+        { "running status with one of two data bytes", withTail ({ 0, 61 }) },
+        { "a status byte where a data byte belongs", withTail ({ 0, 0x90, 0x80, 61, 0, 0, 0xff, 0x2f, 0 }) },
+        { "a program change without its data byte", withTail ({ 0, 0xc0 }) },
+        { "bytes after the last track", trailing },
+        { "a chunk after the last track", extraChunk },
+    };
+
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE (name);
+        juce::MidiMessageSequence dest;
+        juce::String error;
+        EXPECT_TRUE (readTrackMidi (bytes.save (folder.getChildFile ("in.mid")), 48000.0, dest, error)) << error;
+        EXPECT_EQ (dest.getNumEvents(), 1);
+
+        if (dest.getNumEvents() > 0)
+            EXPECT_EQ (dest.getEventPointer (0)->message.getDescription(), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).getDescription());
+    }
+}
+
+TEST (TrackFiles, RefusesMidiFilesWithMoreEventsThanTheCap)
+{
+    const auto folder = makeScratchFolder ("midcount");
+
+    // Running-status note-ons and offs, 3 bytes each; the end of the track is an event too.
+    for (const auto events : { kMaxMidiEvents, kMaxMidiEvents + 1 })
+    {
+        SCOPED_TRACE (events);
+        std::vector<juce::uint8> body { 0, 0x90, 60, 100 };
+
+        for (int i = 1; i < events - 1; ++i)
+            body.insert (body.end(), { 1, 60, (juce::uint8) (i % 2 == 0 ? 100 : 0) });
+
+        body.insert (body.end(), { 0, 0xff, 0x2f, 0 });
+        MidiBytes bytes (960, 1);
+        bytes.addRawTrack (body);
+        const auto file = bytes.save (folder.getChildFile ("in.mid"));
+
+        juce::MidiMessageSequence dest;
+        juce::String error;
+
+        if (events <= kMaxMidiEvents)
+        {
+            ASSERT_TRUE (readTrackMidi (file, 48000.0, dest, error)) << error;
+            EXPECT_EQ (dest.getNumEvents(), events - 1);
+        }
+        else
+        {
+            EXPECT_FALSE (readTrackMidi (file, 48000.0, dest, error));
+            EXPECT_EQ (error, "more than " + juce::String (kMaxMidiEvents) + " events in " + file.getFullPathName());
+            EXPECT_EQ (dest.getNumEvents(), 0);
+        }
+    }
+}
+
+TEST (TrackFiles, TrackFilesAreReadOnlyWhenRegular)
+{
+    const auto folder = makeScratchFolder ("special");
+    // Named as a project names its track files: the audio reader picks its format by the name.
+    const auto fifo = folder.getChildFile ("track-01.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto linkToZero = folder.getChildFile ("track-02.wav");
+    const auto linkToFifo = folder.getChildFile ("track-03.wav");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToZero, true));
+    ASSERT_TRUE (fifo.createSymbolicLink (linkToFifo, true));
+
+    const std::pair<const char*, juce::File> cases[] = {
+        { "a named pipe", fifo },
+        { "a link to a named pipe", linkToFifo },
+        { "a link to /dev/zero", linkToZero },
+        { "a device", juce::File ("/dev/zero") },
+    };
+
+    // A reader that waits in open() or reads without end is stopped by the alarm.
+    const auto run = [&] {
+        alarm (20);
+        int wrong = 0;
+
+        for (const auto& [name, file] : cases)
+        {
+            const auto expected = "could not read " + file.getFullPathName() + ": It is not a regular file.";
+            juce::AudioBuffer<float> audio;
+            juce::MidiMessageSequence midi;
+            juce::String audioError, midiError;
+
+            if (readTrackAudio (file, 2, 48000, 0, audio, audioError) || audioError != expected)
+            {
+                std::fprintf (stderr, "audio, %s: %s\n", name, audioError.toRawUTF8());
+                ++wrong;
+            }
+
+            if (readTrackMidi (file, 48000.0, midi, midiError) || midiError != expected)
+            {
+                std::fprintf (stderr, "MIDI, %s: %s\n", name, midiError.toRawUTF8());
+                ++wrong;
+            }
+        }
+
+        std::exit (wrong);
+    };
+
+    EXPECT_EXIT (run(), ::testing::ExitedWithCode (0), "");
 }
 
 } // namespace

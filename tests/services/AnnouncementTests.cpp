@@ -170,4 +170,66 @@ TEST (Announcements, UnseenItemsAreCountedByExactId)
     EXPECT_EQ (bramble::countUnseenAnnouncements (abc, {}), 3);
 }
 
+TEST (Announcements, ItemsWithFieldsOfTheWrongTypeAreSkippedAndCounted)
+{
+    struct Case
+    {
+        const char* item;
+        bool kept;
+    };
+
+    const Case cases[] = {
+        { R"({"id": "a", "title": {"x": 1}, "message": "m"})", false },
+        { R"({"id": "a", "title": "t", "message": ["m"]})", false },
+        { R"({"id": ["a"], "title": "t", "message": "m"})", false },
+        { R"({"id": {}, "title": "t", "message": "m"})", false },
+        { R"({"id": "a", "title": "t", "message": "m", "url": {"href": "https://example.invalid"}})", false },
+        { R"({"id": "a", "title": "t", "message": "m", "minVersion": [1]})", false },
+        { R"({"id": "a", "title": "t", "message": "m", "maxVersion": {}})", false },
+        { R"({"id": "a", "title": 7, "message": true})", true },
+        { R"({"id": "a", "title": "t", "message": "m", "platforms": "linux"})", true },
+    };
+
+    int skipped = -1;
+    juce::StringArray items;
+
+    for (const auto& c : cases)
+    {
+        items.add (c.item);
+        EXPECT_EQ (bramble::parseAnnouncements (juce::String (R"({"announcements": [)") + c.item + "]}", "linux", "0.488", "direct", &skipped).size(),
+                   c.kept ? 1u : 0u)
+            << c.item;
+        EXPECT_EQ (skipped, c.kept ? 0 : 1) << c.item;
+    }
+
+    const auto all = bramble::parseAnnouncements ("{\"announcements\": [" + items.joinIntoString (",") + "]}", "linux", "0.488", "direct", &skipped);
+    EXPECT_EQ (all.size(), 2u);
+    EXPECT_EQ (skipped, 7);
+
+    for (const auto& item : all)
+        EXPECT_FALSE (item.title.contains ("Object") || item.message.contains ("[Array]")) << item.title << " " << item.message;
+}
+
+TEST (Announcements, IdsAreBoundedInLengthAndSeenIdsInNumber)
+{
+    const auto withId = [] (const juce::String& id) { return R"({"announcements": [{"id": ")" + id + R"(", "title": "t", "message": "m"}]})"; };
+
+    EXPECT_EQ (ids (parse (withId (juce::String::repeatedString ("i", bramble::kMaxAnnouncementIdLength)))).size(), 1);
+    EXPECT_TRUE (parse (withId (juce::String::repeatedString ("i", bramble::kMaxAnnouncementIdLength + 1))).empty());
+    EXPECT_TRUE (parse (withId (juce::String::repeatedString ("&", 200000))).empty());
+
+    // The news lists its newest first: the oldest are the ones left out.
+    std::vector<Announcement> items;
+
+    for (int i = 0; i < bramble::kMaxSeenAnnouncements + 50; ++i)
+        items.push_back ({ juce::String (i), "t", "m", {} });
+
+    const auto seen = bramble::seenAnnouncementIds (items);
+    ASSERT_EQ (seen.size(), bramble::kMaxSeenAnnouncements);
+    EXPECT_EQ (seen[0], "0");
+    EXPECT_EQ (seen[seen.size() - 1], juce::String (bramble::kMaxSeenAnnouncements - 1));
+    EXPECT_EQ (bramble::countUnseenAnnouncements (items, seen), 0);
+    EXPECT_EQ (bramble::countUnseenAnnouncements (items, {}), bramble::kMaxSeenAnnouncements);
+}
+
 } // namespace
