@@ -210,19 +210,19 @@ __attribute__ ((no_sanitize ("thread"))) void LoopBufferLedger::readPlayed (cons
     const bool followed = loop.getNumSamples() == capacity;
     const int size = followed ? chunkSize : std::max (1, (loop.getNumSamples() + kNumChunks - 1) / kNumChunks);
     const int layerChannels = std::min (layer.getNumChannels(), dest.getNumChannels());
-    const bool loopClear = loop.hasBeenCleared();
-    const bool layerClear = layer.hasBeenCleared();
 
+    // The samples are read even where a buffer is marked clear (then they are zero): the mark is
+    // what the audio thread rewrites with every write pointer it takes.
     for (int ch = 0; ch < dest.getNumChannels(); ++ch)
     {
         auto* out = dest.getWritePointer (ch, destStart);
         const auto* in = loop.getReadPointer (std::min (ch, loop.getNumChannels() - 1), start);
 
         for (int i = 0; i < end - start; ++i)
-            out[i] = loopClear ? 0.0f : in[i];
+            out[i] = in[i];
     }
 
-    if (layerClear || layerChannels == 0)
+    if (layerChannels == 0)
         return;
 
     for (int from = start; from < end;)
@@ -247,6 +247,11 @@ __attribute__ ((no_sanitize ("thread"))) void LoopBufferLedger::readPlayed (cons
 
         from = to;
     }
+}
+
+__attribute__ ((no_sanitize ("thread"))) uint32_t LoopBufferLedger::getGeneration() const noexcept
+{
+    return generation;
 }
 
 void LoopBufferLedger::finish (Buffer& loop, Buffer& layer, int length)

@@ -66,9 +66,9 @@ public:
                      int destStart) const noexcept;
 
     /** Advances with every commit and clear: a reader that sees it move knows the layers changed
-        their meaning. Read it where readPlayed may be called.
+        their meaning. Read it where readPlayed may be called, with its result checked the same way.
     */
-    uint32_t getGeneration() const noexcept { return generation; }
+    uint32_t getGeneration() const noexcept;
 
     /** Samples per channel added or zeroed so far, so that a test can see the work per block. */
     long long getSamplesWorked() const noexcept { return samplesWorked; }

@@ -164,23 +164,28 @@ bool EngineSession::copyPlayedWithoutEngineLock (LoopEngine& engine, LoopTrack& 
                 const auto nowUndone = t->undone.load();
                 const auto length = t->length.load();
 
-                if (! take.has_value())
-                {
-                    take = nowTake;
-                    generation = nowGeneration;
-                    undone = nowUndone;
-                }
-
-                const bool sameTake = *take == nowTake && generation == nowGeneration && undone == nowUndone
+                // The first whole window fixes what the rest of the copy must still find.
+                const bool first = ! take.has_value();
+                const bool sameTake = (first || (*take == nowTake && generation == nowGeneration && undone == nowUndone))
                                       && numSamples <= std::min (length, t->getCapacity());
 
                 if (sameTake)
-                    t->ledger.readPlayed (t->loopBuffer, t->overdubLayer, length, undone, start, count, dest, start);
+                    t->ledger.readPlayed (t->loopBuffer, t->overdubLayer, length, nowUndone, start, count, dest, start);
 
                 const bool whole = underLock || engine.bufferWrites.endRead (*window);
 
-                if (whole && ! sameTake)
-                    return false;
+                if (whole)
+                {
+                    if (! sameTake)
+                        return false;
+
+                    if (first)
+                    {
+                        take = nowTake;
+                        generation = nowGeneration;
+                        undone = nowUndone;
+                    }
+                }
 
                 copied = whole;
             }
