@@ -480,7 +480,7 @@ private:
     void saveTrackRoutingByPosition();
     bool sessionHasLoops() const;
 
-    // Routing (settings/MainComponentRouting.cpp)
+    // Routing (MainComponentRouting.cpp)
     juce::String sourceName (int sourceValue) const;
     static int sourceValueToItemId (int sourceValue) noexcept;
     static int itemIdToSourceValue (int itemId) noexcept;

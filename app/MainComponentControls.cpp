@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/DevLog.h"
+#include "settings/SettingsPanel.h"
 
 namespace
 {
@@ -183,7 +184,14 @@ void MainComponent::initHeaderControls()
     padsButton.onClick = [this] { setPadGridVisible (padsButton.getToggleState()); };
     addAndMakeVisible (padsButton);
 
-    // Its click opens the settings window once that exists; the band already says what is wrong.
+    // The band says what is wrong; its click opens the settings at their Audio page to mend it.
+    audioWarningButton.onClick = [this] {
+        showSettingsWindow();
+
+        if (auto* panel = findOpenSettingsPanel())
+            if (const auto audio = panel->tabs.getTabNames().indexOf ("Audio"); audio >= 0)
+                panel->tabs.setCurrentTabIndex (audio);
+    };
     audioWarningButton.setClickingTogglesState (false);
     audioWarningButton.setColour (juce::TextButton::buttonColourId, juce::Colour (kWarningColour));
     audioWarningButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);

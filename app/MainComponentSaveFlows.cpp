@@ -68,6 +68,13 @@ bramble::ProjectPersistence::SaveResult writeProjectFolder (const bramble::Proje
     return result;
 }
 
+/** A new project's tracks play through no effects of the last one; clearing keeps them. */
+void resetTrackEffects (LoopEngine& engine)
+{
+    for (int i = 0; i < engine.getNumTracks(); ++i)
+        engine.getTrack (i)->effects.setSettings ({});
+}
+
 juce::File recoveryCopyIn (const juce::File& recoveryFolder)
 {
     return recoveryFolder.getChildFile ("snapshot");
@@ -578,6 +585,7 @@ void MainComponent::enterFreshScratch()
     engine.stopAllTracksImmediate();
     setLoopTrackCount (2, LoopsOnRemoval::discard);
     engine.clearAllTracksUnderLock();
+    resetTrackEffects (engine);
     engine.contentCounter.fetch_add (1);
 
     folderSwap().remove (scratchDirectory());
@@ -606,6 +614,7 @@ void MainComponent::startNewProject()
     engine.stopAllTracksImmediate();
     setLoopTrackCount (2, LoopsOnRemoval::discard);
     engine.clearAllTracksUnderLock();
+    resetTrackEffects (engine);
 
     engine.setTempoBpm (0.0);
     engine.loopBars.store (0);

@@ -30,6 +30,19 @@ void HoldButton::mouseUp (const juce::MouseEvent& e)
     repaint();
 }
 
+void HoldButton::mouseDrag (const juce::MouseEvent& e)
+{
+    IconButton::mouseDrag (e);
+
+    // Sliding off before the hold is reached takes it back, as an early release does.
+    if (isTimerRunning() && ! getLocalBounds().contains (e.getPosition()))
+    {
+        stopTimer();
+        progress = 0.0f;
+        repaint();
+    }
+}
+
 void HoldButton::timerCallback()
 {
     const auto p = (getClock().nowMs() - holdStartMs) / (double) holdMs;

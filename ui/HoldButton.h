@@ -7,7 +7,8 @@
 //==============================================================================
 /**
     An IconButton that fires onHold only after being held down for holdMs, filling a progress
-    bar meanwhile; a release before then cancels. The time comes from the button's clock.
+    bar meanwhile; a release before then, or the pointer leaving the button, cancels. The time
+    comes from the button's clock.
     Message thread.
 */
 class HoldButton : public IconButton,
@@ -28,6 +29,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
 
     /** One step of the 30 Hz hold timer; public so that a test can step it on its own clock. */
     void timerCallback() override;

@@ -541,6 +541,51 @@ TEST (MainComponentSaveFlows, AFreshScratchProjectDeletesTheOldOneAndIsCurrentBu
     EXPECT_TRUE (mark.contains ("New scratch loop"));
 }
 
+TEST (MainComponentSaveFlows, NewAndFreshScratchProjectsStartTheirTracksWithDefaultEffects)
+{
+    const std::pair<const char*, void (*) (MainComponent&)> cases[] = {
+        { "new project", &Access::startNewProject },
+        { "fresh scratch", &Access::enterFreshScratch },
+    };
+
+    for (const auto& [name, start] : cases)
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+
+        TrackEffects::Settings fx;
+        fx.driveOn = true;
+        fx.reverbOn = true;
+        fx.drive = 0.9f;
+        fx.delayTime = 4;
+
+        for (int i = 0; i < h.engine.getNumTracks(); ++i)
+        {
+            h.engine.getTrack (i)->effects.setSettings (fx);
+            h.engine.getTrack (i)->gain = 1.5f;
+            h.engine.getTrack (i)->muted = true;
+        }
+
+        start (*h);
+
+        const TrackEffects::Settings defaults;
+
+        for (int i = 0; i < h.engine.getNumTracks(); ++i)
+        {
+            const auto& t = *h.engine.getTrack (i);
+            const auto now = t.effects.getSettings();
+            EXPECT_FALSE (now.driveOn || now.filterOn || now.delayOn || now.reverbOn) << name << " track " << i;
+            EXPECT_EQ (now.drive, defaults.drive) << name;
+            EXPECT_EQ (now.delayTime, defaults.delayTime) << name;
+            EXPECT_FALSE (t.effects.hasEffectOn()) << name;
+            EXPECT_EQ (t.gain.load(), 1.0f) << name;
+            EXPECT_FALSE (t.muted.load()) << name;
+        }
+
+        Access::scratchDirectory (*h).deleteRecursively();
+    }
+}
+
 //==============================================================================
 TEST (MainComponentSaveFlows, ACopyThatDoesNotApplyIsDroppedWithoutAQuestion)
 {

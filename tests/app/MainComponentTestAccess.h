@@ -312,6 +312,7 @@ struct MainComponentTestAccess
     static void periodicAutosaveTick (MainComponent& c) { c.periodicAutosaveTick(); }
     static void attemptAutoLoadLastProject (MainComponent& c) { c.attemptAutoLoadLastProject(); }
     static void enterFreshScratch (MainComponent& c) { c.enterFreshScratch(); }
+    static void startNewProject (MainComponent& c) { c.startNewProject(); }
     static void maybeOfferRecovery (MainComponent& c) { c.maybeOfferRecovery(); }
     static void clearRecovery (MainComponent& c) { c.clearRecovery(); }
     static juce::Timer& autosaveTimer (MainComponent& c) { return c.autosaveTimer; }

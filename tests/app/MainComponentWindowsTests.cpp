@@ -138,6 +138,32 @@ TEST (MainComponentWindowsOnDisplay, ASecondOpenBringsTheOpenWindowForward)
     }
 }
 
+TEST (MainComponentWindowsOnDisplay, TheAudioWarningBandOpensTheSettingsAtTheirAudioPage)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "windows need an X server";
+
+    // Closed, or already open at another page.
+    for (const bool openAtNews : { false, true })
+    {
+        HostedMain h;
+        h.main->setSize (980, 760);
+
+        if (openAtNews)
+            Access::showNewsWindow (*h);
+
+        auto* band = dynamic_cast<juce::Button*> (&Access::control (*h, "audioWarningButton"));
+        ASSERT_NE (band, nullptr);
+        band->triggerClick();
+        pump();
+
+        auto* panel = Access::findOpenSettingsPanel (*h);
+        ASSERT_NE (panel, nullptr) << openAtNews;
+        EXPECT_EQ (panel->tabs.getCurrentTabName(), "Audio") << openAtNews;
+        EXPECT_EQ (desktopWindowsTitled ("Settings"), 1) << openAtNews;
+    }
+}
+
 TEST (MainComponentWindowsOnDisplay, TheScrimStaysUpUntilBothWindowsHaveGone)
 {
     if (! bramble::test::hasDisplay())

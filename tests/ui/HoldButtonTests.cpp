@@ -68,6 +68,55 @@ TEST (HoldButton, FiresOnceAfterHoldMsHoweverLongHeld)
     }
 }
 
+TEST (HoldButton, SlidingOffBeforeTheHoldCancelsItAndSlidingWithinKeepsIt)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> dragTo;
+        int fires;
+    };
+
+    const Case cases[] = {
+        { "slid within", { 35.0f, 5.0f }, 1 },
+        { "slid just off the right edge", { 40.0f, 20.0f }, 0 },
+        { "slid far away", { 290.0f, 20.0f }, 0 },
+        { "slid above", { 20.0f, -1.0f }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        bramble::test::ManualUiClock clock;
+        HoldButton button;
+        button.setSize (40, 40);
+        button.setClock (clock);
+        int calls = 0;
+        button.onHold = [&calls] { ++calls; };
+
+        const juce::Point<float> centre (20.0f, 20.0f);
+        button.mouseDown (bramble::test::mouseEvent (button, centre, centre));
+        clock.advance (150.0);
+        button.timerCallback();
+        button.mouseDrag (bramble::test::mouseEvent (button, c.dragTo, centre, juce::MouseInputSource::defaultPressure, true));
+
+        // Held on past the hold time wherever the pointer now is, then released there.
+        for (int i = 0; i < 30; ++i)
+        {
+            clock.advance (1000.0 / HoldButton::kTimerHz);
+
+            if (button.isHoldTimerRunning())
+                button.timerCallback();
+        }
+
+        button.mouseUp (bramble::test::mouseEvent (button, c.dragTo, centre));
+
+        EXPECT_EQ (calls, c.fires);
+        EXPECT_EQ (button.progress, 0.0f);
+        EXPECT_FALSE (button.isHoldTimerRunning());
+    }
+}
+
 TEST (HoldButton, FiresAtExactlyHoldMs)
 {
     bramble::test::ManualUiClock clock;
