@@ -399,6 +399,7 @@ TEST (MainComponentSaveFlows, TheTickWritesInTheBackgroundOneAtATimeAndNamesTheC
     Access::periodicAutosaveTick (*h);
     hold->entered.wait();
 
+    const auto copy = h.recoveryCopy();
     std::thread releaser ([hold] {
         juce::Thread::sleep (50);
         hold->release.signal();
@@ -407,7 +408,7 @@ TEST (MainComponentSaveFlows, TheTickWritesInTheBackgroundOneAtATimeAndNamesTheC
     releaser.join();
 
     EXPECT_EQ (hold->reached.load(), 2);
-    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (h.recoveryCopy()));
+    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (copy));
     EXPECT_EQ (settings().getValue ("recoveryTargetLoop"), folder.getChildFile ("project.xml").getFullPathName());
 }
 
