@@ -442,6 +442,39 @@ TEST (MainComponentSaveFlows, AChangeDuringTheScratchWriteKeepsTheProjectDirtyFo
     }
 }
 
+TEST (MainComponentSaveFlows, AFailedScratchWriteIsLoggedAndLeavesTheProjectDirtyForTheNextTick)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    h.inScratch();
+    const auto scratch = Access::scratchDirectory (*h);
+    scratch.deleteRecursively();
+    Access::projectDirty (*h) = true;
+
+    // A folder where the new project.xml goes: the write fails once every track is written.
+    const auto blocked = bramble::ScratchFolderSwap::newFolderFor (scratch).getChildFile ("project.xml");
+    Access::backgroundSaveStep (*h) = [blocked] (const juce::String& step) {
+        if (step == "wrote the Live set")
+            blocked.createDirectory();
+    };
+
+    const LogMark mark;
+    Access::periodicAutosaveTick (*h);
+    Access::finishBackgroundSave (*h);
+
+    EXPECT_TRUE (mark.contains ("Save failed: could not write " + blocked.getFullPathName())) << mark.lines().joinIntoString ("\n");
+    EXPECT_TRUE (Access::projectDirty (*h));
+    EXPECT_FALSE (scratch.exists());
+    EXPECT_FALSE (blocked.getParentDirectory().exists());
+
+    Access::backgroundSaveStep (*h) = {};
+    Access::periodicAutosaveTick (*h);
+    Access::finishBackgroundSave (*h);
+
+    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (scratch));
+    EXPECT_FALSE (Access::projectDirty (*h));
+}
+
 TEST (MainComponentSaveFlows, TheStartUpChoiceRepairsThenRestoresOrStartsAfreshAndStartsTheTimer)
 {
     struct Case
