@@ -1,5 +1,6 @@
 #include "projects/DurableFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,8 @@ juce::int64 randomSuffix()
     return (juce::int64) generator();
 }
 
+std::atomic<DurableFile::SyncObserver> syncObserver { nullptr };
+
 juce::Result errnoResult (const juce::String& what)
 {
     return juce::Result::fail (what + ": " + juce::String::fromUTF8 (std::strerror (errno)));
@@ -31,6 +34,9 @@ juce::Result errnoResult (const juce::String& what)
 
 juce::Result syncPath (const juce::String& path, int flags)
 {
+    if (const auto observer = syncObserver.load())
+        observer (path);
+
     const auto fd = ::open (path.toRawUTF8(), flags | O_CLOEXEC);
 
     if (fd < 0)
@@ -144,6 +150,11 @@ juce::Result DurableFile::syncFolder (const juce::File& folder)
 bool DurableFile::isTemporaryFileName (const juce::String& name)
 {
     return name.startsWithChar ('.') && name.contains (kTemporaryMarker);
+}
+
+void DurableFile::setSyncObserver (SyncObserver observer) noexcept
+{
+    syncObserver.store (observer);
 }
 
 } // namespace bramble

@@ -50,6 +50,12 @@ public:
     /** True for the name of a temporary file this class makes. */
     static bool isTemporaryFileName (const juce::String& name);
 
+    /** Told the path of each file or folder about to be synced, on the syncing thread; none by
+        default. A test sets it to see what reaches the disk in which order.
+    */
+    using SyncObserver = void (*) (const juce::String& path);
+    static void setSyncObserver (SyncObserver observer) noexcept;
+
 private:
     juce::File target, temporary;
     bool committed = false;

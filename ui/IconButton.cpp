@@ -76,9 +76,16 @@ void IconButton::flashPressed()
 {
     setState (buttonDown);
 
-    clock->callAfterDelay (kFlashMs, [button = juce::Component::SafePointer<IconButton> (this)] {
-        if (button != nullptr && ! button->isMouseButtonDown())
-            button->setState (buttonNormal);
+    if (flashShowing)
+        return;
+
+    // The button owns the call: one left pending when it goes is cancelled, not leaked.
+    flashShowing = true;
+    flashEnd = clock->callAfterDelayOwned (kFlashMs, [this] {
+        flashShowing = false;
+
+        if (! isMouseButtonDown())
+            setState (buttonNormal);
     });
 }
 

@@ -48,12 +48,12 @@ public:
         and logs one line; no data or a size of 0 changes nothing. */
     void rebuildIcon();
 
-    /** Shows the button pressed at once and normal again kFlashMs later, unless it has been
-        deleted or the mouse is then held down on it. */
+    /** Shows the button pressed at once and normal again kFlashMs after the first flash still
+        showing, unless the mouse is then held down on it. A pending flash ends with the button. */
     void flashPressed();
 
     /** The clock that the flash (and a hold button's timing) runs on; the framework's by
-        default. It must outlive the button's pending flashes. */
+        default. It must outlive the button. */
     void setClock (bramble::UiClock& newClock) noexcept { clock = &newClock; }
     bramble::UiClock& getClock() const noexcept { return *clock; }
 
@@ -82,6 +82,8 @@ protected:
 
 private:
     bramble::UiClock* clock = &bramble::UiClock::framework();
+    std::unique_ptr<bramble::UiClock::PendingCall> flashEnd;
+    bool flashShowing = false;
     juce::String iconName;
 
     void paintIconAndText (juce::Graphics& g, juce::Rectangle<float> inner, float opacity);

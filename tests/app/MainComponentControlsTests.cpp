@@ -304,6 +304,17 @@ TEST (MainComponentControls, HeaderAndTransportClicks)
     click (control<juce::Button> (*h, "editTracksButton"));
     EXPECT_TRUE (Access::trackEditMode (*h));
 
+    // A playing loop on track 1, and the engine's next block.
+    h.engine.prepare (1000.0, 64, 2);
+    auto& track = *h.engine.getTrack (0);
+    track.length.store (2000);
+    track.state.store (LoopStateMachine::State::Playing);
+    const auto nextBlock = [&h] {
+        float left[64] {}, right[64] {};
+        float* outputs[] = { left, right };
+        h.engine.processAudioBlock (nullptr, 0, outputs, 2, 64);
+    };
+
     // In learn mode the transport buttons arm their actions instead of acting.
     for (const auto& [name, id] : { std::pair { "stopAllButton", "global.stopAll" }, { "playAllButton", "global.playAll" } })
     {
@@ -311,6 +322,16 @@ TEST (MainComponentControls, HeaderAndTransportClicks)
         click (control<juce::Button> (*h, name));
         EXPECT_TRUE (Access::learnBanner (*h).getButtonText().contains ("\"" + juce::String (id) + "\"")) << name;
         Access::setLearnModeActive (*h, false);
+        nextBlock();
+        EXPECT_EQ (track.state.load(), LoopStateMachine::State::Playing) << name;
+    }
+
+    // Outside it Stop All stops the loop and Play All plays it again.
+    for (const auto& [name, state] : { std::pair { "stopAllButton", LoopStateMachine::State::Stopped }, { "playAllButton", LoopStateMachine::State::Playing } })
+    {
+        click (control<juce::Button> (*h, name));
+        nextBlock();
+        EXPECT_EQ (track.state.load(), state) << name;
     }
 }
 

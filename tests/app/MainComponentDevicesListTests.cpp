@@ -124,17 +124,48 @@ TEST (MainComponentDevicesListOnDisplay, ASecondStartWithOtherDevicesLogsBothLis
     }
 }
 
-TEST (MainComponentDevicesList, TheSettingsOpenOnlyWhileTheComponentStillExists)
+TEST (MainComponentDevicesListOnDisplay, TheSettingsOpenOnlyWhileTheComponentStillExists)
 {
+    const auto settingsWindows = [] {
+        int count = 0;
+
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            count += juce::Desktop::getInstance().getComponent (i)->getName() == "Settings" ? 1 : 0;
+
+        return count;
+    };
+
+    // The window opens after the check returns: a component gone by then opens nothing. This
+    // half needs no display.
+    {
+        AppSettings::get().setValue (kKey, "audioOut:gone;audioIn:;midiIn:;midiOut:");
+        Start start (kStudio);
+        const LogMark mark;
+
+        Access::checkDeviceList (*start.main);
+        start.main = nullptr;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        EXPECT_TRUE (mark.contains ("Device list changed since last run"));
+        EXPECT_EQ (settingsWindows(), 0);
+    }
+
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "the settings window needs an X display";
+
     AppSettings::get().setValue (kKey, "audioOut:gone;audioIn:;midiIn:;midiOut:");
     Start start (kStudio);
-    const LogMark mark;
-
     Access::checkDeviceList (*start.main);
-    start.main = nullptr;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_EQ (Access::settingsWindow (*start.main), nullptr) << "not opened within the check";
 
-    EXPECT_TRUE (mark.contains ("Device list changed since last run"));
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (Access::settingsWindow (*start.main) == nullptr && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    ASSERT_NE (Access::settingsWindow (*start.main), nullptr);
+    EXPECT_TRUE (Access::settingsWindow (*start.main)->isOnDesktop());
+    EXPECT_EQ (settingsWindows(), 1);
 }
 
 } // namespace

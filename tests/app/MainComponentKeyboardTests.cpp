@@ -41,6 +41,9 @@ struct KeyboardRig
         Access::currentProjectFile (*h) = bramble::ProjectPersistence::getProjectsRootDirectory().getChildFile ("Keys/project.xml");
     }
 
+    // The keyboard's last notes off reach the records as the component goes: it goes first.
+    ~KeyboardRig() { h.main = nullptr; }
+
     bool press (int code, int mods = 0)
     {
         held.insert (code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code);

@@ -435,6 +435,7 @@ TEST (MainComponentSaveFlows, TheTickWritesInTheBackgroundOneAtATimeAndNamesTheC
     Access::periodicAutosaveTick (*h);
     hold->entered.wait();
 
+    const auto copy = h.recoveryCopy();
     std::thread releaser ([hold] {
         juce::Thread::sleep (50);
         hold->release.signal();
@@ -443,7 +444,7 @@ TEST (MainComponentSaveFlows, TheTickWritesInTheBackgroundOneAtATimeAndNamesTheC
     releaser.join();
 
     EXPECT_EQ (hold->reached.load(), 2);
-    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (h.recoveryCopy()));
+    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (copy));
     EXPECT_EQ (settings().getValue ("recoveryTargetLoop"), folder.getChildFile ("project.xml").getFullPathName());
 }
 
@@ -475,6 +476,39 @@ TEST (MainComponentSaveFlows, AChangeDuringTheScratchWriteKeepsTheProjectDirtyFo
         EXPECT_TRUE (Access::inScratchContext (*h));
         EXPECT_EQ (settings().getValue ("lastProjectFile"), Access::scratchDirectory (*h).getChildFile ("project.xml").getFullPathName());
     }
+}
+
+TEST (MainComponentSaveFlows, AFailedScratchWriteIsLoggedAndLeavesTheProjectDirtyForTheNextTick)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    h.inScratch();
+    const auto scratch = Access::scratchDirectory (*h);
+    scratch.deleteRecursively();
+    Access::projectDirty (*h) = true;
+
+    // A folder where the new project.xml goes: the write fails once every track is written.
+    const auto blocked = bramble::ScratchFolderSwap::newFolderFor (scratch).getChildFile ("project.xml");
+    Access::backgroundSaveStep (*h) = [blocked] (const juce::String& step) {
+        if (step == "wrote the Live set")
+            blocked.createDirectory();
+    };
+
+    const LogMark mark;
+    Access::periodicAutosaveTick (*h);
+    Access::finishBackgroundSave (*h);
+
+    EXPECT_TRUE (mark.contains ("Save failed: could not write " + blocked.getFullPathName())) << mark.lines().joinIntoString ("\n");
+    EXPECT_TRUE (Access::projectDirty (*h));
+    EXPECT_FALSE (scratch.exists());
+    EXPECT_FALSE (blocked.getParentDirectory().exists());
+
+    Access::backgroundSaveStep (*h) = {};
+    Access::periodicAutosaveTick (*h);
+    Access::finishBackgroundSave (*h);
+
+    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (scratch));
+    EXPECT_FALSE (Access::projectDirty (*h));
 }
 
 TEST (MainComponentSaveFlows, TheStartUpChoiceRepairsThenRestoresOrStartsAfreshAndStartsTheTimer)

@@ -188,16 +188,39 @@ TEST (MainComponentTick, StatusLinesWithAndWithoutADevice)
     EXPECT_EQ (Access::statusLabel (*h).getText(), "Audio running: 1000 Hz, block 16");
 }
 
+/** True when the box lists an input as in use by another program. */
+bool listsABusyInput (juce::ComboBox& box)
+{
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+        if (it.getItem().text.contains ("(in use by another app)"))
+            return true;
+
+    return false;
+}
+
 TEST (MainComponentTick, BusyMidiInputsAreRetriedOnEveryNinetiethTick)
 {
     HostedMain h;
+    Access::midiDevices (*h).setListers ([] { return juce::Array<juce::MidiDeviceInfo> (juce::MidiDeviceInfo ("Keys", "id-Keys")); },
+                                         [] { return juce::Array<juce::MidiDeviceInfo>(); });
+    h.backend.busyMidiInputs = { "id-Keys" };
+    Access::populateMidi (*h, false);
+    auto& box = Access::tiles (*h)[0]->getMidiInBox();
+    ASSERT_TRUE (listsABusyInput (box));
 
-    for (const auto& [ticks, retries] : { std::pair { 89, 0 }, { 1, 1 }, { 89, 1 }, { 1, 2 } })
+    // The input is free from now on: the boxes are filled again once a retry opens it, and
+    // only then.
+    h.backend.busyMidiInputs.clear();
+
+    for (const auto& [ticks, retries, retryOpens] : { std::tuple { 89, 0, false }, { 1, 1, false }, { 89, 1, true }, { 1, 2, true } })
     {
+        h.backend.retryOpensAnInput = retryOpens;
+
         for (int i = 0; i < ticks; ++i)
             Access::tick (*h);
 
         EXPECT_EQ (h.backend.retries, retries);
+        EXPECT_EQ (listsABusyInput (box), retries < 2) << "after retry " << retries;
     }
 }
 

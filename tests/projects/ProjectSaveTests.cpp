@@ -126,8 +126,8 @@ TEST (ProjectSave, RefusesWithoutASampleRateAndTouchesNothing)
 TEST (ProjectSave, RemovesStaleTrackFilesAndLeftoversOnly)
 {
     const std::tuple<const char*, ProjectSnapshot, const char*> cases[] = {
-        { "one track left", makeSnapshot ({ { 0, 2, 64, 0 } }), "TRACK-01.WAV notes.txt project.xml stale.als track-01.wav" },
-        { "no tracks", makeSnapshot ({}), "TRACK-01.WAV notes.txt project.xml" },
+        { "one track left", makeSnapshot ({ { 0, 2, 64, 0 } }), ".notes TRACK-01.WAV notes.txt project.xml stale.als take.part-1 track-01.wav" },
+        { "no tracks", makeSnapshot ({}), ".notes TRACK-01.WAV notes.txt project.xml take.part-1" },
     };
 
     for (const auto& [name, snapshot, expected] : cases)
@@ -135,7 +135,9 @@ TEST (ProjectSave, RemovesStaleTrackFilesAndLeftoversOnly)
         SCOPED_TRACE (name);
         const auto folder = makeScratchFolder ("stale");
 
-        for (const auto* file : { "track-01.wav", "track-02.wav", "track-02.mid", "track-01.mid", "TRACK-01.WAV", "notes.txt", ".track-02.wav.part-1f" })
+        // A user's hidden file and a name with the temporary marker but no leading dot stay.
+        for (const auto* file : { "track-01.wav", "track-02.wav", "track-02.mid", "track-01.mid", "TRACK-01.WAV", "notes.txt", ".track-02.wav.part-1f",
+                                  ".notes", "take.part-1" })
             folder.getChildFile (file).replaceWithText ("old");
 
         folder.getChildFile ("track-09.wav").createDirectory();

@@ -314,4 +314,20 @@ TEST_F (ProjectZipImport, AProjectNamedLikeTheProgramsOwnFoldersIsRenamedAndOutl
     }
 }
 
+TEST_F (ProjectZipImport, TakesAZipOfExactlyTheEntryLimit)
+{
+    // 4,095 files and project.xml: the most entries an import accepts.
+    const auto zip = zipNamed ("full.zip");
+    ASSERT_EQ (makeZip (zip, "many", "4095").exitCode, 0);
+
+    const auto result = importProjectFromZip (zip, library);
+    ASSERT_TRUE (result.ok) << result.error;
+    EXPECT_EQ (result.projectFolder, library.getChildFile ("Loop"));
+    EXPECT_EQ (result.projectFolder.getNumberOfChildFiles (juce::File::findFiles), 4096);
+
+    result.projectFolder.deleteRecursively();
+    zip.deleteFile();
+    expectUntouched();
+}
+
 } // namespace

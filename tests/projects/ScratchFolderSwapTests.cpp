@@ -75,6 +75,23 @@ TEST_F (SwapFixture, AFailedWriteKeepsTheOldFolderAndDropsThePartialOne)
     EXPECT_FALSE (ScratchFolderSwap::newFolderFor (scratch).exists());
 }
 
+TEST_F (SwapFixture, AFailedMoveIntoPlacePutsTheOldFolderBack)
+{
+    writeProject (scratch, 100);
+
+    // A write that reports success but leaves no folder: the move into place finds nothing.
+    const auto result = swap.writeAndSwap (scratch, [] (const juce::File& fresh) {
+        writeProject (fresh, 200);
+        fresh.deleteRecursively();
+        return juce::Result::ok();
+    });
+
+    EXPECT_EQ (result.getErrorMessage(), "could not move " + ScratchFolderSwap::newFolderFor (scratch).getFullPathName() + " into place");
+    EXPECT_EQ (lengthIn (scratch), 100);
+    EXPECT_TRUE (ScratchFolderSwap::isComplete (scratch));
+    EXPECT_FALSE (ScratchFolderSwap::oldFolderFor (scratch).exists());
+}
+
 TEST_F (SwapFixture, AFirstWriteNeedsNoOldFolder)
 {
     const auto result = swap.writeAndSwap (scratch, [] (const juce::File& fresh) {

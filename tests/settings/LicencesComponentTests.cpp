@@ -127,9 +127,16 @@ TEST (LicencesComponent, CreditsExactlyTheLinkedLibraries)
     const juce::StringArray runtime { "libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1" };
     std::set<juce::String> creditedPackages;
 
+    // A sanitizer build links the sanitizers' runtimes, which no shipped program has.
+    const auto isSanitizerRuntime = [] (const juce::String& library) {
+        return BRAMBLE_SANITIZER_BUILD != 0
+               && (library.startsWith ("libasan.so.") || library.startsWith ("libubsan.so.") || library.startsWith ("libtsan.so.")
+                   || library.startsWith ("liblsan.so."));
+    };
+
     for (const auto& library : needed)
     {
-        if (runtime.contains (library))
+        if (runtime.contains (library) || isSanitizerRuntime (library))
             continue;
 
         SCOPED_TRACE (library);

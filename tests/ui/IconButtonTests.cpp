@@ -423,6 +423,7 @@ TEST (IconButton, FlashIsSafeWhenTheButtonIsDeleted)
     button->setClock (clock);
     button->flashPressed();
     button.reset();
+    EXPECT_EQ (clock.pendingCalls(), 0) << "the pending flash goes with its button";
 
     clock.advance (200.0);
     EXPECT_EQ (clock.pendingCalls(), 0);

@@ -333,13 +333,42 @@ TEST (TrackTilePainting, RingRepaintLeavesNoStaleGlow)
 
 TEST (TrackTilePainting, SmallOrEmptyRingsDrawSafely)
 {
+    // A move of the head changes pixels only within the ring's square and the head's glow, and
+    // none at all where no ring fits; the tile around it paints either way.
     for (const auto height : { 0, 60, 150, 390 })
     {
         SCOPED_TRACE (height);
         auto tile = makeTile();
         tile->setSize (300, height);
+        tile->update (record (State::Playing, 0.0f, 1.0f));
+        const auto still = snapshot (*tile);
         tile->update (record (State::Playing, 0.5f, 1.0f));
-        snapshot (*tile);
+        const auto moved = snapshot (*tile);
+
+        juce::Rectangle<int> changed;
+
+        for (int y = 0; y < moved.getHeight(); ++y)
+            for (int x = 0; x < moved.getWidth(); ++x)
+                if (differs (moved.getPixelAt (x, y), still.getPixelAt (x, y)))
+                    changed = changed.getUnion ({ x, y, 1, 1 });
+
+        const auto ring = tile->getRingArea();
+
+        if (ring.isEmpty())
+        {
+            EXPECT_TRUE (changed.isEmpty()) << changed.toString();
+        }
+        else
+        {
+            EXPECT_TRUE (tile->getLocalBounds().contains (ring)) << ring.toString();
+            EXPECT_FALSE (changed.isEmpty());
+            EXPECT_TRUE (tile->getRingRepaintArea().getUnion (tile->getHeadGlowArea (0.5f)).contains (changed)) << changed.toString();
+        }
+
+        if (height > 0)
+        {
+            EXPECT_GT (alphaSum (moved), 0.1 * moved.getWidth() * moved.getHeight());
+        }
     }
 }
 
@@ -393,8 +422,21 @@ TEST (TrackTilePainting, TileDeletedWhileGlowingLeavesNothing)
     tile->playAddedGlow();
     clock.advance (1300.0);
     tile->stepGlow(); // posts the deferred deletion
+    ASSERT_EQ (tile->getGlowIntensity(), 0.0f);
+    ASSERT_TRUE (tile->isGlowAttached()) << "the attachment goes later, not within its own step";
+
+    // The deferred deletion then finds the tile gone and touches nothing of it: the address
+    // sanitizer build fails on any read of the freed tile. Messages run in order, so once a
+    // message posted after it has run, so has the deletion.
     tile.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    auto after = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([after] { *after = true; });
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (! *after && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_TRUE (*after);
 }
 
 TEST (TrackTilePainting, FollowerDrawsNoSourceOrMidiGlyphs)
