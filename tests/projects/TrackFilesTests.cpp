@@ -468,7 +468,9 @@ TEST (TrackFiles, MidiMessagesWithoutTheirDataBytesAreDroppedAndBytesAfterTheLas
         EXPECT_EQ (dest.getNumEvents(), 1);
 
         if (dest.getNumEvents() > 0)
+        {
             EXPECT_EQ (dest.getEventPointer (0)->message.getDescription(), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).getDescription());
+        }
     }
 }
 
