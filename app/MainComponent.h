@@ -199,6 +199,7 @@ private:
     void removeLastTrackControl();
     void markProjectDirty();
     void updateProjectLabel();
+    void updateWarningBand();
     void layoutTracksArea (juce::Rectangle<int> area);
 
     // The UI tick.
@@ -276,6 +277,7 @@ private:
     bool learnModeActive = false;
     juce::TextButton learnBanner;
     bool audioWarningVisible = false;
+    juce::String audioProblems;
     juce::TextButton audioWarningButton;
     bool audioClosedOnSuspend = false;
     IconButton fullscreenButton;
@@ -524,6 +526,9 @@ private:
     void promptForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
                         std::function<void (const juce::String&)> onName);
     void showWarning (const juce::String& title, const juce::String& message, bool attached);
+
+    // When set, shows each warning in place of a prompt window (tests without a display).
+    std::function<void (const juce::String& title, const juce::String& message)> warningPresenter;
     void renameProjectFolder (const juce::File& folder, const juce::String& oldName, const juce::String& name);
     void startScratchAutosave();
     void autosaveScratchIfNeeded();
@@ -533,18 +538,32 @@ private:
     void startNewProject();
     void showCleanProject (const juce::String& logLine);
     juce::String exportName() const;
-    juce::File stageShareZip();
+    void stageShareZip (std::function<void (const juce::File& zip)> onStaged);
     void finishShare (const juce::File& zip, const juce::File& chosen);
+    static juce::File shareChooserStart (const juce::String& fileName);
     void importChosenZip (const juce::URL& chosen, bool loadAfterImport);
     void exportSnapshotToLibrary();
     void exportSnapshotNamed (const juce::String& typed);
     void adoptSavedProject (const juce::File& folder, const bramble::ProjectPersistence::SaveResult& result);
     void finishBackgroundSave();
 
-    // The autosave tick's snapshots and folder writes; each step of one is reported on the
-    // writer thread.
+    void setAutosaveFailure (const juce::String& error);
+    void saveFromWarningBand();
+
+    // Every snapshot and project write (the autosave tick's, saves, shares, library exports),
+    // one at a time; each step of an autosave is reported on the writer thread.
     bramble::ProjectSnapshotter backgroundSave { engine };
     bramble::ProjectPersistence::SaveStepHook backgroundSaveStep;
+
+    // Saves, shares and exports the user asked for that have not completed.
+    int savesInFlight = 0;
+
+    // Why the last autosave failed; empty once a save succeeds.
+    juce::String autosaveFailure;
+
+    // Counts the changes; the recovery copy holds those up to recoveryGeneration (none: kNoRecovery).
+    static constexpr juce::uint64 kNoRecovery = ~juce::uint64 {};
+    juce::uint64 dirtyGeneration = 0, recoveryGeneration = kNoRecovery;
 
     // Popups (MainComponentPopups.cpp)
     void initPopupControls();

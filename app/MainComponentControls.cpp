@@ -184,8 +184,15 @@ void MainComponent::initHeaderControls()
     padsButton.onClick = [this] { setPadGridVisible (padsButton.getToggleState()); };
     addAndMakeVisible (padsButton);
 
-    // The band says what is wrong; its click opens the settings at their Audio page to mend it.
+    // The band says what is wrong; its click mends it: the settings at their Audio page for the
+    // device, a save for an autosave that failed.
     audioWarningButton.onClick = [this] {
+        if (audioProblems.isEmpty() && autosaveFailure.isNotEmpty())
+        {
+            saveFromWarningBand();
+            return;
+        }
+
         showSettingsWindow();
 
         if (auto* panel = findOpenSettingsPanel())
@@ -252,14 +259,23 @@ void MainComponent::refreshAudioDeviceWarning()
             problems.add ("no input to record from");
     }
 
-    const auto shown = ! problems.isEmpty();
+    const auto text = problems.joinIntoString (", ");
 
-    if (shown)
-    {
-        const auto text = problems.joinIntoString (", ");
-        audioWarningButton.setButtonText ("Audio setup needed: " + text + ". Tap here to open Settings.");
+    if (text.isNotEmpty())
         appendLog ("Audio config warning: " + text);
-    }
+
+    audioProblems = text;
+    updateWarningBand();
+}
+
+void MainComponent::updateWarningBand()
+{
+    if (audioProblems.isNotEmpty())
+        audioWarningButton.setButtonText ("Audio setup needed: " + audioProblems + ". Tap here to open Settings.");
+    else if (autosaveFailure.isNotEmpty())
+        audioWarningButton.setButtonText ("Autosave failed: " + autosaveFailure + ". Your latest takes are not on disk yet. Tap here to save them.");
+
+    const auto shown = audioProblems.isNotEmpty() || autosaveFailure.isNotEmpty();
 
     if (shown != audioWarningVisible)
     {

@@ -52,6 +52,7 @@ void MainComponent::loadProjectFromFile (const juce::File& projectXml, bool make
     if (! metadata.ok)
     {
         appendLog ("Load failed: " + metadata.error);
+        showWarning ("Couldn't open the loop", "\"" + projectXml.getParentDirectory().getFileName() + "\" could not be opened: " + metadata.error, true);
         return;
     }
 

@@ -260,6 +260,12 @@ void MainComponent::promptForName (const juce::String& title, const juce::String
 
 void MainComponent::showWarning (const juce::String& title, const juce::String& message, bool attached)
 {
+    if (warningPresenter != nullptr)
+    {
+        warningPresenter (title, message);
+        return;
+    }
+
     auto prompt = std::make_unique<PromptWindow> (title, message, juce::MessageBoxIconType::WarningIcon,
                                                   std::vector<PromptWindow::Choice> { { "OK", kOkAnswer } }, kOkAnswer);
     messageBox = PromptWindow::show (
@@ -280,6 +286,7 @@ void MainComponent::saveProjectAsNew (std::function<void()> then)
                        if (name.isEmpty())
                        {
                            safe->appendLog (kNoLegalNameLine);
+                           safe->showWarning ("Couldn't save", "That name has no letters or digits a folder name may hold. Try another name.", true);
                            return;
                        }
 
@@ -308,38 +315,57 @@ void MainComponent::overwriteCurrentProject (std::function<void()> then)
 void MainComponent::saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
                                             std::function<void (const juce::String&)> onFailure)
 {
-    finishBackgroundSave();
+    // The copy and the write run on the writer thread, after any write still running. A change
+    // made meanwhile marks the project dirty again; a failed save leaves it dirty.
+    projectDirty = false;
+    ++savesInFlight;
+    updateProjectLabel();
 
     // The scratch folder belongs to the program: it is written whole beside itself, then swapped.
-    const auto result = writeProjectFolder (createProjectSnapshot(), folder, folder == scratchDirectory());
+    backgroundSave.queueWrite (
+        snapshotFrame(),
+        [folder, wholeFolder = folder == scratchDirectory()] (const bramble::ProjectPersistence::ProjectSnapshot& snapshot) {
+            return writeProjectFolder (snapshot, folder, wholeFolder);
+        },
+        [safe = juce::Component::SafePointer<MainComponent> (this), folder, then, silent,
+         onFailure] (const bramble::ProjectPersistence::SaveResult& result) {
+            if (safe == nullptr)
+                return;
 
-    if (! result.ok)
-    {
-        appendLog ("Save failed: " + result.error);
+            auto& c = *safe.getComponent();
+            --c.savesInFlight;
+            c.updateProjectLabel();
 
-        if (onFailure != nullptr)
-            onFailure (result.error);
-        else if (! silent)
-            showWarning ("Couldn't save", "Your loop wasn't saved: " + result.error, true);
+            if (! result.ok)
+            {
+                c.appendLog ("Save failed: " + result.error);
+                c.markProjectDirty();
 
-        return;
-    }
+                if (onFailure != nullptr)
+                    onFailure (result.error);
+                else if (! silent)
+                    c.showWarning ("Couldn't save", "Your loop wasn't saved: " + result.error, true);
 
-    projectDirty = false;
-    adoptSavedProject (folder, result);
+                return;
+            }
 
-    if (! silent)
-    {
-        clearRecovery();
-        appendLog ("Saved " + juce::String (result.tracksWritten) + " loop(s) to " + folder.getFullPathName());
-    }
+            c.adoptSavedProject (folder, result);
 
-    if (then != nullptr)
-        then();
+            if (! silent)
+            {
+                c.clearRecovery();
+                c.appendLog ("Saved " + juce::String (result.tracksWritten) + " loop(s) to " + folder.getFullPathName());
+            }
+
+            if (then != nullptr)
+                then();
+        });
 }
 
 void MainComponent::adoptSavedProject (const juce::File& folder, const bramble::ProjectPersistence::SaveResult& result)
 {
+    setAutosaveFailure ({});
+
     if (! result.liveSetWritten)
         appendLog ("Live set not written for " + folder.getFullPathName());
 
@@ -351,6 +377,23 @@ void MainComponent::adoptSavedProject (const juce::File& folder, const bramble::
 void MainComponent::finishBackgroundSave()
 {
     backgroundSave.finish();
+}
+
+void MainComponent::setAutosaveFailure (const juce::String& error)
+{
+    if (error == autosaveFailure)
+        return;
+
+    autosaveFailure = error;
+    updateWarningBand();
+}
+
+void MainComponent::saveFromWarningBand()
+{
+    if (inScratchContext() || currentProjectFile == juce::File())
+        saveProjectAsNew (nullptr);
+    else
+        overwriteCurrentProject (nullptr);
 }
 
 void MainComponent::renameCurrentProject()
@@ -383,6 +426,7 @@ void MainComponent::renameProjectFolder (const juce::File& folder, const juce::S
     if (target.exists())
     {
         appendLog ("Rename: a project named '" + name + "' already exists");
+        showWarning ("Couldn't rename", "A loop named \"" + name + "\" is already in your library. Choose another name.", true);
         return;
     }
 
@@ -391,6 +435,7 @@ void MainComponent::renameProjectFolder (const juce::File& folder, const juce::S
     if (! folder.moveFileTo (target))
     {
         appendLog ("Rename: could not move folder to " + target.getFullPathName());
+        showWarning ("Couldn't rename", "The loop's folder could not be renamed to " + target.getFullPathName() + ".", true);
         return;
     }
 
@@ -456,13 +501,16 @@ void MainComponent::autosaveScratchIfNeeded()
             }
 
             appendLog ("Save failed: " + result.error);
+            setAutosaveFailure (result.error);
             markProjectDirty();
         });
 }
 
 void MainComponent::writeRecoverySnapshot()
 {
-    if (inScratchContext() || currentProjectFile == juce::File() || ! projectDirty || ! sessionHasLoops() || backgroundSave.isBusy())
+    // A copy of what the last one already holds is not written again.
+    if (inScratchContext() || currentProjectFile == juce::File() || ! projectDirty || dirtyGeneration == recoveryGeneration
+        || ! sessionHasLoops() || backgroundSave.isBusy())
         return;
 
     const auto copy = recoveryCopyIn (recoveryDirectory());
@@ -475,10 +523,16 @@ void MainComponent::writeRecoverySnapshot()
             copy.getParentDirectory().createDirectory();
             return writeProjectFolder (snapshot, copy, true, step);
         },
-        [target] (const bramble::ProjectPersistence::SaveResult& result) {
+        [this, target, generation = dirtyGeneration] (const bramble::ProjectPersistence::SaveResult& result) {
             if (! result.ok)
+            {
+                appendLog ("Autosave copy failed: " + result.error);
+                setAutosaveFailure (result.error);
                 return;
+            }
 
+            recoveryGeneration = generation;
+            setAutosaveFailure ({});
             auto& settings = AppSettings::get();
             settings.setValue ("recoveryTargetLoop", target);
             settings.setValue ("recoveryWrittenAtMs", juce::String (juce::Time::currentTimeMillis()));
@@ -488,6 +542,7 @@ void MainComponent::writeRecoverySnapshot()
 void MainComponent::clearRecovery()
 {
     finishBackgroundSave();
+    recoveryGeneration = kNoRecovery;
     const auto folder = recoveryDirectory();
     folderSwap().remove (recoveryCopyIn (folder));
     folder.deleteRecursively();
@@ -636,78 +691,146 @@ juce::String MainComponent::exportName() const
     return currentProjectFile.getParentDirectory().getFileName();
 }
 
-juce::File MainComponent::stageShareZip()
+void MainComponent::stageShareZip (std::function<void (const juce::File&)> onStaged)
 {
     if (! sessionHasLoops())
     {
         appendLog ("Share: nothing to export yet (record a loop first)");
-        return {};
+        showWarning ("Nothing to share yet", "Record a loop first, then share it.", true);
+        return;
     }
 
-    const auto name = exportName();
-    const auto stage = makePrivateTempFolder ("bramble_export_");
+    ++savesInFlight;
+    updateProjectLabel();
 
-    if (stage == juce::File())
-    {
-        appendLog ("Share: could not stage export - could not create a private temporary folder");
-        return {};
-    }
+    // The copy, the folder and its zip are made on the writer thread.
+    backgroundSave.queueWrite (
+        snapshotFrame(),
+        [name = exportName()] (const bramble::ProjectPersistence::ProjectSnapshot& snapshot) {
+            bramble::ProjectPersistence::SaveResult staged;
+            const auto stage = makePrivateTempFolder ("bramble_export_");
 
-    const auto projectFolder = stage.getChildFile (name);
-    const auto saved = bramble::ProjectPersistence::saveProject (createProjectSnapshot(), projectFolder, projectFolder);
+            if (stage == juce::File())
+            {
+                staged.error = "could not stage export - could not create a private temporary folder";
+                return staged;
+            }
 
-    if (! saved.ok)
-    {
-        appendLog ("Share: could not stage export - " + saved.error);
-        stage.deleteRecursively();
-        return {};
-    }
+            const auto projectFolder = stage.getChildFile (name);
+            const auto saved = bramble::ProjectPersistence::saveProject (snapshot, projectFolder, projectFolder);
 
-    const auto zip = stage.getChildFile (name + ".zip");
-    const auto exported = bramble::ProjectPersistence::exportProjectToZip (projectFolder, zip);
-    projectFolder.deleteRecursively();
+            if (! saved.ok)
+            {
+                staged.error = "could not stage export - " + saved.error;
+                stage.deleteRecursively();
+                return staged;
+            }
 
-    if (! exported.ok)
-    {
-        appendLog ("Share: export failed - " + exported.error);
-        stage.deleteRecursively();
-        return {};
-    }
+            const auto zip = stage.getChildFile (name + ".zip");
+            const auto exported = bramble::ProjectPersistence::exportProjectToZip (projectFolder, zip);
+            projectFolder.deleteRecursively();
 
-    return zip;
+            if (! exported.ok)
+            {
+                staged.error = "export failed - " + exported.error;
+                stage.deleteRecursively();
+                return staged;
+            }
+
+            staged.ok = true;
+            staged.projectFile = zip;
+            staged.tracksWritten = saved.tracksWritten;
+            return staged;
+        },
+        [safe = juce::Component::SafePointer<MainComponent> (this), onStaged] (const bramble::ProjectPersistence::SaveResult& staged) {
+            if (safe == nullptr)
+            {
+                if (staged.ok)
+                    staged.projectFile.getParentDirectory().deleteRecursively();
+
+                return;
+            }
+
+            --safe->savesInFlight;
+            safe->updateProjectLabel();
+
+            if (! staged.ok)
+            {
+                safe->appendLog ("Share: " + staged.error);
+                safe->showWarning ("Couldn't share", "Your loop couldn't be packed for sharing: " + staged.error, true);
+                return;
+            }
+
+            if (onStaged != nullptr)
+                onStaged (staged.projectFile);
+            else
+                staged.projectFile.getParentDirectory().deleteRecursively();
+        });
 }
 
 void MainComponent::finishShare (const juce::File& zip, const juce::File& chosen)
 {
-    if (chosen != juce::File())
+    if (chosen == juce::File())
     {
-        if (copyReplacing (zip, chosen).wasOk())
-            appendLog ("Exported project to " + chosen.getFullPathName());
-        else
-            appendLog ("Export: could not write " + chosen.getFullPathName());
+        zip.getParentDirectory().deleteRecursively();
+        return;
     }
 
-    zip.getParentDirectory().deleteRecursively();
+    ++savesInFlight;
+    updateProjectLabel();
+
+    backgroundSave.queueJob (
+        [zip, chosen] {
+            bramble::ProjectPersistence::SaveResult copied;
+            const auto result = copyReplacing (zip, chosen);
+            copied.ok = result.wasOk();
+            copied.error = result.getErrorMessage();
+            zip.getParentDirectory().deleteRecursively();
+            return copied;
+        },
+        [safe = juce::Component::SafePointer<MainComponent> (this), chosen] (const bramble::ProjectPersistence::SaveResult& copied) {
+            if (safe == nullptr)
+                return;
+
+            --safe->savesInFlight;
+            safe->updateProjectLabel();
+
+            if (copied.ok)
+            {
+                safe->appendLog ("Exported project to " + chosen.getFullPathName());
+                return;
+            }
+
+            safe->appendLog ("Export: could not write " + chosen.getFullPathName());
+            safe->showWarning ("Couldn't share", "The zip couldn't be written to " + chosen.getFullPathName() + ": " + copied.error + ".", true);
+        });
+}
+
+juce::File MainComponent::shareChooserStart (const juce::String& fileName)
+{
+    // A fresh home may have no Documents folder yet: it is made, or the home is used.
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    if (documents.isDirectory() || documents.createDirectory().wasOk())
+        return documents.getChildFile (fileName);
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (fileName);
 }
 
 void MainComponent::exportCurrentProject()
 {
-    const auto zip = stageShareZip();
+    stageShareZip ([this] (const juce::File& zip) {
+        fileChooser = std::make_unique<juce::FileChooser> ("Export loop to zip...", shareChooserStart (zip.getFileName()), "*.zip", true);
 
-    if (zip == juce::File())
-        return;
-
-    fileChooser = std::make_unique<juce::FileChooser> (
-        "Export loop to zip...", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (zip.getFileName()), "*.zip", true);
-
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [safe = juce::Component::SafePointer<MainComponent> (this), zip] (const juce::FileChooser& chooser) {
-                                  if (safe != nullptr)
-                                      safe->finishShare (zip, chooser.getResult());
-                                  else
-                                      zip.getParentDirectory().deleteRecursively();
-                              });
+        fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                      | juce::FileBrowserComponent::warnAboutOverwriting,
+                                  [safe = juce::Component::SafePointer<MainComponent> (this), zip] (const juce::FileChooser& chooser) {
+                                      if (safe != nullptr)
+                                          safe->finishShare (zip, chooser.getResult());
+                                      else
+                                          zip.getParentDirectory().deleteRecursively();
+                                  });
+    });
 }
 
 void MainComponent::exportSnapshotToLibrary()
@@ -715,6 +838,7 @@ void MainComponent::exportSnapshotToLibrary()
     if (! sessionHasLoops())
     {
         appendLog ("Export to library: nothing to export yet (record a loop first)");
+        showWarning ("Nothing to export yet", "Record a loop first, then export it to your library.", true);
         return;
     }
 
@@ -732,25 +856,46 @@ void MainComponent::exportSnapshotNamed (const juce::String& typed)
     if (name.isEmpty())
     {
         appendLog ("Export to library: name is empty or has no legal characters");
+        showWarning ("Couldn't export", "That name has no letters or digits a folder name may hold. Try another name.", true);
         return;
     }
 
     const auto library = bramble::ProjectPersistence::getProjectsRootDirectory();
     const auto free = freeProjectName (library, name);
     const auto folder = library.getChildFile (free);
-    const auto saved = bramble::ProjectPersistence::saveProject (createProjectSnapshot(), folder, folder);
 
-    if (saved.ok)
-        appendLog ("Exported " + juce::String (saved.tracksWritten) + " loop(s) to library: " + free);
-    else
-        appendLog ("Export to library failed: " + saved.error);
+    ++savesInFlight;
+    updateProjectLabel();
+
+    backgroundSave.queueWrite (
+        snapshotFrame(),
+        [folder] (const bramble::ProjectPersistence::ProjectSnapshot& snapshot) {
+            return bramble::ProjectPersistence::saveProject (snapshot, folder, folder);
+        },
+        [safe = juce::Component::SafePointer<MainComponent> (this), free] (const bramble::ProjectPersistence::SaveResult& saved) {
+            if (safe == nullptr)
+                return;
+
+            --safe->savesInFlight;
+            safe->updateProjectLabel();
+
+            if (saved.ok)
+            {
+                safe->appendLog ("Exported " + juce::String (saved.tracksWritten) + " loop(s) to library: " + free);
+                return;
+            }
+
+            safe->appendLog ("Export to library failed: " + saved.error);
+            safe->showWarning ("Couldn't export", "Your loop wasn't exported to the library: " + saved.error, true);
+        });
 }
 
 //==============================================================================
 void MainComponent::importProjectFromZip (bool loadAfterImport)
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Import loop from zip...",
-                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.zip", true);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    fileChooser = std::make_unique<juce::FileChooser> (
+        "Import loop from zip...", documents.isDirectory() ? documents : juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.zip", true);
 
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [safe = juce::Component::SafePointer<MainComponent> (this), loadAfterImport] (const juce::FileChooser& chooser) {

@@ -470,6 +470,8 @@ bool MainComponent::sessionHasLoops() const
 
 void MainComponent::markProjectDirty()
 {
+    ++dirtyGeneration;
+
     if (projectDirty)
         return;
 
@@ -479,9 +481,11 @@ void MainComponent::markProjectDirty()
 
 void MainComponent::updateProjectLabel()
 {
+    const juce::String saving (savesInFlight > 0 ? " (saving...)" : "");
+
     if (inScratchContext())
     {
-        projectLabel.setText ("scratch (autosaves)", juce::dontSendNotification);
+        projectLabel.setText ("scratch (autosaves)" + saving, juce::dontSendNotification);
         projectLabel.setColour (juce::Label::textColourId, juce::Colour (kLabelColour));
         return;
     }
@@ -489,7 +493,7 @@ void MainComponent::updateProjectLabel()
     const juce::String suffix (projectDirty ? " *" : "");
     const auto name = currentProjectFile == juce::File() ? juce::String ("Unsaved loop") : currentProjectFile.getParentDirectory().getFileName();
 
-    projectLabel.setText (name + suffix, juce::dontSendNotification);
+    projectLabel.setText (name + suffix + saving, juce::dontSendNotification);
     projectLabel.setColour (juce::Label::textColourId, juce::Colour (projectDirty ? kDirtyLabelColour : kLabelColour));
 }
 

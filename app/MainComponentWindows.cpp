@@ -208,6 +208,31 @@ void MainComponent::promptSaveBeforeQuit (std::function<void()> continuation)
     if (quitPromptShowing)
         return;
 
+    // A write still running finishes first, the window saying so; then the question is asked.
+    if (backgroundSave.isBusy())
+    {
+        quitPromptShowing = true;
+        ++savesInFlight;
+        updateProjectLabel();
+
+        backgroundSave.queueJob (
+            [] {
+                bramble::ProjectPersistence::SaveResult nothing;
+                nothing.ok = true;
+                return nothing;
+            },
+            [safe = juce::Component::SafePointer<MainComponent> (this), continuation] (const bramble::ProjectPersistence::SaveResult&) {
+                if (safe == nullptr)
+                    return;
+
+                safe->quitPromptShowing = false;
+                --safe->savesInFlight;
+                safe->updateProjectLabel();
+                safe->promptSaveBeforeQuit (continuation);
+            });
+        return;
+    }
+
     if (inScratchContext())
     {
         if (! sessionHasLoops())
@@ -218,11 +243,24 @@ void MainComponent::promptSaveBeforeQuit (std::function<void()> continuation)
             return;
         }
 
-        saveProjectToDirectory (scratchDirectory(), continuation, true,
-                                [safe = juce::Component::SafePointer<MainComponent> (this), continuation] (const juce::String& error) {
-                                    if (safe != nullptr)
-                                        safe->askAfterFailedQuitSave (error, continuation);
-                                });
+        // One quit at a time while the save runs.
+        quitPromptShowing = true;
+        saveProjectToDirectory (
+            scratchDirectory(),
+            [safe = juce::Component::SafePointer<MainComponent> (this), continuation] {
+                safe->quitPromptShowing = false;
+
+                if (continuation != nullptr)
+                    continuation();
+            },
+            true,
+            [safe = juce::Component::SafePointer<MainComponent> (this), continuation] (const juce::String& error) {
+                if (safe == nullptr)
+                    return;
+
+                safe->quitPromptShowing = false;
+                safe->askAfterFailedQuitSave (error, continuation);
+            });
         return;
     }
 

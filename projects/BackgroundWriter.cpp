@@ -41,8 +41,9 @@ void BackgroundWriter::finish()
 
     thread.join();
 
+    // A copy: the completion may start the next job, whose thread writes result.
     if (const auto done = std::exchange (onDone, nullptr))
-        done (result);
+        done (ProjectPersistence::SaveResult (result));
 }
 
 } // namespace bramble

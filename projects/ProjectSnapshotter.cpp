@@ -26,11 +26,61 @@ ProjectPersistence::ProjectSnapshot ProjectSnapshotter::take (LoopEngine& engine
 
 bool ProjectSnapshotter::startWrite (Frame frame, Write write, BackgroundWriter::Done done)
 {
-    if (writer.isBusy())
+    if (isBusy())
         return false;
 
-    return writer.start ([&e = engine, frame = std::move (frame), write = std::move (write)] { return write (take (e, frame)); },
-                         std::move (done));
+    return begin (snapshotJob (std::move (frame), std::move (write)), std::move (done));
+}
+
+void ProjectSnapshotter::queueWrite (Frame frame, Write write, BackgroundWriter::Done done)
+{
+    queueJob (snapshotJob (std::move (frame), std::move (write)), std::move (done));
+}
+
+void ProjectSnapshotter::queueJob (BackgroundWriter::Job job, BackgroundWriter::Done done)
+{
+    if (isBusy())
+        queued.push_back ({ std::move (job), std::move (done) });
+    else
+        begin (std::move (job), std::move (done));
+}
+
+void ProjectSnapshotter::finish()
+{
+    // Each completion starts the next queued job; called from a completion, the writer is idle
+    // and the queue may still hold jobs.
+    while (isBusy())
+    {
+        if (writer.isBusy())
+            writer.finish();
+        else
+            startNextQueued();
+    }
+}
+
+BackgroundWriter::Job ProjectSnapshotter::snapshotJob (Frame frame, Write write)
+{
+    return [&e = engine, frame = std::move (frame), write = std::move (write)] { return write (take (e, frame)); };
+}
+
+bool ProjectSnapshotter::begin (BackgroundWriter::Job job, BackgroundWriter::Done done)
+{
+    return writer.start (std::move (job), [this, done = std::move (done)] (const ProjectPersistence::SaveResult& result) {
+        if (done != nullptr)
+            done (result);
+
+        startNextQueued();
+    });
+}
+
+void ProjectSnapshotter::startNextQueued()
+{
+    if (queued.empty() || writer.isBusy())
+        return;
+
+    auto next = std::move (queued.front());
+    queued.pop_front();
+    begin (std::move (next.job), std::move (next.done));
 }
 
 } // namespace bramble

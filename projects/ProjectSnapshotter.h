@@ -2,6 +2,7 @@
 
 #include "projects/BackgroundWriter.h"
 
+#include <deque>
 #include <vector>
 
 class LoopEngine;
@@ -47,15 +48,41 @@ public:
     */
     bool startWrite (Frame frame, Write write, BackgroundWriter::Done done);
 
-    /** True from a start until its completion has run. Message thread. */
-    bool isBusy() const noexcept { return writer.isBusy(); }
+    /** Like startWrite, but a write asked for while another runs waits its turn instead of
+        being dropped: writes the user asked for run in the order asked, each after the one
+        before has completed. Message thread.
+    */
+    void queueWrite (Frame frame, Write write, BackgroundWriter::Done done);
 
-    /** Waits for a busy write and runs its completion now. Message thread. */
-    void finish() { writer.finish(); }
+    /** Queues a job that needs no snapshot (a copy of a written file, say) behind the writes,
+        then done on the message thread. Message thread.
+    */
+    void queueJob (BackgroundWriter::Job job, BackgroundWriter::Done done);
+
+    /** True from a start until its completion, and that of every queued write, has run.
+        Message thread.
+    */
+    bool isBusy() const noexcept { return writer.isBusy() || ! queued.empty(); }
+
+    /** Waits for the busy write and every queued one, running each completion in turn. Message
+        thread.
+    */
+    void finish();
 
 private:
+    struct Queued
+    {
+        BackgroundWriter::Job job;
+        BackgroundWriter::Done done;
+    };
+
+    BackgroundWriter::Job snapshotJob (Frame frame, Write write);
+    bool begin (BackgroundWriter::Job job, BackgroundWriter::Done done);
+    void startNextQueued();
+
     LoopEngine& engine;
     BackgroundWriter writer;
+    std::deque<Queued> queued;
 
     JUCE_DECLARE_NON_COPYABLE (ProjectSnapshotter)
 };

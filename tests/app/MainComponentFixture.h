@@ -61,9 +61,20 @@ struct HostedMain
 {
     explicit HostedMain (bool screenshotMode = true) { make (screenshotMode); }
 
-    void make (bool screenshotMode = true) { main = std::make_unique<MainComponent> (engine, backend, calibrator, screenshotMode); }
+    /** Warnings are recorded by title rather than shown: a prompt window needs a display. */
+    void make (bool screenshotMode = true)
+    {
+        main = std::make_unique<MainComponent> (engine, backend, calibrator, screenshotMode);
+        MainComponentTestAccess::warningPresenter (*main) = [this] (const juce::String& title, const juce::String&) { warnings.add (title); };
+    }
+
+    /** Warnings show as prompt windows again, for tests on a display. */
+    void showRealWarnings() { MainComponentTestAccess::warningPresenter (*main) = {}; }
 
     MainComponent& operator*() { return *main; }
+
+    /** The titles of the warnings shown, in order. */
+    juce::StringArray warnings;
 
     LoopEngine engine;
     LatencyCalibrator calibrator;

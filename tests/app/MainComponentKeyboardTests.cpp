@@ -147,6 +147,7 @@ TEST (MainComponentKeyboard, KeysGoToThePianoTheOctaveOrTheDispatcherByPanelAndM
         const LogMark mark;
 
         EXPECT_EQ (rig.press (c.key, c.mods), c.used) << what;
+        Access::finishBackgroundSave (*rig.h);
         EXPECT_EQ (rig.fired, c.fired.isEmpty() ? juce::StringArray() : juce::StringArray (c.fired)) << what;
         EXPECT_EQ (rig.notesOn, c.note < 0 ? std::vector<int>() : std::vector<int> { c.note }) << what;
         EXPECT_EQ (keys.getLowNote(), c.lowAfter) << what;

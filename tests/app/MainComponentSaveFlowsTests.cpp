@@ -217,6 +217,7 @@ TEST (MainComponentSaveFlows, ASilentSaveThatFailsKeepsTheProjectAndDropsTheCont
     EXPECT_TRUE (Access::inScratchContext (*h));
     EXPECT_TRUE (mark.lines().joinIntoString ("\n").contains ("Save failed: "));
     EXPECT_EQ (Access::messageBox (*h), nullptr);
+    EXPECT_TRUE (h.warnings.isEmpty()) << "a silent save says nothing on screen";
 }
 
 TEST (MainComponentSaveFlows, ASaveWhoseLiveSetCannotBeWrittenSaysSoAndStillSavesTheProject)
@@ -429,9 +430,11 @@ TEST (MainComponentSaveFlows, TheTickWritesInTheBackgroundOneAtATimeAndNamesTheC
     EXPECT_EQ (settings().getValue ("recoveryTargetLoop"), folder.getChildFile ("project.xml").getFullPathName());
     EXPECT_TRUE (Access::projectDirty (*h));
 
-    // The next tick writes again; the component going away first waits for that write and names it.
+    // After a change the next tick writes again; the component going away first waits for that
+    // write and names it.
     hold->release.reset();
     settings().removeValue ("recoveryTargetLoop");
+    Access::markProjectDirty (*h);
     Access::periodicAutosaveTick (*h);
     hold->entered.wait();
 
@@ -502,6 +505,8 @@ TEST (MainComponentSaveFlows, AFailedScratchWriteIsLoggedAndLeavesTheProjectDirt
     EXPECT_TRUE (Access::projectDirty (*h));
     EXPECT_FALSE (scratch.exists());
     EXPECT_FALSE (blocked.getParentDirectory().exists());
+    EXPECT_TRUE (Access::warningShown (*h)) << "a failed autosave shows until a save succeeds";
+    EXPECT_TRUE (Access::warningBand (*h).getButtonText().startsWith ("Autosave failed: could not write ")) << Access::warningBand (*h).getButtonText();
 
     Access::backgroundSaveStep (*h) = {};
     Access::periodicAutosaveTick (*h);
@@ -509,6 +514,130 @@ TEST (MainComponentSaveFlows, AFailedScratchWriteIsLoggedAndLeavesTheProjectDirt
 
     EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (scratch));
     EXPECT_FALSE (Access::projectDirty (*h));
+    EXPECT_FALSE (Access::warningShown (*h));
+}
+
+TEST (MainComponentSaveFlows, AFailedAutosaveCopyShowsInTheBandUntilTheSaveTheBandOffersSucceeds)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    const auto folder = h.inNamedProject ("Jam");
+    Access::markProjectDirty (*h);
+
+    const auto blocked = bramble::ScratchFolderSwap::newFolderFor (h.recoveryCopy()).getChildFile ("project.xml");
+    Access::backgroundSaveStep (*h) = [blocked] (const juce::String& step) {
+        if (step == "wrote the Live set")
+            blocked.createDirectory();
+    };
+
+    const LogMark mark;
+    Access::periodicAutosaveTick (*h);
+    Access::finishBackgroundSave (*h);
+
+    EXPECT_TRUE (mark.contains ("Autosave copy failed: could not write " + blocked.getFullPathName())) << mark.lines().joinIntoString ("\n");
+    EXPECT_FALSE (settings().containsKey ("recoveryTargetLoop"));
+    ASSERT_TRUE (Access::warningShown (*h));
+
+    // The band's click saves the project in place.
+    Access::backgroundSaveStep (*h) = {};
+    Access::warningBand (*h).triggerClick();
+    pump();
+    Access::finishBackgroundSave (*h);
+
+    EXPECT_TRUE (mark.contains ("Saved 1 loop(s) to " + folder.getFullPathName()));
+    EXPECT_FALSE (Access::projectDirty (*h));
+    EXPECT_FALSE (Access::warningShown (*h));
+}
+
+TEST (MainComponentSaveFlows, AnUnchangedProjectIsNotWrittenAgainByTheNextTick)
+{
+    for (const bool named : { false, true })
+    {
+        SaveFlowsMain h;
+        h.recordALoop();
+
+        if (named)
+            h.inNamedProject ("Jam");
+        else
+            h.inScratch();
+
+        auto writes = std::make_shared<std::atomic<int>> (0);
+        Access::backgroundSaveStep (*h) = [writes] (const juce::String& step) {
+            if (step == "wrote the Live set")
+                ++*writes;
+        };
+
+        Access::markProjectDirty (*h);
+        Access::periodicAutosaveTick (*h);
+        Access::finishBackgroundSave (*h);
+        EXPECT_EQ (writes->load(), 1) << named;
+
+        Access::periodicAutosaveTick (*h);
+        EXPECT_FALSE (Access::backgroundSaveBusy (*h)) << named << ": nothing changed since the last write";
+        Access::finishBackgroundSave (*h);
+        EXPECT_EQ (writes->load(), 1) << named;
+
+        Access::markProjectDirty (*h);
+        Access::periodicAutosaveTick (*h);
+        Access::finishBackgroundSave (*h);
+        EXPECT_EQ (writes->load(), 2) << named << ": a change is written at the next tick";
+    }
+}
+
+TEST (MainComponentSaveFlows, ASaveTheUserAsksForRunsOnTheWriterAndTheWindowSaysSoUntilItCompletes)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    Access::projectDirty (*h) = true;
+    const auto folder = library().getChildFile ("Jam");
+
+    int continued = 0;
+    Access::startSaveToDirectory (
+        *h, folder, [&continued] { ++continued; }, false);
+
+    // The completion runs on the message thread, which has not run since.
+    EXPECT_EQ (continued, 0);
+    EXPECT_EQ (Access::savesInFlight (*h), 1);
+    EXPECT_TRUE (Access::projectLabel (*h).getText().endsWith ("(saving...)")) << Access::projectLabel (*h).getText();
+
+    Access::finishBackgroundSave (*h);
+
+    EXPECT_EQ (continued, 1);
+    EXPECT_EQ (Access::savesInFlight (*h), 0);
+    EXPECT_EQ (Access::projectLabel (*h).getText(), "Jam");
+    EXPECT_EQ (lengthInProject (folder), kLoopSamples);
+}
+
+TEST (MainComponentSaveFlows, AQuitWhileAWriteRunsWaitsForItAndTheWindowSaysSo)
+{
+    SaveFlowsMain h;
+    h.recordALoop();
+    h.inNamedProject ("Jam");
+    Access::markProjectDirty (*h);
+
+    auto hold = std::make_shared<HeldStep> ("removed stale files");
+    Access::backgroundSaveStep (*h) = [hold] (const juce::String& step) { (*hold) (step); };
+    Access::periodicAutosaveTick (*h);
+    hold->entered.wait();
+
+    // Nothing left to ask: the quit goes on once the copy is written.
+    Access::projectDirty (*h) = false;
+    int quits = 0;
+    h.main->promptSaveBeforeQuit ([&quits] { ++quits; });
+    h.main->promptSaveBeforeQuit ([&quits] { ++quits; });
+
+    EXPECT_EQ (quits, 0);
+    EXPECT_TRUE (h.main->isQuitPromptShowing());
+    EXPECT_TRUE (Access::projectLabel (*h).getText().endsWith ("(saving...)")) << Access::projectLabel (*h).getText();
+
+    hold->release.signal();
+
+    for (int i = 0; i < 500 && quits == 0; ++i)
+        pump (10);
+
+    EXPECT_EQ (quits, 1);
+    EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (h.recoveryCopy()));
+    EXPECT_FALSE (Access::projectLabel (*h).getText().contains ("saving"));
 }
 
 TEST (MainComponentSaveFlows, TheStartUpChoiceRepairsThenRestoresOrStartsAfreshAndStartsTheTimer)
@@ -715,6 +844,7 @@ TEST (MainComponentSaveFlows, RenameMovesTheFolderItsLiveSetAndTheCopysTarget)
         EXPECT_EQ (settings().getValue ("recoveryTargetLoop"),
                    c.copyOfThisProject ? expected.getChildFile ("project.xml").getFullPathName() : other)
             << c.name;
+        EXPECT_EQ (h.warnings, c.newName == "Taken" ? juce::StringArray ({ "Couldn't rename" }) : juce::StringArray()) << c.name;
 
         if (c.expectedLine.isNotEmpty())
         {
@@ -809,12 +939,14 @@ TEST (MainComponentSaveFlows, AShareThatCannotBeWrittenKeepsTheOldFileAndTheStag
         if (chosen != juce::File())
         {
             EXPECT_TRUE (mark.contains ("Export: could not write " + chosen.getFullPathName())) << c.name;
+            EXPECT_EQ (h.warnings, juce::StringArray ({ "Couldn't share" })) << c.name << ": the failure shows on screen";
             EXPECT_FALSE (chosen.existsAsFile() && chosen.loadFileAsString() != "old") << c.name << ": the old file is kept";
             EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), before) << c.name;
         }
         else
         {
             EXPECT_TRUE (mark.lines().isEmpty()) << c.name;
+            EXPECT_TRUE (h.warnings.isEmpty()) << c.name;
         }
 
         EXPECT_FALSE (zip.getParentDirectory().exists()) << c.name;
@@ -830,6 +962,13 @@ TEST (MainComponentSaveFlows, ShareNamesTheScratchExportByTheClockAndRefusesAnEm
 
     EXPECT_EQ (Access::stageShareZip (*h), juce::File());
     EXPECT_TRUE (mark.contains ("Share: nothing to export yet (record a loop first)"));
+    EXPECT_EQ (h.warnings, juce::StringArray ({ "Nothing to share yet" }));
+
+    // A fresh home has no Documents folder: the chooser starts in one made for it.
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    documents.deleteRecursively();
+    EXPECT_EQ (Access::shareChooserStart ("x.zip"), documents.getChildFile ("x.zip"));
+    EXPECT_TRUE (documents.isDirectory());
     const auto name = Access::exportName (*h);
     EXPECT_EQ (name, juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S").substring (0, 8) + name.substring (8)) << name;
     EXPECT_EQ (name.length(), 15);
@@ -848,6 +987,7 @@ TEST (MainComponentSaveFlows, ALibraryExportCopiesUnderAFreeNameAndLeavesTheCurr
     Access::exportSnapshotNamed (*h, "..");
 
     EXPECT_TRUE (mark.containsInOrder ({ "Exported 1 loop(s) to library: Jam_2", "Export to library: name is empty or has no legal characters" }));
+    EXPECT_EQ (h.warnings, juce::StringArray ({ "Couldn't export" })) << "only the refused name shows";
     EXPECT_EQ (lengthInProject (library().getChildFile ("Jam_2")), kLoopSamples);
     EXPECT_EQ (Access::currentProjectFile (*h), folder.getChildFile ("project.xml"));
     EXPECT_TRUE (Access::projectDirty (*h));
@@ -1062,6 +1202,7 @@ TEST (MainComponentSaveFlowsOnDisplay, EveryQuestionIgnoresLettersAndGivesTheSaf
 
         const LogMark mark;
         answer (*prompt, c.how);
+        Access::finishBackgroundSave (*h);
 
         EXPECT_EQ (continued, c.continued ? 1 : 0) << c.name;
         auto* next = Access::messageBox (*h);
@@ -1127,6 +1268,7 @@ TEST (MainComponentSaveFlowsOnDisplay, TheNameDialogSavesUnderAFreeNameOrDoesNot
         ASSERT_NE (button, nullptr);
         button->triggerClick();
         pump (50);
+        Access::finishBackgroundSave (*h);
 
         EXPECT_EQ (continued, c.expectedFolder.isNotEmpty() ? 1 : 0) << c.name;
 
@@ -1155,6 +1297,7 @@ TEST (MainComponentSaveFlowsOnDisplay, AFailedSaveTheUserAskedForSaysSoAndDropsT
         GTEST_SKIP() << "prompts need an X server";
 
     SaveFlowsMain h;
+    h.showRealWarnings();
     h.recordALoop();
     Access::projectDirty (*h) = true;
     const auto blocker = library().getChildFile ("blocked");
@@ -1214,6 +1357,7 @@ TEST (MainComponentSaveFlowsOnDisplay, AZipThatCannotBeImportedSaysWhyAndKeepsTh
     for (const auto& c : cases)
     {
         SaveFlowsMain h;
+        h.showRealWarnings();
         h.recordALoop();
         const auto folder = h.inNamedProject ("Current");
         const auto librarySize = library().getNumberOfChildFiles (juce::File::findFilesAndDirectories);

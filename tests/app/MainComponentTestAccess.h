@@ -166,6 +166,10 @@ struct MainComponentTestAccess
 
     static void setLearnActiveFlag (MainComponent& c, bool on) { c.learnModeActive = on; }
     static void setWarningShown (MainComponent& c, bool on) { c.audioWarningVisible = on; }
+    static bool warningShown (MainComponent& c) { return c.audioWarningVisible; }
+    static juce::TextButton& warningBand (MainComponent& c) { return c.audioWarningButton; }
+    static void markProjectDirty (MainComponent& c) { c.markProjectDirty(); }
+    static auto& warningPresenter (MainComponent& c) { return c.warningPresenter; }
     static void setPadPanel (MainComponent& c, bool visible, PadSplit side, float fraction, PadPanelMode mode = PadPanelMode::Pads)
     {
         c.padGridVisible = visible;
@@ -297,12 +301,22 @@ struct MainComponentTestAccess
     static juce::String freeProjectName (const juce::File& library, const juce::String& name) { return MainComponent::freeProjectName (library, name); }
     static juce::File recoveryDirectory (MainComponent& c) { return c.recoveryDirectory(); }
     static bool inScratchContext (MainComponent& c) { return c.inScratchContext(); }
+    /** Saves run on the writer thread: these wait for them, as a test reads what they wrote. */
     static void saveProjectToDirectory (MainComponent& c, const juce::File& folder, std::function<void()> then, bool silent)
+    {
+        startSaveToDirectory (c, folder, std::move (then), silent);
+        c.finishBackgroundSave();
+    }
+    static void startSaveToDirectory (MainComponent& c, const juce::File& folder, std::function<void()> then, bool silent)
     {
         c.saveProjectToDirectory (folder, std::move (then), silent);
     }
     static void saveCurrentThen (MainComponent& c, std::function<void()> then) { c.saveCurrentThen (std::move (then)); }
-    static void overwriteCurrentProject (MainComponent& c, std::function<void()> then) { c.overwriteCurrentProject (std::move (then)); }
+    static void overwriteCurrentProject (MainComponent& c, std::function<void()> then)
+    {
+        c.overwriteCurrentProject (std::move (then));
+        c.finishBackgroundSave();
+    }
     static void saveProjectAsNew (MainComponent& c, std::function<void()> then) { c.saveProjectAsNew (std::move (then)); }
     static void renameCurrentProject (MainComponent& c) { c.renameCurrentProject(); }
     static void renameProjectFolder (MainComponent& c, const juce::File& folder, const juce::String& oldName, const juce::String& name)
@@ -317,11 +331,28 @@ struct MainComponentTestAccess
     static void clearRecovery (MainComponent& c) { c.clearRecovery(); }
     static juce::Timer& autosaveTimer (MainComponent& c) { return c.autosaveTimer; }
     static juce::String exportName (MainComponent& c) { return c.exportName(); }
-    static juce::File stageShareZip (MainComponent& c) { return c.stageShareZip(); }
-    static void finishShare (MainComponent& c, const juce::File& zip, const juce::File& chosen) { c.finishShare (zip, chosen); }
+    static juce::File stageShareZip (MainComponent& c)
+    {
+        juce::File staged;
+        c.stageShareZip ([&staged] (const juce::File& zip) { staged = zip; });
+        c.finishBackgroundSave();
+        return staged;
+    }
+    static void finishShare (MainComponent& c, const juce::File& zip, const juce::File& chosen)
+    {
+        c.finishShare (zip, chosen);
+        c.finishBackgroundSave();
+    }
+    static juce::File shareChooserStart (const juce::String& fileName) { return MainComponent::shareChooserStart (fileName); }
+    static int savesInFlight (MainComponent& c) { return c.savesInFlight; }
+    static juce::String autosaveFailure (MainComponent& c) { return c.autosaveFailure; }
     static void importChosenZip (MainComponent& c, const juce::URL& chosen, bool load) { c.importChosenZip (chosen, load); }
     static void openCurrentLoopFolder (MainComponent& c) { c.openCurrentLoopFolder(); }
-    static void exportSnapshotNamed (MainComponent& c, const juce::String& typed) { c.exportSnapshotNamed (typed); }
+    static void exportSnapshotNamed (MainComponent& c, const juce::String& typed)
+    {
+        c.exportSnapshotNamed (typed);
+        c.finishBackgroundSave();
+    }
     static void finishBackgroundSave (MainComponent& c) { c.finishBackgroundSave(); }
     static bool backgroundSaveBusy (MainComponent& c) { return c.backgroundSave.isBusy(); }
     static bramble::ProjectPersistence::SaveStepHook& backgroundSaveStep (MainComponent& c) { return c.backgroundSaveStep; }
