@@ -89,7 +89,7 @@ double residentMiBOf (pid_t pid)
 
     for (const auto& line : juce::StringArray::fromLines (status))
         if (line.startsWith ("VmRSS:"))
-            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() / 1024.0;
+            return (double) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() / 1024.0;
 
     return -1.0;
 }
