@@ -38,6 +38,23 @@ int truncatedInt (double value) noexcept
     constexpr auto highest = (double) std::numeric_limits<int>::max();
     return (int) juce::jlimit (lowest, highest, finiteOr (value, 0.0));
 }
+
+/** Gives a staged track buffers as long as the staged loops may be; no device plays them. */
+void giveStagedCapacity (LoopEngine& engine, LoopTrack& track, int capacity)
+{
+    if (track.getCapacity() >= capacity && track.getLayerCapacity() >= capacity)
+        return;
+
+    const auto channels = juce::jmax (1, track.loopBuffer.getNumChannels());
+    juce::AudioBuffer<float> loop (channels, capacity), layer (channels, capacity);
+    loop.clear();
+    layer.clear();
+
+    const LoopEngine::ScopedTrackChange change (engine);
+    std::swap (track.loopBuffer, loop);
+    std::swap (track.overdubLayer, layer);
+    track.ledger.reset (capacity);
+}
 } // namespace
 
 //==============================================================================
@@ -71,8 +88,8 @@ void MainComponent::buildScreenshotScene (const bramble::screenshot::SceneConfig
         rowHeightSlider.setValue (scene.rowHeight, juce::dontSendNotification);
 
     // 4-6. The tracks; a short recipe list repeats its last recipe, none means the demo tracks.
-    const auto capacity = juce::jmax (1, engine.getInitialLoopSamples());
     const auto sampleRate = engine.getSampleRate();
+    const auto capacity = juce::jmax (1, juce::jmin (engine.getMaxLoopSamples(), truncatedInt (LoopEngine::kInitialLoopSeconds * sampleRate)));
     const auto recipes = scene.tracks.empty() ? bramble::screenshot::defaultTrackRecipes (engine.getNumTracks()) : scene.tracks;
     const bramble::screenshot::TrackRecipe defaults;
 
@@ -97,6 +114,9 @@ void MainComponent::buildScreenshotScene (const bramble::screenshot::SceneConfig
 
         auto& track = *engine.getTrack (i);
         const auto position = unitShare (r.position);
+
+        if (r.state == (int) State::Recording || r.state >= (int) State::Overdub)
+            giveStagedCapacity (engine, track, capacity);
 
         track.muted.exchange (r.muted);
         track.gain.exchange (finiteOr (r.gain, defaults.gain));

@@ -282,8 +282,12 @@ void MainComponent::publishPendingLoopEvent()
         appendLog ("Loop " + juce::String (i + 1) + ": " + text);
 
         if (event == (int) LoopStateMachine::Event::LateCloseTrimmed || event == (int) LoopStateMachine::Event::PlaybackStarted
-            || event == (int) LoopStateMachine::Event::MaxLengthReached)
+            || event == (int) LoopStateMachine::Event::MaxLengthReached || event == (int) LoopStateMachine::Event::OutOfMemory)
             engine.autoTagTrackFromTempo (i);
+
+        if (event == (int) LoopStateMachine::Event::OutOfMemory)
+            showWarning ("Out of memory", "Loop " + juce::String (i + 1) + " ran out of memory: its recording closed at " + LoopEventText::formatSeconds (track->length.load(), sampleRate) + ". Clear loops you no longer need to record longer ones.",
+                         false);
     }
 }
 

@@ -180,7 +180,7 @@ void LockHoldGrowthSwap (benchmark::State& state)
         t.state = LoopStateMachine::State::Recording;
 
         longest = std::max (longest, longestLockWaitMs (engine, [&] {
-                                // Each doubling from 30 s to 600 s.
+                                // Each doubling from the initial capacity to 600 s.
                                 while (t.getCapacity() < engine.getMaxLoopSamples())
                                 {
                                     t.writePosition = t.getCapacity() - 10;

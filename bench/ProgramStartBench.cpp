@@ -1,7 +1,8 @@
 // Start-up of the desktop program, phase by phase: an X root-window observer times the splash's
 // map and the main window's resize to 980 x 760, a JACK client the registration of the program's
-// own client (the device opening). Uses DISPLAY when it opens, else its own Xvfb, and always a
-// private JACK dummy server. Times run from just before the program is started.
+// own client (the device opening), and the program's resident memory at the hand-over. Uses
+// DISPLAY when it opens, else its own Xvfb, and always a private JACK dummy server. Times run from
+// just before the program is started.
 
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
@@ -114,6 +115,17 @@ void stop (pid_t& pid, int signal)
     kill (pid, SIGKILL);
     waitpid (pid, nullptr, 0);
     pid = -1;
+}
+
+double residentMiBOf (pid_t pid)
+{
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+
+    for (const auto& line : juce::StringArray::fromLines (status))
+        if (line.startsWith ("VmRSS:"))
+            return (double) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() / 1024.0;
+
+    return -1.0;
 }
 
 //==============================================================================
@@ -306,7 +318,7 @@ void ProgramStartToHandOver (benchmark::State& state)
         return;
     }
 
-    double splashTotal = 0.0, deviceTotal = 0.0, handOverTotal = 0.0;
+    double splashTotal = 0.0, deviceTotal = 0.0, handOverTotal = 0.0, residentTotal = 0.0;
     int runs = 0;
 
     for (auto _ : state)
@@ -344,6 +356,7 @@ void ProgramStartToHandOver (benchmark::State& state)
         observer.watchUntilHandOver();
 
         state.PauseTiming();
+        residentTotal += residentMiBOf (pid);
         stop (pid, SIGTERM);
         state.ResumeTiming();
 
@@ -364,6 +377,7 @@ void ProgramStartToHandOver (benchmark::State& state)
         state.counters["splash_mapped_s"] = splashTotal / runs;
         state.counters["device_open_s"] = deviceTotal / runs;
         state.counters["hand_over_s"] = handOverTotal / runs;
+        state.counters["resident_at_hand_over_MiB"] = residentTotal / runs;
     }
 }
 } // namespace

@@ -59,6 +59,16 @@ public:
     static constexpr float kMeterDecay = 0.85f;
     static constexpr float kOverdubFeedback = 0.95f;
     static constexpr double kInitialLoopSeconds = 30.0;
+
+    /** What the loop and layer buffers of a track without a loop hold together at most: the
+        initial capacity is the smaller of kInitialLoopSeconds and what fits in it.
+    */
+    static constexpr int kEmptyTrackBytes = 1 << 20;
+
+    /** A recording asks for growth this long before its buffer is full at the latest (and at four
+        fifths of it), so that the message thread has time to make the new pages resident.
+    */
+    static constexpr double kGrowLeadSeconds = 4.0;
     static constexpr double kMaxLoopSeconds = 600.0;
     static constexpr int kMaxTracks = 64;
     static constexpr double kFallbackSampleRate = 48000.0;
@@ -202,8 +212,15 @@ public:
     std::vector<PreparedTrackSnapshot> snapshotPreparedTracks() const;
     void restorePreparedTrack (LoopTrack& track, const PreparedTrackSnapshot& snapshot, int numChannels);
 
-    /** Serves the tracks' grow requests; the UI tick calls it first among the engine services. */
+    /** Serves the tracks' grow requests, and gives the buffers of a track that holds no loop back
+        down to the initial capacity; the UI tick calls it first among the engine services. The
+        new buffers are allocated and made resident before engineLock is taken, the old ones freed
+        after it. Message thread.
+    */
     void growTrackBuffersIfRequested();
+
+    /** The initial capacity of a track's buffers of that many channels at that rate. */
+    static int initialCapacityFor (double sampleRate, int numChannels) noexcept;
 
     /** Called between the unlocked copy of a growing recording and the swap; a test ends the
         take there. Message thread.
@@ -588,6 +605,8 @@ private:
     };
 
     static TrackBuffers allocateTrackBuffers (int channels, int samples);
+    void growTrack (int index);
+    void shrinkEmptiedTrack (LoopTrack& track);
 
     //==============================================================================
     std::array<MidiDeviceActivity, kNumMidiDeviceSlots> midiDeviceActivity;

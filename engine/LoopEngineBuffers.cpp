@@ -40,6 +40,23 @@ juce::AudioBuffer<float> copyOfStart (const juce::AudioBuffer<float>& source, in
 
     return copy;
 }
+
+// What the allocator and the page rounding add to a buffer beyond its samples, kept free of the
+// empty track's budget.
+constexpr int kAllocationSlackBytes = 4096;
+
+// Nothing a clear left: no loop, nothing recorded, not recording, and not mirroring a leader that
+// records or plays.
+bool holdsNothing (const LoopTrack& t) noexcept
+{
+    const auto state = t.state.load();
+
+    if ((state != State::Empty && state != State::Armed) || t.length.load() != 0 || t.writePosition.load() != 0)
+        return false;
+
+    const auto* leader = t.harmoniesLeader.load();
+    return leader == nullptr || (leader->state.load() == State::Empty && leader->length.load() == 0);
+}
 } // namespace
 
 //==============================================================================
@@ -56,12 +73,18 @@ LoopEngine::TrackBuffers LoopEngine::allocateTrackBuffers (int channels, int sam
     return buffers;
 }
 
+int LoopEngine::initialCapacityFor (double rate, int numChannels) noexcept
+{
+    const int perBuffer = (kEmptyTrackBytes / 2 - kAllocationSlackBytes) / (std::max (1, numChannels) * (int) sizeof (float));
+    return std::min ({ (int) (kMaxLoopSeconds * rate), (int) (kInitialLoopSeconds * rate), perBuffer });
+}
+
 bool LoopEngine::prepareLoopBuffer (bool preserveLoops)
 {
     const double rate = sampleRate.load() > 0.0 ? sampleRate.load() : kFallbackSampleRate;
     const int channels = getLoopChannelCount();
     const int newMax = (int) (kMaxLoopSeconds * rate);
-    const int newInitial = std::min (newMax, (int) (kInitialLoopSeconds * rate));
+    const int newInitial = initialCapacityFor (rate, channels);
 
     const auto logPrepared = [&] {
         DevLog::write ("Prepared loop buffer: " + juce::String (getNumTracks()) + " track(s), " + juce::String (channels)
@@ -252,63 +275,112 @@ void LoopEngine::growTrackBuffersIfRequested()
 {
     for (int index = 0; index < getNumTracks(); ++index)
     {
-        auto& t = *tracks[(size_t) index];
-
-        if (! t.growRequest.exchange (false))
-            continue;
-
-        const int channels = t.loopBuffer.getNumChannels();
-        const int e = t.getCapacity();
-        const int c = (int) std::min ((long long) maxLoopSamples.load(), 2LL * e);
-        const auto take = t.recordingTake.load();
-
-        if (channels == 0 || c <= e || t.growFailedTake == take)
-            continue;
-
-        TrackBuffers grown;
-
-        try
-        {
-            grown = allocateTrackBuffers (channels, c);
-        }
-        catch (const std::bad_alloc&)
-        {
-            t.growFailedTake = take;
-            DevLog::write ("Could not grow the loop buffer of track " + juce::String (index + 1)
-                           + ": out of memory; the recording stops at " + juce::String (e) + " samples");
-            continue;
-        }
-
-        // The bulk of the recorded part is copied without the lock: the audio thread only
-        // writes beyond it while this take records.
-        const auto recordedPart = [&] { return juce::jlimit (0, e, t.getRecordedLength()); };
-        const int copied = recordedPart();
-        copyRecordingForGrowth (grown.loop, t.loopBuffer, copied);
-
-        if (growthCopyMade)
-            growthCopyMade();
-
-        {
-            const ScopedTrackChange change (*this);
-
-            // A take that ended meanwhile (closed, cleared, recorded anew) keeps its buffers.
-            if (t.recordingTake.load() != take || t.getCapacity() != e)
-                continue;
-
-            const int recorded = recordedPart();
-
-            for (int ch = 0; ch < channels && recorded > copied; ++ch)
-                grown.loop.copyFrom (ch, copied, t.loopBuffer, ch, copied, recorded - copied);
-
-            std::swap (t.loopBuffer, grown.loop);
-            std::swap (t.overdubLayer, grown.layer);
-
-            // A recording owes no commit, and the new buffers hold nothing a clear left.
-            t.ledger.reset (c);
-        }
-
-        // The old buffers, now in `grown`, are freed here without the lock.
+        growTrack (index);
+        shrinkEmptiedTrack (*tracks[(size_t) index]);
     }
+}
+
+void LoopEngine::growTrack (int index)
+{
+    auto& t = *tracks[(size_t) index];
+
+    if (! t.growRequest.exchange (false))
+        return;
+
+    const int channels = t.loopBuffer.getNumChannels();
+    const int e = t.getCapacity();
+    const int c = (int) std::min ((long long) maxLoopSamples.load(), 2LL * e);
+    const auto take = t.recordingTake.load();
+
+    if (channels == 0 || c <= e || t.growFailedTake.load() == (juce::int64) take)
+        return;
+
+    TrackBuffers grown;
+
+    try
+    {
+        grown = allocateTrackBuffers (channels, c);
+    }
+    catch (const std::bad_alloc&)
+    {
+        {
+            // The audio thread closes this take once it fills the buffer; a later take may grow.
+            const juce::ScopedLock sl (engineLock);
+
+            if (t.recordingTake.load() == take)
+                t.growFailedTake.store ((juce::int64) take);
+        }
+
+        DevLog::write ("Could not grow the loop buffer of track " + juce::String (index + 1)
+                       + ": out of memory; the recording stops at " + juce::String (e) + " samples");
+        return;
+    }
+
+    // The bulk of the recorded part is copied without the lock: the audio thread only
+    // writes beyond it while this take records.
+    const auto recordedPart = [&] { return juce::jlimit (0, e, t.getRecordedLength()); };
+    const int copied = recordedPart();
+    copyRecordingForGrowth (grown.loop, t.loopBuffer, copied);
+
+    if (growthCopyMade)
+        growthCopyMade();
+
+    {
+        const ScopedTrackChange change (*this);
+
+        // A take that ended meanwhile (closed, cleared, recorded anew) keeps its buffers.
+        if (t.recordingTake.load() != take || t.getCapacity() != e)
+            return;
+
+        const int recorded = recordedPart();
+
+        for (int ch = 0; ch < channels && recorded > copied; ++ch)
+            grown.loop.copyFrom (ch, copied, t.loopBuffer, ch, copied, recorded - copied);
+
+        std::swap (t.loopBuffer, grown.loop);
+        std::swap (t.overdubLayer, grown.layer);
+
+        // A recording owes no commit, and the new buffers hold nothing a clear left.
+        t.ledger.reset (c);
+    }
+
+    // The old buffers, now in `grown`, are freed here without the lock.
+}
+
+void LoopEngine::shrinkEmptiedTrack (LoopTrack& t)
+{
+    const int initial = initialLoopSamples.load();
+    const int channels = t.loopBuffer.getNumChannels();
+
+    if (channels == 0 || initial <= 0 || (t.getCapacity() <= initial && t.getLayerCapacity() <= initial) || ! holdsNothing (t))
+        return;
+
+    const auto take = t.recordingTake.load();
+    TrackBuffers small;
+
+    try
+    {
+        small = allocateTrackBuffers (channels, initial);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return; // tried again at the next tick
+    }
+
+    {
+        const ScopedTrackChange change (*this);
+
+        if (t.recordingTake.load() != take || ! holdsNothing (t))
+            return;
+
+        std::swap (t.loopBuffer, small.loop);
+        std::swap (t.overdubLayer, small.layer);
+
+        // The fresh buffers hold nothing, so the zeroing a clear left is dropped.
+        t.ledger.reset (initial);
+    }
+
+    // The large buffers, now in `small`, are freed here without the lock.
 }
 
 void LoopEngine::settleTrackAudio (LoopTrack& track)

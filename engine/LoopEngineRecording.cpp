@@ -319,11 +319,21 @@ void LoopEngine::recordTrack (LoopTrack& t, const float* const* inputs, int numI
 
     const int maximum = maxLoopSamples.load();
 
-    if (capacity < maximum && w > (capacity / 5) * 4)
+    const double rate = sampleRate.load();
+    const int lead = (int) (kGrowLeadSeconds * (rate > 0.0 ? rate : kFallbackSampleRate));
+
+    if (capacity < maximum && w > std::min ((capacity / 5) * 4, capacity - lead))
         t.growRequest.exchange (true);
 
     if (k >= maximum)
+    {
         closeTrackForPlayback (t, maximum, Event::MaxLengthReached);
+    }
+    else if (k >= capacity && t.growFailedTake.load() == (juce::int64) t.recordingTake.load())
+    {
+        // No memory to grow into: the take keeps what the buffer holds.
+        closeTrackForPlayback (t, capacity, Event::OutOfMemory);
+    }
     else if (t.closeQueued.load() && t.queuedCloseLength.load() > 0 && k >= t.queuedCloseLength.load())
         closeTrackForPlayback (t, t.queuedCloseLength.load(), Event::PlaybackStarted);
 }

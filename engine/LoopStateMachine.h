@@ -38,7 +38,8 @@ public:
         OverdubStarted = 8,
         OverdubStopped = 9,
         PlaybackStopped = 10,
-        Cleared = 11
+        Cleared = 11,
+        OutOfMemory = 12
     };
 
     struct Transition

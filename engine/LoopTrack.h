@@ -65,8 +65,11 @@ public:
     */
     std::atomic<uint32_t> recordingTake { 0 };
 
-    /** The take whose buffer growth failed for lack of memory; it is not retried. Message thread. */
-    std::optional<uint32_t> growFailedTake;
+    /** The take whose buffer growth failed for lack of memory, or -1: it is not retried, and the
+        audio thread closes that take when it fills the buffer. Written by the message thread
+        under the engine lock, read by the audio thread.
+    */
+    std::atomic<juce::int64> growFailedTake { -1 };
 
     std::atomic<float> gain { 1.0f };
     std::atomic<bool> muted { false };

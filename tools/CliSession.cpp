@@ -345,7 +345,7 @@ void CliSession::publishLoopEvents()
 
         DevLog::write ("Loop " + juce::String (i + 1) + ": " + text);
 
-        if (event == 5 || event == 6 || event == 7)
+        if (event == 5 || event == 6 || event == 7 || event == 12)
             engine.autoTagTrackFromTempo (i);
     }
 }

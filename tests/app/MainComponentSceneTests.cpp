@@ -301,7 +301,7 @@ TEST (MainComponentScene, TheFullHdPresetStagesItsFourDemoTracks)
     HostedMain h;
     h.main->buildScreenshotScene (*scene);
     ASSERT_EQ (h.engine.getNumTracks(), 4);
-    EXPECT_EQ (h.engine.getInitialLoopSamples(), 1440000);
+    EXPECT_EQ (h.engine.getTrack (0)->getCapacity(), 1440000);
     EXPECT_EQ (h.engine.getSampleRate(), 48000.0);
 
     struct Track

@@ -1,5 +1,8 @@
 #include "MainComponentFixture.h"
 
+#include "ui/PromptWindow.h"
+#include "ui/Snapshot.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -162,6 +165,28 @@ TEST (MainComponentTick, LoopEventsAreLoggedOnceWithOnlyTheLatestOfATick)
     h.engine.clearAllTracksUnderLock();
     Access::tick (*h);
     EXPECT_EQ (mark.lines().strings.getLast(), "All loops cleared");
+}
+
+// A take closed for lack of memory is logged and says so in a prompt.
+TEST (MainComponentTickOnDisplay, AnOutOfMemoryCloseIsLoggedAndShown)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "prompts need an X server";
+
+    HostedMain h;
+    h.engine.prepare (kSmallRate, 64, 2);
+    const LogMark mark;
+
+    h.engine.getTrack (1)->length = 30000;
+    h.engine.getTrack (1)->pendingEvent = (int) LoopStateMachine::Event::OutOfMemory;
+    Access::tick (*h);
+
+    EXPECT_EQ (mark.lines(), juce::StringArray ({ "Loop 2: out of memory: recording closed at 30000 samples, 30.00s" }));
+
+    auto* prompt = dynamic_cast<PromptWindow*> (Access::messageBox (*h));
+    ASSERT_NE (prompt, nullptr);
+    EXPECT_EQ (prompt->getName(), "Out of memory");
+    prompt->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
 }
 
 TEST (MainComponentTick, StatusLinesWithAndWithoutADevice)

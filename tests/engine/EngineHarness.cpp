@@ -53,6 +53,9 @@ void EngineHarness::process (int numSamples)
         engineReleases += counter.releaseCount();
     }
 
+    if (servesGrowth)
+        engine.growTrackBuffersIfRequested();
+
     for (int c = 0; c < numOutputs; ++c)
         outputs[(size_t) c].insert (outputs[(size_t) c].end(), outputBlock[(size_t) c].begin(), outputBlock[(size_t) c].end());
 
@@ -76,6 +79,20 @@ void EngineHarness::fillLoop (int index, int length, const Signal& content, Loop
 {
     auto& t = track (index);
     const juce::ScopedLock sl (engine.engineLock);
+
+    // A loop this long was recorded into buffers grown for it, doubling as the engine grows them.
+    if (length > t.getCapacity() && t.getCapacity() > 0)
+    {
+        auto capacity = t.getCapacity();
+
+        while (capacity < length && capacity < engine.getMaxLoopSamples())
+            capacity = std::min (engine.getMaxLoopSamples(), 2 * capacity);
+
+        const auto channels = t.loopBuffer.getNumChannels();
+        t.loopBuffer.setSize (channels, capacity, true, true);
+        t.overdubLayer.setSize (channels, capacity, true, true);
+        t.ledger.reset (capacity);
+    }
 
     for (int ch = 0; ch < t.loopBuffer.getNumChannels(); ++ch)
         for (int k = 0; k < length; ++k)

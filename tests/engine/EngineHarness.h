@@ -34,7 +34,9 @@ public:
     /** Runs total samples in blocks whose sizes cycle through blockSizes. */
     void run (long long total, const std::vector<int>& blockSizes);
 
-    /** Makes track index hold a loop of length samples given by content, in state. */
+    /** Makes track index hold a loop of length samples given by content, in state, its buffers
+        grown first where the loop does not fit, as a recording grows them.
+    */
     void fillLoop (int index, int length, const Signal& content, LoopStateMachine::State state = LoopStateMachine::State::Playing);
 
     LoopTrack& track (int index) { return *engine.getTrack (index); }
@@ -50,6 +52,9 @@ public:
 
     /** Heap blocks released inside processAudioBlock so far (0 where the counter is unavailable). */
     size_t engineReleases = 0;
+
+    /** Serves the grow requests after every block, as the window's tick does between blocks. */
+    bool servesGrowth = false;
 
     Signal input = [] (int, long long) { return 0.0f; };
     int numInputs, numOutputs;

@@ -3,9 +3,11 @@
 
 #include "core/DevLog.h"
 #include "engine/LoopEngine.h"
+#include "engine/LoopEventText.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <thread>
 
 namespace
@@ -20,7 +22,8 @@ void setTracks (LoopEngine& engine, int n)
         engine.addTrack();
 }
 
-TEST (LoopEngineBuffers, PrepareGivesEveryTrackThirtySecondsAndLogsIt)
+// An empty track's two buffers fit in LoopEngine::kEmptyTrackBytes, or hold 30 seconds where less.
+TEST (LoopEngineBuffers, PrepareGivesEveryTrackItsInitialCapacityAndLogsIt)
 {
     struct Case
     {
@@ -29,11 +32,12 @@ TEST (LoopEngineBuffers, PrepareGivesEveryTrackThirtySecondsAndLogsIt)
     };
 
     const Case cases[] = {
-        { 48000.0, 2, 2, 1440000, 28800000 },
-        { 44100.0, 2, 2, 1323000, 26460000 },
-        { 48000.0, 1, 1, 1440000, 28800000 },
-        { 48000.0, 0, 2, 1440000, 28800000 },
-        { 0.0, 2, 2, 1440000, 28800000 }, // no device: sized for 48 kHz
+        { 48000.0, 2, 2, 65024, 28800000 },
+        { 44100.0, 2, 2, 65024, 26460000 },
+        { 48000.0, 1, 1, 130048, 28800000 },
+        { 48000.0, 0, 2, 65024, 28800000 },
+        { 0.0, 2, 2, 65024, 28800000 }, // no device: sized for 48 kHz
+        { 2000.0, 2, 2, 60000, 1200000 },
     };
 
     for (const auto& c : cases)
@@ -54,6 +58,7 @@ TEST (LoopEngineBuffers, PrepareGivesEveryTrackThirtySecondsAndLogsIt)
             EXPECT_EQ (t.getCapacity(), c.initial);
             EXPECT_EQ (t.getLayerCapacity(), c.initial);
             EXPECT_EQ (t.loopBuffer.getNumChannels(), c.channels);
+            EXPECT_LE ((t.getCapacity() + t.getLayerCapacity()) * c.channels * (int) sizeof (float), LoopEngine::kEmptyTrackBytes);
         }
 
         EXPECT_TRUE (DevLog::snapshot().endsWith ("Prepared loop buffer: 3 track(s), " + juce::String (c.channels) + " channel(s), 600 seconds max"));
@@ -339,11 +344,180 @@ TEST (LoopEngineBuffers, AllocationFailureKeepsTheOldBuffersAndIsLogged)
     EXPECT_TRUE (DevLog::snapshot().endsWith ("Could not grow the loop buffer of track 2: out of memory; the recording stops at 30000 samples"));
     EXPECT_EQ (DevLog::snapshot().indexOf ("Could not grow"), DevLog::snapshot().lastIndexOf ("Could not grow")); // once per take
 
-    // The recording stops at the capacity and never writes past it.
+    // The take closes at what the buffer holds and says why; the other loop is kept.
     h.input = [] (int, long long) { return 0.1f; };
     h.run (2000, { 16 });
     EXPECT_EQ (t.writePosition.load(), 30000);
-    EXPECT_EQ (t.state.load(), State::Recording);
+    EXPECT_EQ (t.state.load(), State::Playing);
+    EXPECT_EQ (t.length.load(), 30000);
+    EXPECT_FLOAT_EQ (t.loopBuffer.getSample (0, 29999), 0.1f);
+    EXPECT_EQ (t.pendingEvent.load(), (int) LoopStateMachine::Event::OutOfMemory);
+    EXPECT_TRUE (LoopEventText::describe (t.pendingEvent.load(), 0, t.length.load(), 2000.0).startsWith ("out of memory: recording closed at 30000 samples"));
+    EXPECT_EQ (h.track (0).length.load(), 500);
+    EXPECT_FLOAT_EQ (h.track (0).loopBuffer.getSample (0, 499), 0.5f);
+
+    // A later take grows again.
+    {
+        const juce::ScopedLock sl (h.engine.engineLock);
+        h.engine.clearTrack (t);
+        t.state = State::Recording;
+        t.recordingTake.fetch_add (1);
+        t.writePosition = 29000;
+    }
+
+    t.growRequest = true;
+    h.engine.growTrackBuffersIfRequested();
+    EXPECT_EQ (t.getCapacity(), 60000);
+}
+
+// A track that holds no loop gets its buffers back down to the initial size at the next tick; one
+// that records or holds a loop keeps them.
+TEST (LoopEngineBuffers, ATrackWithoutALoopGivesItsGrownBuffersBack)
+{
+    struct Case
+    {
+        const char* name;
+        State state;
+        int length, writePosition;
+        bool givesBack;
+    };
+
+    const Case cases[] = {
+        { "cleared", State::Empty, 0, 0, true },
+        { "armed after a clear", State::Armed, 0, 0, true },
+        { "recording", State::Recording, 0, 4000, false },
+        { "playing", State::Playing, 4000, 4000, false },
+        { "stopped", State::Stopped, 4000, 4000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineHarness h (100.0, 16, 1);
+        auto& t = h.track (0);
+        t.state = State::Recording;
+        t.writePosition = 2900;
+        t.growRequest = true;
+        h.engine.growTrackBuffersIfRequested();
+        ASSERT_EQ (t.getCapacity(), 6000);
+
+        {
+            const juce::ScopedLock sl (h.engine.engineLock);
+            t.loopBuffer.setSample (0, 10, 0.5f);
+            t.state = c.state;
+            t.length = c.length;
+            t.writePosition = c.writePosition;
+        }
+
+        h.engine.growTrackBuffersIfRequested();
+
+        EXPECT_EQ (t.getCapacity(), c.givesBack ? 3000 : 6000);
+        EXPECT_EQ (t.getLayerCapacity(), t.getCapacity());
+        EXPECT_EQ (t.loopBuffer.getSample (0, 10), c.givesBack ? 0.0f : 0.5f);
+    }
+}
+
+// Below five leads of capacity a recording asks for growth its lead (4 s) before the buffer is
+// full, and at its first block while the buffer holds less than that.
+TEST (LoopEngineBuffers, ARecordingAsksForGrowthAtLeastItsLeadBeforeTheEnd)
+{
+    EngineHarness h (48000.0, 256, 1);
+    h.engine.syncRecord = false;
+    h.input = [] (int, long long) { return 0.25f; };
+    auto& t = h.track (0);
+    t.pressRequest = true;
+
+    for (const int capacity : { 130048, 260096 })
+    {
+        h.run (256, { 256 });
+        ASSERT_EQ (t.state.load(), State::Recording);
+        ASSERT_TRUE (t.growRequest.load());
+        h.engine.growTrackBuffersIfRequested();
+        ASSERT_EQ (t.getCapacity(), capacity);
+    }
+
+    // 260096 - 192000 = 68096 samples in, not before.
+    h.run (68096 - t.writePosition.load(), { 256 });
+    EXPECT_EQ (t.writePosition.load(), 68096);
+    EXPECT_FALSE (t.growRequest.load());
+
+    h.run (256, { 256 });
+    EXPECT_TRUE (t.growRequest.load());
+}
+
+// Fresh tracks record on a thread of their own, each block only once a second thread has served
+// the grow requests standing: every page the blocks write was resident before.
+TEST (LoopEngineBuffers, RecordingIntoFreshTracksTakesNoPageFaultOnTheAudioThread)
+{
+    if (BRAMBLE_SANITIZER_BUILD != 0)
+        GTEST_SKIP() << "the sanitizers' shadow memory faults in on the audio thread";
+
+    constexpr int kBlock = 256, kTracks = 4, kBlocks = 2000;
+    LoopEngine engine;
+    engine.prepare (48000.0, kBlock, 2);
+    setTracks (engine, kTracks);
+    engine.prepareLoopBuffer (false);
+    engine.syncRecord = false;
+
+    std::atomic<bool> done { false };
+    std::atomic<int> passes { 0 };
+    std::thread tick ([&] {
+        while (! done)
+        {
+            engine.growTrackBuffersIfRequested();
+            passes.fetch_add (1);
+            std::this_thread::yield();
+        }
+    });
+
+    long faults = -1;
+    std::thread audio ([&] {
+        std::vector<float> in ((size_t) kBlock, 0.2f), left ((size_t) kBlock), right ((size_t) kBlock);
+        const float* inputs[] = { in.data(), in.data() };
+        float* outputs[] = { left.data(), right.data() };
+
+        const auto anyRequest = [&] {
+            for (int i = 0; i < kTracks; ++i)
+                if (engine.getTrack (i)->growRequest.load())
+                    return true;
+
+            return false;
+        };
+
+        for (int b = 0; b < 16; ++b)
+            engine.processAudioBlock (inputs, 2, outputs, 2, kBlock);
+
+        for (int i = 0; i < kTracks; ++i)
+            engine.getTrack (i)->pressRequest = true;
+
+        faults = 0;
+
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            if (anyRequest())
+                for (const int seen = passes.load(); passes.load() < seen + 2;)
+                    std::this_thread::yield();
+
+            rusage before {}, after {};
+            getrusage (RUSAGE_THREAD, &before);
+            engine.processAudioBlock (inputs, 2, outputs, 2, kBlock);
+            getrusage (RUSAGE_THREAD, &after);
+            faults += after.ru_minflt - before.ru_minflt;
+        }
+    });
+
+    audio.join();
+    done = true;
+    tick.join();
+
+    for (int i = 0; i < kTracks; ++i)
+    {
+        ASSERT_EQ (engine.getTrack (i)->state.load(), State::Recording);
+        ASSERT_EQ (engine.getTrack (i)->writePosition.load(), kBlocks * kBlock);
+    }
+
+    EXPECT_GT (engine.getTrack (0)->getCapacity(), 4 * engine.getInitialLoopSamples());
+    EXPECT_EQ (faults, 0);
 }
 
 } // namespace

@@ -51,6 +51,7 @@ TEST (TempoClock, ACountInBarClicksOnItsBeatsThenTheTrackRecordsOnTheBarLine)
     for (const auto& pattern : std::vector<std::vector<int>> { { 256 }, { 1, 100, 511, 64 }, { 512, 3 } })
     {
         EngineHarness h (kRate, 256, 1);
+        h.servesGrowth = true;
         h.input = EngineHarness::longCode;
         h.engine.setTempoBpm (120.0);
         h.engine.clickCountIn = true;
@@ -88,6 +89,7 @@ TEST (TempoClock, ACountInBarClicksOnItsBeatsThenTheTrackRecordsOnTheBarLine)
 TEST (TempoClock, ALaterTrackWaitsForTheNextBarLineAndClosesAfterItsBars)
 {
     EngineHarness h (kRate, 500, 2);
+    h.servesGrowth = true;
     h.input = EngineHarness::longCode;
     h.engine.setTempoBpm (120.0);
     h.engine.loopBars = 1;
