@@ -611,6 +611,9 @@ private:
     void completeProjectLoad();
     void cancelProjectLoad();
 
+    // The start-up load of the last project; one that fails is kept and a fresh scratch starts.
+    void restoreLastProject (const juce::File& projectXml);
+
     /** A load whose audio is still being read; loadTimer installs it a track at a time. */
     struct PendingLoad
     {

@@ -257,6 +257,60 @@ void MainComponent::cancelProjectLoad()
     pendingLoad.reset();
 }
 
+void MainComponent::restoreLastProject (const juce::File& projectXml)
+{
+    appendLog ("Restoring last loop: " + projectXml.getFullPathName());
+    const auto loaded = loadProjectFromFile (projectXml, true, false);
+
+    if (loaded.wasOk())
+        return;
+
+    // Nothing of the project that failed is deleted: a fresh scratch project would remove the
+    // scratch folder, so one that holds it moves into the library first, and so does an
+    // autosaved copy of it.
+    const auto library = bramble::ProjectPersistence::getProjectsRootDirectory();
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    const auto moveIntoLibrary = [&] (const juce::File& folder, const juce::String& name) {
+        library.createDirectory();
+        const auto target = library.getChildFile (freeProjectName (library, name));
+        return folder.moveFileTo (target) ? target : juce::File();
+    };
+
+    auto kept = projectXml.getParentDirectory();
+    auto& settings = AppSettings::get();
+
+    if (const auto copy = recoveryDirectory().getChildFile ("snapshot");
+        settings.getValue ("recoveryTargetLoop") == projectXml.getFullPathName() && copy.isDirectory())
+    {
+        if (const auto moved = moveIntoLibrary (copy, kept.getFileName() + " autosave " + stamp); moved != juce::File())
+            appendLog ("The autosaved copy of the last loop is kept in the library as " + moved.getFileName());
+    }
+
+    if (kept == scratchDirectory())
+    {
+        kept = moveIntoLibrary (kept, "unopened scratch " + stamp);
+
+        if (kept == juce::File())
+        {
+            // Left where it is; without a current project nothing autosaves over it.
+            const auto line = "Could not open the last loop (" + loaded.getErrorMessage() + ") nor move it out of "
+                              + scratchDirectory().getFullPathName() + "; nothing autosaves until it is saved under a name";
+            appendLog (line);
+            showWarning ("Couldn't open the last loop", line + ".", true);
+            currentProjectFile = juce::File();
+            updateProjectLabel();
+            return;
+        }
+    }
+
+    enterFreshScratch();
+
+    const auto line = "Could not open the last loop (" + loaded.getErrorMessage() + "); it is kept unchanged in "
+                      + kept.getFullPathName() + ". New takes autosave into a fresh scratch loop";
+    appendLog (line);
+    showWarning ("Couldn't open the last loop", line + ".", true);
+}
+
 //==============================================================================
 void MainComponent::rewriteMidiSidecarsForCurrentProject()
 {

@@ -566,8 +566,7 @@ void MainComponent::attemptAutoLoadLastProject()
     }
     else if (const juce::File file (last); file.existsAsFile())
     {
-        appendLog ("Restoring last loop: " + last);
-        loadProjectFromFile (file, true);
+        restoreLastProject (file);
     }
     else
     {
