@@ -12,8 +12,9 @@
 #include "panels/PadTouchCalibration.h"
 #include "panels/PopupLearn.h"
 #include "panels/TempoSettings.h"
-#include "projects/ProjectPersistence.h"
+#include "projects/ProjectLoadPlan.h"
 #include "projects/ProjectSnapshotter.h"
+#include "projects/TrackAudioReader.h"
 #include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
@@ -620,9 +621,31 @@ private:
     // Project (MainComponentProject.cpp)
     bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
     bramble::ProjectSnapshotter::Frame snapshotFrame() const;
-    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent);
-    bool loadTrackAudio (const juce::File& wavFile, int trackIndex, int lengthHint, int inputSource);
-    bool prepareSilentTrackOfLength (int trackIndex, int lengthSamples, int inputSource);
+    // Starts a load: checks the project and its memory, empties the engine and leaves the
+    // tracks to loadTimer. Fails, changing nothing, for a project it cannot or may not open.
+    juce::Result loadProjectFromFile (const juce::File& projectXml, bool makeCurrent, bool warnOnScreen = true);
+
+    // Installs what was read, at most one loop unless wait; true once the load has ended.
+    bool continueProjectLoad (bool wait);
+    void completeProjectLoad();
+    void cancelProjectLoad();
+
+    // The start-up load of the last project; one that fails is kept and a fresh scratch starts.
+    void restoreLastProject (const juce::File& projectXml);
+
+    /** A load whose audio is still being read; loadTimer installs it a track at a time. */
+    struct PendingLoad
+    {
+        juce::File projectXml;
+        bramble::ProjectPersistence::ProjectMetadata metadata;
+        bramble::ProjectPersistence::LoadPlan plan;
+        std::unique_ptr<bramble::TrackAudioReader> reader;
+        size_t next = 0;
+        int loops = 0;
+    };
+
+    std::unique_ptr<PendingLoad> pendingLoad;
+    CallbackTimer loadTimer;
     void rewriteMidiSidecarsForCurrentProject();
 
     // Tick (MainComponentTick.cpp)

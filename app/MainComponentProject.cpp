@@ -12,6 +12,14 @@ namespace
 // The track count of a project file that names none.
 constexpr int kDefaultTrackCount = 2;
 
+// How often a load whose audio is still being read installs what was read.
+constexpr int kLoadTickMs = 10;
+
+juce::String loadingText (const juce::File& folder, size_t done, size_t total)
+{
+    return "Loading " + folder.getFileName() + ": " + juce::String ((int) done) + " of " + juce::String ((int) total) + " tracks";
+}
+
 // A rate as a whole number of hertz where it is one; the file's rate can be any finite value.
 juce::String formatRate (double rate)
 {
@@ -22,6 +30,7 @@ juce::String formatRate (double rate)
 //==============================================================================
 bramble::ProjectPersistence::ProjectSnapshot MainComponent::createProjectSnapshot()
 {
+    completeProjectLoad();
     return bramble::ProjectSnapshotter::take (engine, snapshotFrame());
 }
 
@@ -40,20 +49,38 @@ bramble::ProjectSnapshotter::Frame MainComponent::snapshotFrame() const
 }
 
 //==============================================================================
-void MainComponent::loadProjectFromFile (const juce::File& projectXml, bool makeCurrent)
+juce::Result MainComponent::loadProjectFromFile (const juce::File& projectXml, bool makeCurrent, bool warnOnScreen)
 {
     namespace PP = bramble::ProjectPersistence;
 
     finishBackgroundSave();
+    cancelProjectLoad();
     appendLog ("Loading project: " + projectXml.getFullPathName());
 
-    const auto metadata = PP::loadProjectMetadata (projectXml, kDefaultTrackCount);
+    auto metadata = PP::loadProjectMetadata (projectXml, kDefaultTrackCount);
+    const auto folder = projectXml.getParentDirectory();
 
     if (! metadata.ok)
     {
         appendLog ("Load failed: " + metadata.error);
-        showWarning ("Couldn't open the loop", "\"" + projectXml.getParentDirectory().getFileName() + "\" could not be opened: " + metadata.error, true);
-        return;
+
+        if (warnOnScreen)
+            showWarning ("Couldn't open loop", "\"" + folder.getFileName() + "\" could not be opened: " + metadata.error + ".", true);
+
+        return juce::Result::fail (metadata.error);
+    }
+
+    // Every buffer the project needs is decided before any is made.
+    auto plan = PP::planProjectLoad (metadata, folder, bramble::EngineSession::loadLimits (engine));
+
+    if (! plan.ok)
+    {
+        appendLog ("Load refused: " + projectXml.getFullPathName() + ": " + plan.error);
+
+        if (warnOnScreen)
+            showWarning ("Couldn't open loop", "\"" + folder.getFileName() + "\" was not opened: " + plan.error + ".", true);
+
+        return juce::Result::fail (plan.error);
     }
 
     const auto deviceRate = engine.getSampleRate();
@@ -71,39 +98,94 @@ void MainComponent::loadProjectFromFile (const juce::File& projectXml, bool make
 
     engine.clearAllTracksUnderLock();
 
-    const auto folder = projectXml.getParentDirectory();
-    int loops = 0;
-
-    for (const auto& t : metadata.tracks)
+    if (makeCurrent)
     {
+        currentProjectFile = projectXml;
+        AppSettings::get().setValue ("lastProjectFile", projectXml.getFullPathName());
+    }
+
+    projectDirty = false;
+    updateProjectLabel();
+
+    // The audio files are read on a thread of their own; each tick installs what was read.
+    std::vector<bramble::TrackAudioReader::Job> jobs;
+
+    for (size_t k = 0; k < metadata.tracks.size(); ++k)
+        if (const auto& load = plan.entries[k]; load.installed && load.source == PP::EntryLoad::Source::audio)
+            jobs.push_back ({ k, folder.getChildFile (metadata.tracks[k].file), load.lengthSamples });
+
+    pendingLoad = std::make_unique<PendingLoad>();
+    pendingLoad->projectXml = projectXml;
+    pendingLoad->metadata = std::move (metadata);
+    pendingLoad->plan = std::move (plan);
+    pendingLoad->reader = std::make_unique<bramble::TrackAudioReader> (std::move (jobs), bramble::EngineSession::kLoadChannels);
+
+    projectLabel.setText (loadingText (folder, 0, pendingLoad->metadata.tracks.size()), juce::dontSendNotification);
+    loadTimer.callback = [this] { continueProjectLoad (false); };
+    loadTimer.startTimer (kLoadTickMs);
+    return juce::Result::ok();
+}
+
+bool MainComponent::continueProjectLoad (bool wait)
+{
+    namespace PP = bramble::ProjectPersistence;
+
+    if (pendingLoad == nullptr)
+        return true;
+
+    auto& load = *pendingLoad;
+    const auto& tracks = load.metadata.tracks;
+    const auto folder = load.projectXml.getParentDirectory();
+
+    // At most one loop installed a tick: filling its buffers is the longest step.
+    for (bool installed = false; load.next < tracks.size(); ++load.next)
+    {
+        const auto& t = tracks[load.next];
+        const auto& entry = load.plan.entries[load.next];
         auto* track = engine.getTrack (t.index);
+        const auto readsAudio = entry.installed && entry.source == PP::EntryLoad::Source::audio;
+        const auto installs = entry.installed && entry.source != PP::EntryLoad::Source::none;
+
+        if (installs && installed && ! wait)
+            break;
+
+        std::optional<bramble::TrackAudioReader::Read> read;
+
+        if (readsAudio && ! (read = load.reader->take (wait)).has_value())
+            break;
 
         if (track == nullptr)
             continue;
 
-        const auto wav = folder.getChildFile (t.file);
-        auto lengthHint = t.lengthSamples;
+        if (entry.skipReason.isNotEmpty())
+            appendLog ("Load skipped: " + entry.skipReason);
 
-        // A file of another size than project.xml recorded was written by a save that stopped
-        // after it: its audio is newer than the stated length, so it is taken as found.
-        if (t.fileBytes >= 0 && wav.existsAsFile() && wav.getSize() != t.fileBytes)
-        {
-            appendLog ("Track " + juce::String (t.index + 1) + ": audio file does not match project.xml (interrupted save); loaded as found");
-            lengthHint = 0;
-        }
+        if (entry.source == PP::EntryLoad::Source::none)
+            continue;
 
-        if (! loadTrackAudio (wav, t.index, lengthHint, t.inputSource))
+        installed = installed || installs;
+
+        if (readsAudio)
         {
-            if (t.lengthSamples <= 0 || ! prepareSilentTrackOfLength (t.index, t.lengthSamples, t.inputSource))
+            if (! read->ok)
+            {
+                appendLog ("Load skipped: " + read->error);
                 continue;
+            }
 
-            appendLog ("Track " + juce::String (t.index + 1) + ": audio missing, restored as silent loop of " + juce::String (t.lengthSamples)
-                       + " samples");
+            bramble::EngineSession::installLoop (engine, *track, &read->audio, read->audio.getNumSamples(), t.inputSource);
         }
+        else if (entry.installed)
+        {
+            bramble::EngineSession::installLoop (engine, *track, nullptr, entry.lengthSamples, t.inputSource);
+        }
+
+        if (entry.note.isNotEmpty())
+            appendLog (entry.note);
 
         bramble::EngineSession::applyTrackSettings (engine, *track, t);
 
-        if (t.midiFile.isNotEmpty())
+        if (entry.readsMidi)
         {
             juce::MidiMessageSequence sequence;
             juce::String error;
@@ -119,8 +201,18 @@ void MainComponent::loadProjectFromFile (const juce::File& projectXml, bool make
             }
         }
 
-        ++loops;
+        ++load.loops;
     }
+
+    if (load.next < tracks.size())
+    {
+        projectLabel.setText (loadingText (folder, load.next, tracks.size()), juce::dontSendNotification);
+        return false;
+    }
+
+    loadTimer.stopTimer();
+    const auto done = std::move (pendingLoad);
+    const auto& metadata = done->metadata;
 
     engine.setProjectBeatsPerBar (metadata.beatsPerBar);
 
@@ -141,66 +233,86 @@ void MainComponent::loadProjectFromFile (const juce::File& projectXml, bool make
 
     engine.contentCounter.fetch_add (1);
 
-    if (makeCurrent)
-    {
-        currentProjectFile = projectXml;
-        AppSettings::get().setValue ("lastProjectFile", projectXml.getFullPathName());
-    }
-
     populateTrackSourceBoxes (false);
     populateTrackMidiBoxes (false);
     saveTrackRoutingByPosition();
 
-    projectDirty = false;
     updateProjectLabel();
     resized();
     repaint();
 
-    appendLog ("Loaded project " + projectXml.getFullPathName() + " with " + juce::String (engine.getNumTracks()) + " track(s), "
-               + juce::String (loops) + " loop(s)");
+    appendLog ("Loaded project " + done->projectXml.getFullPathName() + " with " + juce::String (engine.getNumTracks()) + " track(s), "
+               + juce::String (done->loops) + " loop(s)");
+    return true;
 }
 
-bool MainComponent::loadTrackAudio (const juce::File& wavFile, int trackIndex, int lengthHint, int inputSource)
+void MainComponent::completeProjectLoad()
 {
-    auto* track = engine.getTrack (trackIndex);
+    continueProjectLoad (true);
+}
 
-    if (track == nullptr)
-        return false;
+void MainComponent::cancelProjectLoad()
+{
+    if (pendingLoad == nullptr)
+        return;
 
-    if (engine.getMaxLoopSamples() <= 0)
-        engine.prepareLoopBuffer (false);
+    loadTimer.stopTimer();
+    appendLog ("Load of " + pendingLoad->projectXml.getFullPathName() + " given up before its end");
+    pendingLoad.reset();
+}
 
-    // Read and converted before the engine lock: the audio thread waits only for the copy.
-    juce::AudioBuffer<float> audio;
-    juce::String error;
+void MainComponent::restoreLastProject (const juce::File& projectXml)
+{
+    appendLog ("Restoring last loop: " + projectXml.getFullPathName());
+    const auto loaded = loadProjectFromFile (projectXml, true, false);
 
-    if (! bramble::ProjectPersistence::readTrackAudio (wavFile, 2, engine.getMaxLoopSamples(), lengthHint, audio, error))
+    if (loaded.wasOk())
+        return;
+
+    // Nothing of the project that failed is deleted: a fresh scratch project would remove the
+    // scratch folder, so one that holds it moves into the library first, and so does an
+    // autosaved copy of it.
+    const auto library = bramble::ProjectPersistence::getProjectsRootDirectory();
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    const auto moveIntoLibrary = [&] (const juce::File& folder, const juce::String& name) {
+        library.createDirectory();
+        const auto target = library.getChildFile (freeProjectName (library, name));
+        return folder.moveFileTo (target) ? target : juce::File();
+    };
+
+    auto kept = projectXml.getParentDirectory();
+    auto& settings = AppSettings::get();
+
+    if (const auto copy = recoveryDirectory().getChildFile ("snapshot");
+        settings.getValue ("recoveryTargetLoop") == projectXml.getFullPathName() && copy.isDirectory())
     {
-        appendLog ("Load skipped: " + error);
-        return false;
+        if (const auto moved = moveIntoLibrary (copy, kept.getFileName() + " autosave " + stamp); moved != juce::File())
+            appendLog ("The autosaved copy of the last loop is kept in the library as " + moved.getFileName());
     }
 
-    bramble::EngineSession::installLoop (engine, *track, &audio, audio.getNumSamples(), inputSource);
-    return true;
-}
+    if (kept == scratchDirectory())
+    {
+        kept = moveIntoLibrary (kept, "unopened scratch " + stamp);
 
-bool MainComponent::prepareSilentTrackOfLength (int trackIndex, int lengthSamples, int inputSource)
-{
-    auto* track = engine.getTrack (trackIndex);
+        if (kept == juce::File())
+        {
+            // Left where it is; without a current project nothing autosaves over it.
+            const auto line = "Could not open the last loop (" + loaded.getErrorMessage() + ") nor move it out of "
+                              + scratchDirectory().getFullPathName() + "; nothing autosaves until it is saved under a name";
+            appendLog (line);
+            showWarning ("Couldn't open the last loop", line + ".", true);
+            currentProjectFile = juce::File();
+            updateProjectLabel();
+            return;
+        }
+    }
 
-    if (track == nullptr || lengthSamples <= 0)
-        return false;
+    enterFreshScratch();
 
-    if (engine.getMaxLoopSamples() <= 0)
-        engine.prepareLoopBuffer (false);
-
-    const auto length = juce::jmin (lengthSamples, engine.getMaxLoopSamples());
-
-    if (length <= 0)
-        return false;
-
-    bramble::EngineSession::installLoop (engine, *track, nullptr, length, inputSource);
-    return true;
+    const auto line = "Could not open the last loop (" + loaded.getErrorMessage() + "); it is kept unchanged in "
+                      + kept.getFullPathName() + ". New takes autosave into a fresh scratch loop";
+    appendLog (line);
+    showWarning ("Couldn't open the last loop", line + ".", true);
 }
 
 //==============================================================================

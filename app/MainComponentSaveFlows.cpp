@@ -468,8 +468,8 @@ void MainComponent::startScratchAutosave()
 void MainComponent::periodicAutosaveTick()
 {
     // Both halves need unsaved changes: an idle tick stops here, and so does one that finds the
-    // last tick's write still running.
-    if (backend.hostOwnsPersistence() || ! projectDirty || backgroundSave.isBusy())
+    // last tick's write still running, or a load still installing its tracks.
+    if (backend.hostOwnsPersistence() || ! projectDirty || backgroundSave.isBusy() || pendingLoad != nullptr)
         return;
 
     if (inScratchContext())
@@ -621,8 +621,7 @@ void MainComponent::attemptAutoLoadLastProject()
     }
     else if (const juce::File file (last); file.existsAsFile())
     {
-        appendLog ("Restoring last loop: " + last);
-        loadProjectFromFile (file, true);
+        restoreLastProject (file);
     }
     else
     {
@@ -637,6 +636,7 @@ void MainComponent::attemptAutoLoadLastProject()
 void MainComponent::enterFreshScratch()
 {
     finishBackgroundSave();
+    cancelProjectLoad();
     engine.stopAllTracksImmediate();
     setLoopTrackCount (2, LoopsOnRemoval::discard);
     engine.clearAllTracksUnderLock();
@@ -666,6 +666,7 @@ void MainComponent::showCleanProject (const juce::String& logLine)
 void MainComponent::startNewProject()
 {
     finishBackgroundSave();
+    cancelProjectLoad();
     engine.stopAllTracksImmediate();
     setLoopTrackCount (2, LoopsOnRemoval::discard);
     engine.clearAllTracksUnderLock();

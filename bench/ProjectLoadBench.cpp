@@ -13,7 +13,9 @@
 // The main component's project load and snapshot of 16 tracks of 60 seconds of stereo at 48 kHz
 // while an audio thread runs a block of 256 samples every 5.3 ms, as a device would. The load
 // (warm: files cached, buffers already large enough) must take at most 0.6 s and hold the
-// engine lock at most 5 ms at a time; the snapshot at most 0.2 s, holding it at most 1 ms.
+// engine lock at most 5 ms at a time; the snapshot at most 0.2 s, holding it at most 1 ms. The
+// longest step of a load on the message thread (between two of its ticks, while the audio is
+// read on its own thread) must stay far below the second within which the window answers.
 
 namespace
 {
@@ -133,6 +135,31 @@ void ProjectLoadSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
     threads->report (state);
 }
 
+void ProjectLoadLongestMessageThreadStep (benchmark::State& state)
+{
+    auto& f = fixture();
+    const AudioThreads threads (f.engine);
+    Clock::duration longestStep {};
+
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        Access::startProjectLoad (*f.main, f.projectXml, false);
+        longestStep = std::max (longestStep, Clock::now() - start);
+
+        while (Access::projectLoadPending (*f.main))
+        {
+            start = Clock::now();
+            Access::continueProjectLoad (*f.main);
+            longestStep = std::max (longestStep, Clock::now() - start);
+            std::this_thread::yield();
+        }
+    }
+
+    threads.report (state);
+    state.counters["longestStepMs"] = milliseconds (longestStep);
+}
+
 void ProjectSnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
 {
     auto& f = fixture();
@@ -167,4 +194,5 @@ void ProjectSnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
 } // namespace
 
 BENCHMARK (ProjectLoadSixteenMinuteTracksWhileAudioRuns)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (ProjectLoadLongestMessageThreadStep)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (ProjectSnapshotSixteenMinuteTracksWhileAudioRuns)->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -64,7 +64,7 @@ FreshBuffers allocateFor (const LoopEngine& engine, const LoopTrack& track, int 
 
     if (capacity < n)
     {
-        channels = 2;
+        channels = EngineSession::kLoadChannels;
         capacity = std::max (n, engine.getInitialLoopSamples());
         fresh.loop.emplace (channels, capacity);
     }
@@ -75,21 +75,6 @@ FreshBuffers allocateFor (const LoopEngine& engine, const LoopTrack& track, int 
     return fresh;
 }
 
-// Reads a track's audio file. One whose size differs from what project.xml recorded was
-// written by an interrupted save after it: it is taken as found, not cut to the stated length.
-bool readAudio (LoopEngine& engine, const juce::File& wav, const ProjectPersistence::TrackMetadata& t, juce::AudioBuffer<float>& audio)
-{
-    auto lengthHint = t.lengthSamples;
-
-    if (t.fileBytes >= 0 && wav.existsAsFile() && wav.getSize() != t.fileBytes)
-    {
-        DevLog::write ("Track " + juce::String (t.index + 1) + ": audio file does not match project.xml (interrupted save); loaded as found");
-        lengthHint = 0;
-    }
-
-    juce::String error;
-    return ProjectPersistence::readTrackAudio (wav, 2, engine.getMaxLoopSamples(), lengthHint, audio, error);
-}
 } // namespace
 
 //==============================================================================
@@ -431,49 +416,70 @@ void EngineSession::applyTrackSettings (LoopEngine& engine, LoopTrack& track, co
     track.beats.exchange (t.beats);
 }
 
+ProjectPersistence::LoadLimits EngineSession::loadLimits (LoopEngine& engine)
+{
+    if (engine.getMaxLoopSamples() < 1)
+        engine.prepareLoopBuffer (false);
+
+    ProjectPersistence::LoadLimits limits;
+    limits.maxLoopSamples = engine.getMaxLoopSamples();
+    limits.initialLoopSamples = engine.getInitialLoopSamples();
+    limits.channels = kLoadChannels;
+    limits.budgetBytes = ProjectPersistence::loadBudgetBytes (limits, ProjectPersistence::availableMemoryBytes());
+    return limits;
+}
+
 bool EngineSession::restore (LoopEngine& engine, const ProjectPersistence::ProjectMetadata& metadata, const juce::File& projectFolder)
 {
     if (! metadata.ok)
         return false;
 
+    const auto plan = ProjectPersistence::planProjectLoad (metadata, projectFolder, loadLimits (engine));
+
+    if (! plan.ok)
+    {
+        DevLog::write ("Project not restored: " + plan.error);
+        return false;
+    }
+
     engine.stopAllTracksImmediate();
     engine.setTrackCount (metadata.trackCount);
     engine.clearAllTracksUnderLock();
 
-    if (engine.getMaxLoopSamples() < 1)
-        engine.prepareLoopBuffer (false);
-
-    for (const auto& t : metadata.tracks)
+    for (size_t k = 0; k < metadata.tracks.size(); ++k)
     {
+        const auto& t = metadata.tracks[k];
+        const auto& load = plan.entries[k];
         auto* track = engine.getTrack (t.index);
 
-        if (track == nullptr)
+        if (track == nullptr || load.source == ProjectPersistence::EntryLoad::Source::none)
             continue;
 
-        juce::AudioBuffer<float> audio;
+        if (load.note.isNotEmpty())
+            DevLog::write (load.note);
 
-        if (readAudio (engine, projectFolder.getChildFile (t.file), t, audio))
+        if (load.installed)
         {
-            installLoop (engine, *track, &audio, audio.getNumSamples(), t.inputSource);
-        }
-        else
-        {
-            const int n = std::min (engine.getMaxLoopSamples(), t.lengthSamples);
+            juce::AudioBuffer<float> audio;
+            juce::String readError;
 
-            if (n < 1)
+            if (load.source == ProjectPersistence::EntryLoad::Source::audio
+                && ProjectPersistence::readTrackAudio (projectFolder.getChildFile (t.file), kLoadChannels, load.lengthSamples, 0, audio, readError))
+                installLoop (engine, *track, &audio, audio.getNumSamples(), t.inputSource);
+            else if (load.source == ProjectPersistence::EntryLoad::Source::silence)
+                installLoop (engine, *track, nullptr, load.lengthSamples, t.inputSource);
+            else
                 continue;
-
-            installLoop (engine, *track, nullptr, n, t.inputSource);
         }
 
         applyTrackSettings (engine, *track, t);
 
-        if (t.midiFile.isNotEmpty())
+        if (load.readsMidi)
         {
             juce::MidiMessageSequence sequence;
-            juce::String error;
+            juce::String midiError;
 
-            if (ProjectPersistence::readTrackMidi (projectFolder.getChildFile (t.midiFile), engine.getSampleRate(), sequence, error))
+            if (ProjectPersistence::readTrackMidi (projectFolder.getChildFile (t.midiFile), engine.getSampleRate(), sequence, midiError))
             {
                 const juce::ScopedLock sl (track->midiSequenceLock);
                 track->midiSequence.swapWith (sequence);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/ProjectPersistence.h"
+#include "projects/ProjectLoadPlan.h"
 
 class LoopEngine;
 class LoopTrack;
@@ -56,10 +56,19 @@ public:
     */
     static ProjectPersistence::ProjectSnapshot capture (LoopEngine& engine);
 
-    /** Empties the engine and refills it from checked metadata and the files of projectFolder.
-        A track whose audio cannot be read gets a silent loop of its stated length; one whose
-        audio file differs from its recorded size is loaded as found. False (and nothing
-        changed) when metadata is not ok.
+    /** Channels of the buffers a loaded track gets. */
+    static constexpr int kLoadChannels = 2;
+
+    /** The engine's loop sizes, and as budget half the memory free now (see loadBudgetBytes).
+        Message thread.
+    */
+    static ProjectPersistence::LoadLimits loadLimits (LoopEngine& engine);
+
+    /** Empties the engine and refills it from checked metadata and the files of projectFolder,
+        as planProjectLoad decides under loadLimits: a track whose audio file is missing gets a
+        silent loop, one whose audio file differs from its recorded size is loaded as found.
+        False (and nothing changed) when metadata is not ok or the project needs more memory
+        than the budget, which the log then says.
     */
     static bool restore (LoopEngine& engine, const ProjectPersistence::ProjectMetadata& metadata, const juce::File& projectFolder);
 

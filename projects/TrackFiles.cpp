@@ -2,12 +2,12 @@
 
 #include "core/UntrustedText.h"
 #include "projects/DurableFile.h"
+#include "projects/ProjectLoadPlan.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
 #include <cmath>
-#include <cstring>
 
 namespace bramble::ProjectPersistence
 {
@@ -19,43 +19,6 @@ constexpr double kUnityFactorTolerance = 1.0e-9;
 juce::String trackFileName (int index, const char* extension)
 {
     return "track-" + juce::String (index + 1).paddedLeft ('0', 2) + extension;
-}
-
-/** The sample frames that really follow the data chunk's start of a RIFF WAVE file, which
-        can be fewer than its header claims; -1 when the file is no such WAV.
-    */
-juce::int64 wavFramesPresent (const juce::File& file, int bytesPerFrame)
-{
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk() || bytesPerFrame <= 0)
-        return -1;
-
-    char riff[4] {}, wave[4] {};
-    in.read (riff, 4);
-    in.readInt();
-    in.read (wave, 4);
-
-    if (std::memcmp (riff, "RIFF", 4) != 0 || std::memcmp (wave, "WAVE", 4) != 0)
-        return -1;
-
-    while (! in.isExhausted())
-    {
-        char id[4] {};
-
-        if (in.read (id, 4) != 4)
-            return -1;
-
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
-
-        if (std::memcmp (id, "data", 4) == 0)
-            return std::max ((juce::int64) 0, file.getSize() - in.getPosition()) / bytesPerFrame;
-
-        if (! in.setPosition (in.getPosition() + size + (size & 1)))
-            return -1;
-    }
-
-    return -1;
 }
 
 /** The tracks of a standard MIDI file, each in time order with ticks as time stamps. */
@@ -289,12 +252,7 @@ bool readTrackAudio (const juce::File& file, int numChannels, int maxSamples, in
         return false;
     }
 
-    auto available = reader->lengthInSamples;
-
-    if (const auto present = wavFramesPresent (file, (int) reader->numChannels * (int) reader->bitsPerSample / 8); present >= 0)
-        available = std::min (available, present);
-
-    auto n = std::min (available, (juce::int64) maxSamples);
+    auto n = std::min (framesReallyPresent (file, *reader), (juce::int64) maxSamples);
 
     if (lengthHint > 0)
         n = std::min (n, (juce::int64) lengthHint);

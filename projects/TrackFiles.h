@@ -31,9 +31,9 @@ bool writeWavToStream (std::unique_ptr<juce::OutputStream>& stream, const juce::
 
 /** Reads at most maxSamples (and at most lengthHint when above 0) of a track's audio file into
     dest as numChannels channels: a mono file fills every channel, a wider one gives its first
-    ones. Only samples present in the file count, whatever its header claims. Anything but a
+    ones. Only samples present in the file count (see framesReallyPresent). Anything but a
     regular file (a named pipe, a device, a link to one) is refused before it is opened. Fails
-    with the reason in error. Message thread.
+    with the reason in error. Any thread.
 */
 bool readTrackAudio (const juce::File& file, int numChannels, int maxSamples, int lengthHint, juce::AudioBuffer<float>& dest, juce::String& error);
 

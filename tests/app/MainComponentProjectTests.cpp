@@ -4,8 +4,11 @@
 #include "core/AppSettings.h"
 #include "engine/EngineHarness.h"
 #include "projects/ProjectSave.h"
+#include "ui/Snapshot.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -520,6 +523,108 @@ TEST (MainComponentProject, LoadRefillsTheEngineFromTheProjectFolder)
         EXPECT_EQ ((int) Access::tiles (*h).size(), h.engine.getNumTracks());
         c.check (h, xml, mark);
     }
+}
+
+TEST (MainComponentProjectOnDisplay, AProjectBeyondTheMemoryBudgetIsRefusedOnScreenBeforeAnyBufferIsMade)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    // 64 loops of the greatest length: what the engine may hold at most, and a MIDI file more.
+    const auto folder = bramble::test::makeScratchFolder ("too-large");
+    juce::String tracks;
+
+    for (int i = 1; i <= 64; ++i)
+        tracks << "<track index=\"" << i << "\" lengthSamples=\"2147483647\" midiFile=\"m.mid\"/>";
+
+    folder.getChildFile ("m.mid").replaceWithText ("MThd");
+    const auto xml = folder.getChildFile ("project.xml");
+    xml.replaceWithText ("<brambletune-project><tracks>" + tracks + "</tracks></brambletune-project>");
+
+    PreparedMain h (3);
+    h.showRealWarnings();
+    giveLoop (h.engine, 2, 1234);
+    Access::currentProjectFile (*h) = juce::File ("/elsewhere/project.xml");
+    const LogMark mark;
+
+    EXPECT_TRUE (Access::startProjectLoad (*h, xml).failed());
+    EXPECT_FALSE (Access::projectLoadPending (*h));
+    EXPECT_EQ (h.engine.getNumTracks(), 3);
+    EXPECT_EQ (h.engine.getTrack (2)->length.load(), 1234);
+    EXPECT_EQ (h.engine.getTrack (0)->getCapacity(), h.engine.getInitialLoopSamples());
+    EXPECT_EQ (Access::currentProjectFile (*h), juce::File ("/elsewhere/project.xml"));
+    ASSERT_EQ (mark.lines().size(), 2) << mark.lines().joinIntoString ("\n");
+    EXPECT_TRUE (mark.lines()[1].startsWith ("Load refused: " + xml.getFullPathName() + ": its loops need ")) << mark.lines()[1];
+
+    auto* box = Access::messageBox (*h);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Couldn't open loop");
+}
+
+TEST (MainComponentProject, ALoadReadsItsAudioOffTheMessageThreadAndInstallsALoopATick)
+{
+    PreparedMain h (2);
+    const auto scratch = Access::scratchDirectory (*h);
+    scratch.deleteRecursively();
+    auto s = projectOf ({ 0, 1, 2, 3 }, 4, 4800);
+    ASSERT_TRUE (PP::saveProject (s, scratch, scratch).ok);
+    scratch.getChildFile ("track-04.wav").deleteFile();
+    const auto xml = scratch.getChildFile ("project.xml");
+    const auto saved = xml.loadFileAsString();
+
+    const auto loops = [&h] {
+        int n = 0;
+
+        for (int i = 0; i < h.engine.getNumTracks(); ++i)
+            n += h.engine.getTrack (i)->length.load() > 0 ? 1 : 0;
+
+        return n;
+    };
+
+    const LogMark mark;
+    ASSERT_TRUE (Access::startProjectLoad (*h, xml).wasOk());
+
+    // Nothing is installed by the call itself: the reads run on their own thread.
+    EXPECT_TRUE (Access::projectLoadPending (*h));
+    EXPECT_EQ (loops(), 0);
+    EXPECT_TRUE (Access::projectLabel (*h).getText().startsWith ("Loading scratch: 0 of 4")) << Access::projectLabel (*h).getText();
+    EXPECT_EQ (Access::currentProjectFile (*h), xml);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    while (Access::projectLoadPending (*h) && juce::Time::getMillisecondCounter() < deadline)
+    {
+        const auto before = loops();
+        Access::continueProjectLoad (*h);
+        EXPECT_LE (loops(), before + 1);
+
+        // An autosave meanwhile writes nothing over the project it loads.
+        if (before == 0 && loops() == 1)
+        {
+            Access::projectDirty (*h) = true;
+            Access::periodicAutosaveTick (*h);
+            Access::finishBackgroundSave (*h);
+            EXPECT_EQ (xml.loadFileAsString(), saved);
+        }
+
+        std::this_thread::yield();
+    }
+
+    ASSERT_FALSE (Access::projectLoadPending (*h));
+    EXPECT_EQ (loops(), 4);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (holdsAudio (*h.engine.getTrack (i), 4800, i + 1)) << i;
+
+    EXPECT_TRUE (isSilent (*h.engine.getTrack (3), 4800));
+    EXPECT_EQ (Access::projectLabel (*h).getText(), "scratch (autosaves)");
+    EXPECT_TRUE (mark.contains ("Loaded project " + xml.getFullPathName() + " with 4 track(s), 4 loop(s)"));
+
+    // A save while a load runs waits for the whole project.
+    ASSERT_TRUE (Access::startProjectLoad (*h, xml).wasOk());
+    EXPECT_EQ (Access::createProjectSnapshot (*h).tracks.size(), 4u);
+    EXPECT_FALSE (Access::projectLoadPending (*h));
+    scratch.deleteRecursively();
 }
 
 TEST (MainComponentProject, SavedAndLoadedAgainTheSnapshotIsTheSame)

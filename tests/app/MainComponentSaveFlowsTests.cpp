@@ -684,6 +684,86 @@ TEST (MainComponentSaveFlows, TheStartUpChoiceRepairsThenRestoresOrStartsAfreshA
     }
 }
 
+TEST (MainComponentSaveFlowsOnDisplay, ALastProjectThatFailsToLoadIsKeptWholeAndNewTakesAutosaveIntoAFreshScratch)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File (SaveFlowsMain&)> arrange;
+
+        /** The folders of the library that must hold the failed project's files afterwards: a
+            name, or the start of one when it ends in a space.
+        */
+        juce::StringArray keptAs;
+    };
+
+    const auto brokenProjectIn = [] (const juce::File& folder) {
+        folder.createDirectory();
+        folder.getChildFile ("project.xml").replaceWithText ("not a project");
+        folder.getChildFile ("track-01.wav").replaceWithText ("take");
+        return folder.getChildFile ("project.xml");
+    };
+
+    const Case cases[] = {
+        { "a malformed scratch project",
+          [&] (SaveFlowsMain& h) { return brokenProjectIn (Access::scratchDirectory (*h)); },
+          { "unopened scratch " } },
+        { "a malformed named project with an autosaved copy",
+          [&] (SaveFlowsMain& h) {
+              const auto xml = brokenProjectIn (library().getChildFile ("Broken"));
+              brokenProjectIn (h.recoveryCopy());
+              settings().setValue ("recoveryTargetLoop", xml.getFullPathName());
+              return xml;
+          },
+          { "Broken", "Broken autosave " } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        library().deleteRecursively();
+        SaveFlowsMain h;
+        h.showRealWarnings();
+        const auto xml = c.arrange (h);
+        settings().setValue ("lastProjectFile", xml.getFullPathName());
+        const LogMark mark;
+        Access::attemptAutoLoadLastProject (*h);
+
+        for (const auto& prefix : c.keptAs)
+        {
+            SCOPED_TRACE (prefix);
+            int found = 0;
+
+            for (const auto& folder : library().findChildFiles (juce::File::findDirectories, false))
+                if (const auto name = folder.getFileName(); name == prefix || (prefix.endsWithChar (' ') && name.startsWith (prefix)))
+                    found += folder.getChildFile ("project.xml").loadFileAsString() == "not a project"
+                                     && folder.getChildFile ("track-01.wav").loadFileAsString() == "take"
+                                 ? 1
+                                 : 0;
+
+            EXPECT_EQ (found, 1);
+        }
+
+        EXPECT_TRUE (Access::inScratchContext (*h));
+        EXPECT_EQ (Access::projectLabel (*h).getText(), "scratch (autosaves)");
+        const auto lines = mark.lines().joinIntoString ("\n");
+        EXPECT_TRUE (lines.contains ("Could not open the last loop (")) << lines;
+        ASSERT_NE (Access::messageBox (*h), nullptr);
+        EXPECT_EQ (Access::messageBox (*h)->getName(), "Couldn't open the last loop");
+        EXPECT_TRUE (lines.contains ("New takes autosave into a fresh scratch loop")) << lines;
+
+        h.recordALoop();
+        Access::projectDirty (*h) = true;
+        Access::periodicAutosaveTick (*h);
+        Access::finishBackgroundSave (*h);
+        EXPECT_EQ (lengthInProject (Access::scratchDirectory (*h)), kLoopSamples);
+        Access::scratchDirectory (*h).deleteRecursively();
+    }
+}
+
 TEST (MainComponentSaveFlows, AFreshScratchProjectDeletesTheOldOneAndIsCurrentButUnwritten)
 {
     SaveFlowsMain h;

@@ -392,6 +392,20 @@ struct MainComponentTestAccess
 
     // Project
     static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.createProjectSnapshot(); }
-    static void loadProjectFromFile (MainComponent& c, const juce::File& projectXml, bool makeCurrent) { c.loadProjectFromFile (projectXml, makeCurrent); }
+    /** Loads and installs the whole project before it returns. */
+    static void loadProjectFromFile (MainComponent& c, const juce::File& projectXml, bool makeCurrent)
+    {
+        c.loadProjectFromFile (projectXml, makeCurrent);
+        c.completeProjectLoad();
+    }
+
+    /** Starts a load as the program does: its audio is installed by later ticks. */
+    static juce::Result startProjectLoad (MainComponent& c, const juce::File& projectXml, bool makeCurrent = true)
+    {
+        return c.loadProjectFromFile (projectXml, makeCurrent);
+    }
+
+    static bool projectLoadPending (MainComponent& c) { return c.pendingLoad != nullptr; }
+    static bool continueProjectLoad (MainComponent& c) { return c.continueProjectLoad (false); }
     static void rewriteMidiSidecars (MainComponent& c) { c.rewriteMidiSidecarsForCurrentProject(); }
 };

@@ -167,12 +167,9 @@ TEST (MainComponentTick, LoopEventsAreLoggedOnceWithOnlyTheLatestOfATick)
     EXPECT_EQ (mark.lines().strings.getLast(), "All loops cleared");
 }
 
-// A take closed for lack of memory is logged and says so in a prompt.
-TEST (MainComponentTickOnDisplay, AnOutOfMemoryCloseIsLoggedAndShown)
+// A take closed for lack of memory is logged and says so on screen.
+TEST (MainComponentTick, AnOutOfMemoryCloseIsLoggedAndShown)
 {
-    if (! bramble::test::hasDisplay())
-        GTEST_SKIP() << "prompts need an X server";
-
     HostedMain h;
     h.engine.prepare (kSmallRate, 64, 2);
     const LogMark mark;
@@ -182,11 +179,7 @@ TEST (MainComponentTickOnDisplay, AnOutOfMemoryCloseIsLoggedAndShown)
     Access::tick (*h);
 
     EXPECT_EQ (mark.lines(), juce::StringArray ({ "Loop 2: out of memory: recording closed at 30000 samples, 30.00s" }));
-
-    auto* prompt = dynamic_cast<PromptWindow*> (Access::messageBox (*h));
-    ASSERT_NE (prompt, nullptr);
-    EXPECT_EQ (prompt->getName(), "Out of memory");
-    prompt->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (h.warnings, juce::StringArray ({ "Out of memory" }));
 }
 
 TEST (MainComponentTick, StatusLinesWithAndWithoutADevice)

@@ -596,7 +596,7 @@ TEST (MainComponentLoopMenu, PickingASavedLoopGoesThroughTheSaveGate)
     // Nothing unsaved: the gate lets the load run at once (the empty file fails to load).
     const auto lines = mark.lines().joinIntoString ("\n");
     EXPECT_TRUE (lines.contains ("Load failed: ")) << lines;
-    EXPECT_EQ (h.warnings, juce::StringArray ({ "Couldn't open the loop" })) << "the failure shows on screen";
+    EXPECT_EQ (h.warnings, juce::StringArray ({ "Couldn't open loop" })) << "the failure shows on screen";
 
     // A menu that outlives its component does nothing.
     const auto menu = Access::buildLoopMenu (*h);

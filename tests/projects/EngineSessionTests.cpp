@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace
@@ -531,6 +532,36 @@ TEST (EngineSessionRestore, HandlesMissingTornAndStrayTracks)
     EXPECT_FALSE (EngineSession::restore (h.engine, ProjectMetadata(), saved.folder));
     EXPECT_EQ (EngineSession::stateFingerprint (h.engine), before);
     EXPECT_EQ (h.track (0).length.load(), 500);
+}
+
+TEST (EngineSessionRestore, RefusesAProjectBeyondTheMemoryBudgetBeforeAnyBufferIsMade)
+{
+    const auto folder = makeScratchFolder ("restore-too-large");
+    folder.getChildFile ("m.mid").replaceWithText ("MThd");
+    ProjectMetadata metadata;
+    metadata.ok = true;
+    metadata.trackCount = LoopEngine::kMaxTracks;
+
+    for (int i = 0; i < LoopEngine::kMaxTracks; ++i)
+    {
+        TrackMetadata t;
+        t.index = i;
+        t.lengthSamples = std::numeric_limits<int>::max();
+        t.file = "gone.wav";
+        t.midiFile = "m.mid";
+        metadata.tracks.push_back (t);
+    }
+
+    EngineHarness h (kRate, 256, 3);
+    fillTrack (h, 2, 500, 0);
+    const auto before = EngineSession::stateFingerprint (h.engine);
+    const auto capacity = h.track (0).getCapacity();
+
+    EXPECT_FALSE (EngineSession::restore (h.engine, metadata, folder));
+    EXPECT_EQ (EngineSession::stateFingerprint (h.engine), before);
+    EXPECT_EQ (h.engine.getNumTracks(), 3);
+    EXPECT_EQ (h.track (0).getCapacity(), capacity);
+    EXPECT_TRUE (DevLog::snapshot().contains ("Project not restored: its loops need "));
 }
 
 //==============================================================================

@@ -90,6 +90,16 @@ foreach(scenario loop no-server server-killed splash-close signals screenshot tw
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
+# Last projects that cannot be opened at start, end to end: refused before any buffer is made,
+# kept, and new takes recorded into a fresh scratch project.
+foreach(scenario memory malformed)
+    add_test(NAME DesktopLoad.Xvfb.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-load-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
+    set_tests_properties(DesktopLoad.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
+
 # The desktop program's settings and controls windows and its quit question, end to end.
 foreach(scenario quit-question settings)
     add_test(NAME DesktopWindows.Xvfb.${scenario}

@@ -196,11 +196,16 @@ answer_dont_save() {
     fail "could not answer the 'Unsaved changes' question"
 }
 
-# start_in_unreadable_project: the next start finds a last project whose project.xml cannot be
-# read, so no project is current and a change asks "Unsaved changes" at close.
-start_in_unreadable_project() {
-    local project="$home/.config/Brambletune/Loops/Unreadable/project.xml"
+# start_in_named_project: the next start opens an empty named project of the library, so that a
+# change asks "Unsaved changes" at close.
+start_in_named_project() {
+    local project="$home/.config/Brambletune/Loops/Named/project.xml"
     mkdir -p "$(dirname "$project")"
-    echo "not a project" > "$project"
-    sed -i "s|</PROPERTIES>|  <VALUE name=\"lastProjectFile\" val=\"$project\"/>\n</PROPERTIES>|" "$home/Brambletune/Brambletune.settings"
+    echo '<brambletune-project version="1"><tracks/></brambletune-project>' > "$project"
+    set_last_project "$project"
+}
+
+# set_last_project FILE: the project the next start opens.
+set_last_project() {
+    sed -i "s|</PROPERTIES>|  <VALUE name=\"lastProjectFile\" val=\"$1\"/>\n</PROPERTIES>|" "$home/Brambletune/Brambletune.settings"
 }

@@ -88,7 +88,7 @@ start_main() {
 
 case "$scenario" in
     quit-question)
-        start_in_unreadable_project
+        start_in_named_project
         start_main
         xdotool key 1
         wait_for_line main "Loop 1: recording started" 50

@@ -1,0 +1,323 @@
+#include "projects/ProjectLoadPlan.h"
+
+#include "core/UntrustedText.h"
+#include "engine/LoopEngine.h"
+#include "projects/TrackFiles.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstring>
+#include <map>
+
+namespace bramble::ProjectPersistence
+{
+
+namespace
+{
+/** A loaded track holds a loop buffer and an overdub layer of the same size. */
+constexpr int kBuffersPerTrack = 2;
+
+/** The fewest bytes a MIDI file spends on one event: a one-byte delay and one data byte under
+    running status.
+*/
+constexpr juce::int64 kMinMidiEventBytes = 2;
+
+/** What one event read from a MIDI file takes in memory at most: its holder and message, and
+    the note-off a lone note-on gets.
+*/
+constexpr juce::int64 kMidiEventMemoryBytes = 2 * 64;
+
+constexpr juce::int64 kBytesPerMegabyte = 1024 * 1024;
+
+juce::int64 bytesPerFrameOf (const juce::AudioFormatReader& reader)
+{
+    return (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
+}
+
+/** The sample frames that really follow the start of the data of a RIFF or RF64 WAVE file,
+    which can be fewer than its header claims; -1 when the file is no such WAV.
+*/
+juce::int64 wavFramesPresent (juce::InputStream& in, juce::int64 fileSize, juce::int64 bytesPerFrame)
+{
+    char riff[4] {}, wave[4] {};
+    in.read (riff, 4);
+    in.readInt();
+    in.read (wave, 4);
+
+    if ((std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0) || std::memcmp (wave, "WAVE", 4) != 0)
+        return -1;
+
+    while (! in.isExhausted())
+    {
+        char id[4] {};
+
+        if (in.read (id, 4) != 4)
+            return -1;
+
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+
+        if (std::memcmp (id, "data", 4) == 0)
+            return std::max ((juce::int64) 0, fileSize - in.getPosition()) / bytesPerFrame;
+
+        if (! in.setPosition (in.getPosition() + size + (size & 1)))
+            return -1;
+    }
+
+    return -1;
+}
+
+/** The same for an AIFF or AIFC file, whose samples start after the sound chunk's offset. */
+juce::int64 aiffFramesPresent (juce::InputStream& in, juce::int64 fileSize, juce::int64 bytesPerFrame)
+{
+    char form[4] {}, kind[4] {};
+    in.read (form, 4);
+    in.readIntBigEndian();
+    in.read (kind, 4);
+
+    if (std::memcmp (form, "FORM", 4) != 0 || (std::memcmp (kind, "AIFF", 4) != 0 && std::memcmp (kind, "AIFC", 4) != 0))
+        return -1;
+
+    while (! in.isExhausted())
+    {
+        char id[4] {};
+
+        if (in.read (id, 4) != 4)
+            return -1;
+
+        const auto size = (juce::int64) (juce::uint32) in.readIntBigEndian();
+
+        if (std::memcmp (id, "SSND", 4) == 0)
+        {
+            const auto offset = (juce::int64) (juce::uint32) in.readIntBigEndian();
+            in.readIntBigEndian();
+            return std::max ((juce::int64) 0, fileSize - in.getPosition() - offset) / bytesPerFrame;
+        }
+
+        if (! in.setPosition (in.getPosition() + size + (size & 1)))
+            return -1;
+    }
+
+    return -1;
+}
+
+/** The frames of a reader's file that it can give from samples the file holds. */
+juce::int64 framesPresent (const juce::File& file, const juce::AudioFormatReader& reader)
+{
+    const auto claimed = std::max ((juce::int64) 0, reader.lengthInSamples);
+    const auto bytesPerFrame = bytesPerFrameOf (reader);
+    const auto isWav = reader.getFormatName() == "WAV file";
+    const auto isAiff = reader.getFormatName() == "AIFF file";
+
+    // Compressed formats can hold long silence in few bytes: the budget bounds them.
+    if (! (isWav || isAiff) || bytesPerFrame <= 0)
+        return claimed;
+
+    const auto fileSize = file.getSize();
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return 0;
+
+    auto present = isWav ? wavFramesPresent (in, fileSize, bytesPerFrame) : aiffFramesPresent (in, fileSize, bytesPerFrame);
+
+    if (present < 0)
+        present = fileSize / bytesPerFrame;
+
+    return std::min (claimed, present);
+}
+
+juce::int64 midiLoadBytes (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return 0;
+
+    const auto size = std::min (file.getSize(), kMaxMidiFileBytes);
+    return std::min ((juce::int64) kMaxMidiEvents, size / kMinMidiEventBytes) * kMidiEventMemoryBytes + size;
+}
+
+juce::String trackName (int index)
+{
+    return "Track " + juce::String (index + 1);
+}
+} // namespace
+
+//==============================================================================
+juce::int64 trackLoadBytes (const LoadLimits& limits, int numSamples)
+{
+    const auto samples = (juce::int64) std::max (numSamples, limits.initialLoopSamples);
+    return kBuffersPerTrack * (juce::int64) limits.channels * samples * (juce::int64) sizeof (float);
+}
+
+juce::int64 loadBudgetBytes (const LoadLimits& limits, juce::int64 freeBytes)
+{
+    const auto ceiling = (juce::int64) LoopEngine::kMaxTracks * trackLoadBytes (limits, limits.maxLoopSamples);
+    return std::clamp (freeBytes / 2, (juce::int64) 0, ceiling);
+}
+
+juce::int64 availableMemoryBytes()
+{
+    juce::FileInputStream in (juce::File ("/proc/meminfo"));
+
+    while (in.openedOk() && ! in.isExhausted())
+    {
+        const auto line = in.readNextLine();
+
+        if (line.startsWith ("MemAvailable:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
+    }
+
+    return (juce::int64) juce::SystemStats::getMemorySizeInMegabytes() * kBytesPerMegabyte / 2;
+}
+
+juce::int64 audioFramesPresent (const juce::File& file, juce::String& error)
+{
+    const auto path = file.getFullPathName();
+
+    if (const auto regular = UntrustedText::checkRegularFile (file); regular.failed())
+    {
+        error = "could not read " + path + ": " + regular.getErrorMessage();
+        return -1;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+    {
+        error = "could not read " + path;
+        return -1;
+    }
+
+    return framesPresent (file, *reader);
+}
+
+juce::int64 framesReallyPresent (const juce::File& file, const juce::AudioFormatReader& reader)
+{
+    return framesPresent (file, reader);
+}
+
+LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& projectFolder, const LoadLimits& limits)
+{
+    LoadPlan plan;
+    plan.entries.resize (metadata.tracks.size());
+
+    // The entry of each track that is read: the last one.
+    std::map<int, size_t> last, lastMidi;
+
+    for (size_t k = 0; k < metadata.tracks.size(); ++k)
+    {
+        last[metadata.tracks[k].index] = k;
+
+        if (metadata.tracks[k].midiFile.isNotEmpty())
+            lastMidi[metadata.tracks[k].index] = k;
+    }
+
+    const auto maxLoop = std::max (0, limits.maxLoopSamples);
+
+    for (size_t k = 0; k < metadata.tracks.size(); ++k)
+    {
+        const auto& t = metadata.tracks[k];
+        auto& e = plan.entries[k];
+        e.installed = last[t.index] == k;
+        e.readsMidi = t.midiFile.isNotEmpty() && lastMidi[t.index] == k;
+
+        const auto file = projectFolder.getChildFile (t.file);
+
+        if (t.file.isEmpty() || ! file.exists())
+        {
+            e.source = EntryLoad::Source::silence;
+            e.skipReason = "missing " + file.getFullPathName();
+            continue;
+        }
+
+        juce::String error;
+        const auto present = audioFramesPresent (file, error);
+
+        if (present <= 0)
+        {
+            e.skipReason = present < 0 ? error : "empty audio in " + file.getFullPathName();
+            continue;
+        }
+
+        // A file of another size than project.xml recorded was written by a save that stopped
+        // after it: its audio is newer than the stated length, so it is taken as found.
+        const auto asFound = t.fileBytes >= 0 && file.getSize() != t.fileBytes;
+        auto n = std::min (present, (juce::int64) maxLoop);
+
+        if (! asFound && t.lengthSamples > 0)
+            n = std::min (n, (juce::int64) t.lengthSamples);
+
+        e.source = EntryLoad::Source::audio;
+        e.lengthSamples = (int) n;
+
+        if (asFound)
+            e.note = trackName (t.index) + ": audio file does not match project.xml (interrupted save); loaded as found";
+    }
+
+    for (size_t k = 0; k < metadata.tracks.size(); ++k)
+    {
+        auto& e = plan.entries[k];
+        const auto& t = metadata.tracks[k];
+
+        if (e.source != EntryLoad::Source::silence)
+            continue;
+
+        e.lengthSamples = std::min (t.lengthSamples, maxLoop);
+
+        if (e.lengthSamples < 1)
+        {
+            e.source = EntryLoad::Source::none;
+            e.lengthSamples = 0;
+            continue;
+        }
+
+        e.note = trackName (t.index) + ": audio missing, restored as silent loop of " + juce::String (e.lengthSamples) + " samples";
+
+        if (e.lengthSamples < t.lengthSamples)
+            e.note << " (project.xml states " << t.lengthSamples << "; a loop holds at most " << maxLoop << ")";
+    }
+
+    juce::int64 largestRead = 0;
+
+    for (size_t k = 0; k < metadata.tracks.size(); ++k)
+    {
+        const auto& e = plan.entries[k];
+
+        if (e.installed && e.source != EntryLoad::Source::none)
+        {
+            plan.bytes += trackLoadBytes (limits, e.lengthSamples);
+
+            if (e.source == EntryLoad::Source::audio)
+                largestRead = std::max (largestRead, (juce::int64) limits.channels * e.lengthSamples * (juce::int64) sizeof (float));
+        }
+
+        if (e.readsMidi)
+            plan.bytes += midiLoadBytes (projectFolder.getChildFile (metadata.tracks[k].midiFile));
+    }
+
+    // A read waits while one read before it is installed: two read buffers at a time.
+    plan.bytes += 2 * largestRead;
+
+    if (plan.bytes > limits.budgetBytes)
+    {
+        plan.error = "its loops need " + describeBytes (plan.bytes) + " of memory, more than the " + describeBytes (limits.budgetBytes)
+                     + " Brambletune may take now (half of the free memory)";
+        return plan;
+    }
+
+    plan.ok = true;
+    return plan;
+}
+
+juce::String describeBytes (juce::int64 bytes)
+{
+    constexpr juce::int64 kBytesPerGigabyte = 1024 * kBytesPerMegabyte;
+
+    if (bytes >= kBytesPerGigabyte)
+        return juce::String ((double) bytes / (double) kBytesPerGigabyte, 1) + " GB";
+
+    return juce::String ((bytes + kBytesPerMegabyte - 1) / kBytesPerMegabyte) + " MB";
+}
+
+} // namespace bramble::ProjectPersistence

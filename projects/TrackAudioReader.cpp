@@ -1,0 +1,73 @@
+#include "projects/TrackAudioReader.h"
+
+#include "projects/TrackFiles.h"
+
+namespace bramble
+{
+
+namespace
+{
+/** Reads done but not yet taken, at most: with the one being installed, two buffers at a time. */
+constexpr size_t kReadsAhead = 1;
+} // namespace
+
+//==============================================================================
+TrackAudioReader::TrackAudioReader (std::vector<Job> jobsToRead, int numChannels)
+    : jobs (std::move (jobsToRead)), channels (numChannels), thread ([this] { run(); })
+{
+}
+
+TrackAudioReader::~TrackAudioReader()
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        stopping = true;
+    }
+
+    changed.notify_all();
+    thread.join();
+}
+
+std::optional<TrackAudioReader::Read> TrackAudioReader::take (bool wait)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+
+    if (wait)
+        changed.wait (lock, [this] { return ! ready.empty(); });
+
+    if (ready.empty())
+        return std::nullopt;
+
+    auto read = std::move (ready.front());
+    ready.pop_front();
+    lock.unlock();
+    changed.notify_all();
+    return read;
+}
+
+void TrackAudioReader::run()
+{
+    for (const auto& job : jobs)
+    {
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            changed.wait (lock, [this] { return stopping || ready.size() < kReadsAhead; });
+
+            if (stopping)
+                return;
+        }
+
+        Read read;
+        read.entry = job.entry;
+        read.ok = ProjectPersistence::readTrackAudio (job.file, channels, job.maxSamples, 0, read.audio, read.error);
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            ready.push_back (std::move (read));
+        }
+
+        changed.notify_all();
+    }
+}
+
+} // namespace bramble

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace bramble
+{
+
+//==============================================================================
+/**
+    Reads the audio files of a project load on a thread of its own, in order, so that the
+    message thread only installs what was read. It reads at most one file ahead of what was
+    taken, so that no more than two read buffers exist at a time.
+
+    Every member but the thread's own work is called on the message thread.
+*/
+class TrackAudioReader
+{
+public:
+    struct Job
+    {
+        /** The caller's key for the read: the entry of the project it is for. */
+        size_t entry = 0;
+        juce::File file;
+        int maxSamples = 0;
+    };
+
+    struct Read
+    {
+        size_t entry = 0;
+        bool ok = false;
+        juce::AudioBuffer<float> audio;
+        juce::String error;
+    };
+
+    /** Starts reading the jobs, as numChannels channels each. */
+    TrackAudioReader (std::vector<Job> jobs, int numChannels);
+
+    /** Stops after the read under way and waits for the thread. */
+    ~TrackAudioReader();
+
+    /** The next read in the jobs' order; nothing when it is not done yet and wait is false. */
+    std::optional<Read> take (bool wait);
+
+private:
+    void run();
+
+    const std::vector<Job> jobs;
+    const int channels;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Read> ready;
+    bool stopping = false;
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (TrackAudioReader)
+};
+
+} // namespace bramble
