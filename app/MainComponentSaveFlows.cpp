@@ -315,6 +315,9 @@ void MainComponent::overwriteCurrentProject (std::function<void()> then)
 void MainComponent::saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
                                             std::function<void (const juce::String&)> onFailure)
 {
+    // A load still installing its tracks ends first, so that the copy holds the whole project.
+    completeProjectLoad();
+
     // The copy and the write run on the writer thread, after any write still running. A change
     // made meanwhile marks the project dirty again; a failed save leaves it dirty.
     projectDirty = false;
@@ -701,6 +704,7 @@ void MainComponent::stageShareZip (std::function<void (const juce::File&)> onSta
         return;
     }
 
+    completeProjectLoad();
     ++savesInFlight;
     updateProjectLabel();
 
@@ -865,6 +869,7 @@ void MainComponent::exportSnapshotNamed (const juce::String& typed)
     const auto free = freeProjectName (library, name);
     const auto folder = library.getChildFile (free);
 
+    completeProjectLoad();
     ++savesInFlight;
     updateProjectLabel();
 
