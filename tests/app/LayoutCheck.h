@@ -20,8 +20,8 @@ namespace bramble::test
 /**
     Checks what a laid-out component tree shows: no two visible siblings overlap, no visible
     child pokes out of its parent, the lines that the components draw fit their boxes (the
-    program's own texts; names the user gives may be shortened) and no two lines of different
-    components cover each other. Components of the see-through layers (an overlay over the
+    program's own texts; names the user gives may be shortened), no two lines of different
+    components cover each other and no line of a layer lies over a component with lines. Components of the see-through layers (an overlay over the
     grid, a label over its panel) are named as layers and may lie over their siblings.
 */
 class LayoutCheck
@@ -95,6 +95,7 @@ private:
 
     juce::StringArray faults;
     std::vector<Placed> lines;
+    std::vector<std::pair<const juce::Component*, juce::Rectangle<float>>> inked;
     juce::Component* root = nullptr;
 
     static juce::String describe (const juce::Component& c)
@@ -183,6 +184,9 @@ private:
 
             lines.push_back ({ line, ink.reduced (1.0f), &c });
         }
+
+        if (! linesOf (c).empty())
+            inked.push_back ({ &c, visible.toFloat() });
     }
 
     /** Labels and text buttons squeeze a line to 0.7 of its width before they cut or wrap it. */
@@ -200,6 +204,13 @@ private:
 
     void checkLines()
     {
+        // A layer's own lines lie over nothing that draws lines of its own.
+        for (const auto& line : lines)
+            if (isLayer != nullptr && isLayer (*line.owner))
+                for (const auto& [component, bounds] : inked)
+                    if (component != line.owner && ! component->isParentOf (line.owner) && line.ink.intersects (bounds))
+                        faults.add ("\"" + line.line.text + "\" of " + describe (*line.owner) + " lies over " + describe (*component));
+
         for (size_t i = 0; i < lines.size(); ++i)
             for (size_t j = i + 1; j < lines.size(); ++j)
                 if (lines[i].owner != lines[j].owner && lines[i].ink.intersects (lines[j].ink))
