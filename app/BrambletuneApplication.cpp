@@ -1,6 +1,7 @@
 #include "app/BrambletuneApplication.h"
 
 #include "app/MainComponent.h"
+#include "app/MainWindowLimits.h"
 #include "app/ScreenshotInvocation.h"
 #include "core/DevLog.h"
 #include "ui/SplashComponent.h"
@@ -77,6 +78,7 @@ BrambletuneApplication::MainWindow::MainWindow (const juce::String& title)
     setContentOwned (new SplashComponent(), true);
     centreWithSize (getWidth(), getHeight());
     setResizable (true, true);
+    bramble::limitToMainWindowMinimum (*this);
     setVisible (true);
     DevLog::write ("Main window visible");
     startTimer (kSplashMs);

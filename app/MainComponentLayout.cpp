@@ -22,7 +22,8 @@ constexpr int kLoopLabelInset = 12;
 constexpr int kLoopChevronRoom = 18;
 constexpr int kButtonGap = 8;
 constexpr int kHarmonizerWideWidth = 52;
-constexpr int kMinPadPanel = 80;
+constexpr int kMinSidePadPanel = 260;
+constexpr int kMinStackedPadPanel = 180;
 constexpr int kMinTracksBesidePanel = 132;
 constexpr int kSplitterThickness = 12;
 constexpr juce::uint32 kHeaderIconTint = IconButton::kDefaultTint;
@@ -42,15 +43,29 @@ void place (juce::Component& component, juce::Rectangle<int> bounds)
     component.setBounds (bounds.withWidth (juce::jmax (0, bounds.getWidth())).withHeight (juce::jmax (0, bounds.getHeight())));
 }
 
-/** The part of the remaining area the pad panel takes, as the drag and the defaults allow. */
-int padPanelSize (int splitDimension, float fraction)
+/** The part of the remaining area the pad panel takes, as the drag and the defaults allow: not
+    less than its faces need side by side or stacked. */
+int padPanelSize (int splitDimension, float fraction, bool sideBySide)
 {
+    const auto smallest = sideBySide ? kMinSidePadPanel : kMinStackedPadPanel;
     const auto wanted = juce::roundToInt ((float) splitDimension * fraction);
 
-    if (wanted < kMinPadPanel)
-        return kMinPadPanel;
+    if (wanted < smallest)
+        return smallest;
 
-    return juce::jmin (wanted, juce::jmax (kMinPadPanel, splitDimension - kMinTracksBesidePanel));
+    return juce::jmin (wanted, juce::jmax (smallest, splitDimension - kMinTracksBesidePanel));
+}
+
+/** The side the panel takes in area: a side too narrow for the panel beside the tracks puts
+    it below (for Right) or above (for Left) them instead; the chosen side stays stored. */
+template <typename Split>
+Split shownPadSplit (Split split, juce::Rectangle<int> area)
+{
+    if (area.getWidth() >= kMinSidePadPanel + kSplitterThickness + kMinTracksBesidePanel)
+        return split;
+
+    return split == Split::Right ? Split::Bottom : split == Split::Left ? Split::Top
+                                                                        : split;
 }
 } // namespace
 
@@ -298,12 +313,13 @@ void MainComponent::layoutPadPanel (juce::Rectangle<int>& area)
 
     padPanelArea = area;
 
-    const auto sideBySide = padSplit == PadSplit::Right || padSplit == PadSplit::Left;
+    const auto split = shownPadSplit (padSplit, area);
+    const auto sideBySide = split == PadSplit::Right || split == PadSplit::Left;
     const auto splitDimension = sideBySide ? area.getWidth() : area.getHeight();
-    const auto size = padPanelSize (splitDimension, padSplitFraction);
+    const auto size = padPanelSize (splitDimension, padSplitFraction, sideBySide);
     juce::Rectangle<int> panel, splitter;
 
-    switch (padSplit)
+    switch (split)
     {
         case PadSplit::Right:
             panel = area.removeFromRight (size);
@@ -391,6 +407,10 @@ void MainComponent::setTrackEditMode (bool on)
     trackEditMode = on;
     editTracksButton.setToggleState (on, juce::dontSendNotification);
     trackEditOverlay.setVisible (on);
+
+    for (auto& tile : trackControls)
+        tile->setRingTextsShown (! on);
+
     tracksViewport.setScrollOnDragMode (on ? juce::Viewport::ScrollOnDragMode::never : juce::Viewport::ScrollOnDragMode::nonHover);
     resized();
     repaint();
@@ -444,7 +464,7 @@ void MainComponent::dragPadSplitter (juce::Point<int> position)
     const auto p = position.toFloat();
     float fraction = 0.0f;
 
-    switch (padSplit)
+    switch (shownPadSplit (padSplit, padPanelArea))
     {
         case PadSplit::Right:
             fraction = (a.getWidth() + a.getX() - p.x) / a.getWidth();

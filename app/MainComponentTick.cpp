@@ -142,11 +142,16 @@ std::vector<ShaderBackground::Circle> MainComponent::collectShaderCircles() cons
     std::vector<ShaderBackground::Circle> circles;
     circles.reserve (trackControls.size());
 
+    // A ring scrolled out of the grid's view, or left out of a small tile, has no halo.
+    const auto view = tracksViewport.getBounds();
+
     for (const auto& tile : trackControls)
     {
         const auto ring = tile->getRingArea();
         const auto centre = getLocalPoint (tile.get(), juce::Point<int> (ring.getX() + ring.getWidth() / 2, ring.getY() + ring.getHeight() / 2));
-        circles.push_back ({ (float) centre.x, (float) centre.y, (float) ring.getWidth() * 0.5f, tile->getStateColour() });
+
+        if (! ring.isEmpty() && tile->isVisible() && tracksViewport.isVisible() && view.contains (centre))
+            circles.push_back ({ (float) centre.x, (float) centre.y, (float) ring.getWidth() * 0.5f, tile->getStateColour() });
     }
 
     return circles;

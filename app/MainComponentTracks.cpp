@@ -8,6 +8,8 @@ namespace
 constexpr juce::uint32 kLabelColour = 0xffc9d1d9;
 constexpr juce::uint32 kDirtyLabelColour = 0xffe3b341;
 constexpr int kTileInset = 3;
+constexpr int kMinAddTrackRow = 160;
+constexpr int kMinTileWidth = 220;
 
 const char* const kTrackActionSuffixes[] = { ".tap", ".stop", ".clear", ".muteToggle", ".undo", ".gain" };
 
@@ -505,10 +507,21 @@ void MainComponent::layoutTracksArea (juce::Rectangle<int> area)
     tracksViewport.setBounds (area);
 
     const auto n = juce::jmin ((int) trackControls.size(), engine.getNumTracks());
-    const auto perRow = getTracksPerRow();
+    // No more tiles in a row than the width holds at their smallest.
+    const auto perRow = juce::jmin (getTracksPerRow(), juce::jmax (1, (area.getWidth() + gap) / (kMinTileWidth + gap)));
     const auto rowHeight = getRowHeight();
     const auto rows = (n + perRow) / perRow;
-    const auto contentHeight = rows * rowHeight + (rows - 1) * gap;
+    auto contentHeight = rows * rowHeight + (rows - 1) * gap;
+
+    // An add-track tile alone in the last row gives up up to a quarter of its height rather
+    // than leave a sliver of the grid to scroll.
+    auto addTrackHeight = rowHeight;
+
+    if (const auto overflow = contentHeight - tracksViewport.getHeight(); n % perRow == 0 && overflow > 0 && overflow <= rowHeight / 4 && rowHeight - overflow >= kMinAddTrackRow)
+    {
+        addTrackHeight = rowHeight - overflow;
+        contentHeight -= overflow;
+    }
     const auto contentWidth = tracksViewport.getWidth() - (contentHeight > tracksViewport.getHeight() ? tracksViewport.getScrollBarThickness() : 0);
     const auto cellWidth = (contentWidth - (perRow - 1) * gap) / perRow;
 
@@ -521,7 +534,10 @@ void MainComponent::layoutTracksArea (juce::Rectangle<int> area)
                                               rowHeight - 2 * kTileInset);
 
     addTrackTile.setBounds ((n % perRow) * (cellWidth + gap), (n / perRow) * (rowHeight + gap) + kTileInset, juce::jmax (0, cellWidth),
-                            rowHeight - 2 * kTileInset);
+                            addTrackHeight - 2 * kTileInset);
+
+    // In edit mode the overlay's Done card takes the add-track tile's place.
+    addTrackTile.setVisible (! trackEditMode);
     trackEditOverlay.setBounds (tracksGrid.getLocalBounds());
 
     if (trackEditMode)

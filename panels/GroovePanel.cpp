@@ -72,6 +72,12 @@ juce::String styleText (const juce::String& name, double bpm)
     return name + "  " + juce::String (juce::roundToInt (bpm));
 }
 
+/** The level's label names it with the slider's value, in per cent. */
+void showLevel (juce::Label& label, const juce::Slider& slider)
+{
+    label.setText ("Level " + juce::String (juce::roundToInt (slider.getValue() * 100.0)) + "%", juce::dontSendNotification);
+}
+
 /** The level the slider shows: clamped to its range, the default for a NaN. */
 double sliderLevel (float level)
 {
@@ -170,23 +176,26 @@ GroovePanel::GroovePanel()
     };
 
     levelSlider.setComponentID ("level");
-    levelSlider.setSliderStyle (juce::Slider::LinearBar);
+    levelSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     levelSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     levelSlider.setRange (0.0, 1.5, 0.01);
     levelSlider.setValue (sliderLevel (shown.level), juce::dontSendNotification);
     levelSlider.setTooltip ("Drum machine level");
     levelSlider.setColour (juce::Slider::trackColourId, PadPanelStyle::warm.withAlpha (kLevelTrackAlpha));
     levelSlider.setColour (juce::Slider::backgroundColourId, juce::Colours::white.withAlpha (kLevelBackgroundAlpha));
+    levelSlider.setColour (juce::Slider::thumbColourId, PadPanelStyle::warm);
     levelSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     levelSlider.onDragStart = [this] { levelDragging = true; };
     levelSlider.onDragEnd = [this] { levelDragging = false; };
     levelSlider.onValueChange = [this] {
+        showLevel (levelLabel, levelSlider);
+
         if (onLevelChanged)
             onLevelChanged ((float) levelSlider.getValue());
     };
 
     levelLabel.setComponentID ("levelLabel");
-    levelLabel.setText ("Level", juce::dontSendNotification);
+    showLevel (levelLabel, levelSlider);
     levelLabel.setJustificationType (juce::Justification::centred);
     levelLabel.setColour (juce::Label::textColourId, juce::Colour (kLabelText));
     levelLabel.setInterceptsMouseClicks (false, false);
@@ -244,7 +253,10 @@ void GroovePanel::refresh()
         fxButton.setColour (juce::TextButton::textColourOffId, juce::Colour (s.effectsOn ? kEffectsOnText : kLabelText));
 
     if (! levelDragging)
+    {
         levelSlider.setValue (sliderLevel (s.level), juce::dontSendNotification);
+        showLevel (levelLabel, levelSlider);
+    }
 
     const auto dotsChanged = dotsDiffer (s, shown);
     shown = s;

@@ -324,8 +324,12 @@ void HarmonyKeysComponent::paint (juce::Graphics& g)
         if (! key.isBlack)
             continue;
 
+        // Dimmed over the panel's own colour rather than see-through, so that the gap between
+        // the white keys never shows through a black one.
         const auto sounding = getHoldCount (key.note) > 0;
-        g.setColour (sounding ? warm : kBlackKey.withMultipliedAlpha (restingAlpha));
+        const auto* lf = dynamic_cast<const BrambleLookAndFeel*> (&getLookAndFeel());
+        const auto under = lf != nullptr ? lf->panelColourAt (key.bounds.getCentreY() / juce::jmax (1.0f, bounds.getHeight())) : kBlackKey;
+        g.setColour (sounding ? warm : under.withAlpha (1.0f).overlaidWith (kBlackKey.withMultipliedAlpha (restingAlpha)));
         g.fillRoundedRectangle (key.bounds, kBlackKeyRadius);
         g.setColour (juce::Colours::white.withAlpha (kBlackOutlineAlpha));
         g.drawRoundedRectangle (key.bounds.reduced (0.5f), kBlackKeyRadius, 1.0f);

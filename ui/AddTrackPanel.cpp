@@ -31,11 +31,7 @@ AddTrackPanel::AddTrackPanel()
 
 void AddTrackPanel::paint (juce::Graphics& g)
 {
-    const auto inner = getLocalBounds()
-                           .withTrimmedLeft (kMarginSide)
-                           .withTrimmedTop (kMarginSide)
-                           .withTrimmedRight (kMarginSide)
-                           .withTrimmedBottom (kMarginBottom);
+    const auto inner = innerBounds();
 
     if (inner.getWidth() <= 0 || inner.getHeight() <= 0)
         return;
@@ -61,9 +57,22 @@ void AddTrackPanel::paint (juce::Graphics& g)
     g.fillRoundedRectangle (centreX - s, centreY - halfBar, 2.0f * s, kBarThickness, halfBar);
     g.fillRoundedRectangle (centreX - halfBar, centreY - s, kBarThickness, 2.0f * s, halfBar);
 
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
-    g.drawText ("Add Track", juce::Rectangle<float> (area.getX(), centreY + s + kLabelGap, area.getWidth(), kLabelHeight),
-                juce::Justification::centredTop, true);
+    const auto line = getLabelText();
+    g.setFont (line.font);
+    g.drawText (line.text, line.area, line.justification, true);
+}
+
+DrawnText AddTrackPanel::getLabelText() const
+{
+    const auto area = innerBounds().toFloat();
+    const auto s = juce::jmin (area.getWidth(), area.getHeight()) * kPlusFraction;
+    const auto centreY = area.getY() + area.getHeight() * kPlusCentreFraction;
+    return { "Add Track", juce::Font (14.0f, juce::Font::bold), { area.getX(), centreY + s + kLabelGap, area.getWidth(), kLabelHeight }, juce::Justification::centredTop, (hovered ? kHovered : kIdle).glyph };
+}
+
+juce::Rectangle<int> AddTrackPanel::innerBounds() const
+{
+    return getLocalBounds().withTrimmedLeft (kMarginSide).withTrimmedTop (kMarginSide).withTrimmedRight (kMarginSide).withTrimmedBottom (kMarginBottom);
 }
 
 void AddTrackPanel::mouseEnter (const juce::MouseEvent&)

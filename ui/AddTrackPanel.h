@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DrawnText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -18,6 +20,8 @@ public:
     std::function<void()> onClick;
 
     bool isHovered() const noexcept { return hovered; }
+    /** The "Add Track" line under the plus, as paint draws it. */
+    DrawnText getLabelText() const;
 
     void paint (juce::Graphics& g) override;
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -26,6 +30,8 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:
+    juce::Rectangle<int> innerBounds() const;
+
     bool hovered = false;
     bool pressed = false;
 

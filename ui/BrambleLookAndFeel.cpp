@@ -57,8 +57,13 @@ juce::AlertWindow* BrambleLookAndFeel::createAlertWindow (const juce::String& ti
 {
     auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
                                                       associatedComponent);
+    accentFirstButton (*window);
+    return window;
+}
 
-    for (auto* child : window->getChildren())
+void BrambleLookAndFeel::accentFirstButton (juce::AlertWindow& window)
+{
+    for (auto* child : window.getChildren())
     {
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
         {
@@ -67,8 +72,11 @@ juce::AlertWindow* BrambleLookAndFeel::createAlertWindow (const juce::String& ti
             break;
         }
     }
+}
 
-    return window;
+bool BrambleLookAndFeel::windowsCanBeSeeThrough() const
+{
+    return juce::Desktop::canUseSemiTransparentWindows();
 }
 
 void BrambleLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window,
@@ -108,6 +116,10 @@ void BrambleLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& win
 
 void BrambleLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
+    // Without a compositor the menu's window is opaque: its corners take the window's colour.
+    if (! windowsCanBeSeeThrough())
+        g.fillAll (findColour (juce::ResizableWindow::backgroundColourId).withAlpha (1.0f));
+
     g.setColour (findColour (juce::PopupMenu::backgroundColourId));
     g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 10.0f);
     g.setColour (juce::Colours::white.withAlpha (0.07f));
@@ -315,6 +327,10 @@ void BrambleLookAndFeel::drawTabAreaBehindFrontButton (juce::TabbedButtonBar&, j
 void BrambleLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g,
                                                    const juce::Path& outline, juce::Image& cachedImage)
 {
+    // Without a compositor the box's window is opaque: its margin takes the window's colour.
+    if (! windowsCanBeSeeThrough())
+        g.fillAll (findColour (juce::ResizableWindow::backgroundColourId).withAlpha (1.0f));
+
     if (! cachedImage.isValid() && box.getWidth() > 0 && box.getHeight() > 0)
     {
         cachedImage = juce::Image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);

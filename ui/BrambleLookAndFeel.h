@@ -76,6 +76,11 @@ public:
 
     /** The standard shadow under a rounded panel: black at alpha 0.32, radius 10, offset (0, 2). */
     static juce::DropShadow panelShadow();
+    /** Gives the first button of an alert (the program's own prompts too) the accent colour. */
+    static void accentFirstButton (juce::AlertWindow& window);
+    /** Whether popup windows show what lies behind them (a compositor runs); when they do not,
+        menus and call-outs paint their corners in the window's colour. */
+    virtual bool windowsCanBeSeeThrough() const;
 
     /** The level meters' law: linear gain to 0..1 over 60 dB (-60 dBFS and below read 0). */
     static float linearToMeterLevel (float linear);

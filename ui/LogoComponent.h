@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DrawnText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
@@ -26,6 +28,10 @@ public:
     /** Stores the mode and repaints, only when it differs from the current one. */
     void setMode (Mode newMode);
     Mode getMode() const noexcept { return mode; }
+
+    /** The line under the full logo's name, drawn at a size that can be read; none for the
+        icon, or where the logo is too small to hold it. */
+    std::vector<DrawnText> getDrawnTexts() const;
 
     void paint (juce::Graphics& g) override;
 

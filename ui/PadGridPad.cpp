@@ -1,6 +1,7 @@
 #include "ui/PadGridPad.h"
 
 #include "ui/BrambleLookAndFeel.h"
+#include "ui/ContrastRatio.h"
 
 #include <cmath>
 
@@ -15,8 +16,11 @@ constexpr float kHitBottomDarken = 0.1f;
 constexpr float kLabelAlpha = 0.85f;
 constexpr float kLabelHeightFraction = 0.16f;
 constexpr float kLabelMinHeight = 11.0f;
+constexpr float kLabelNarrowMinHeight = 9.0f;
 constexpr float kLabelMaxHeight = 18.0f;
 constexpr int kLabelInsetX = 8;
+constexpr int kLabelNarrowInsetX = 4;
+constexpr float kMinLabelContrast = 4.5f;
 constexpr int kLabelInsetY = 6;
 
 float glowWithin (float value, float lowest)
@@ -143,6 +147,19 @@ void PadGridComponent::Pad::mouseUp (const juce::MouseEvent&) {}
 //==============================================================================
 void PadGridComponent::Pad::paint (juce::Graphics& g)
 {
+    const auto [top, bottom] = faceColours();
+    const auto bounds = getLocalBounds().toFloat();
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, bounds.getHeight(), false));
+    g.fillRoundedRectangle (bounds, kCornerRadius);
+
+    const auto line = getLabelText();
+    g.setColour (line.colour);
+    g.setFont (line.font);
+    g.drawText (line.text, line.area, line.justification, true);
+}
+
+std::pair<juce::Colour, juce::Colour> PadGridComponent::Pad::faceColours() const
+{
     const auto lit = juce::jlimit (0.0f, 1.0f, glow);
     juce::Colour top, bottom;
 
@@ -173,15 +190,43 @@ void PadGridComponent::Pad::paint (juce::Graphics& g)
         bottom = bottom.interpolatedWith (hit.darker (kHitBottomDarken), t);
     }
 
-    const auto bounds = getLocalBounds().toFloat();
-    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, bounds.getHeight(), false));
-    g.fillRoundedRectangle (bounds, kCornerRadius);
+    return { top, bottom };
+}
 
-    const auto text = findColour (juce::TextButton::textColourOffId);
-    g.setColour (text.withMultipliedAlpha (kLabelAlpha));
-    g.setFont (juce::Font (juce::jlimit (kLabelMinHeight, kLabelMaxHeight, kLabelHeightFraction * bounds.getHeight())));
+juce::Colour PadGridComponent::Pad::getLabelFace() const
+{
+    const auto [top, bottom] = faceColours();
+    return top.interpolatedWith (bottom, 0.5f);
+}
 
-    const auto area = juce::Rectangle<int> (kLabelInsetX, kLabelInsetY, juce::jmax (0, getWidth() - 2 * kLabelInsetX),
-                                            juce::jmax (0, getHeight() - 2 * kLabelInsetY));
-    g.drawText (label, area, juce::Justification::centred, false);
+DrawnText PadGridComponent::Pad::getLabelText() const
+{
+    juce::Font font (juce::jlimit (kLabelMinHeight, kLabelMaxHeight, kLabelHeightFraction * (float) getHeight()));
+    const auto width = font.getStringWidthFloat (label);
+    const auto areaWith = [this] (int insetX) {
+        return juce::Rectangle<int> (insetX, kLabelInsetY, juce::jmax (0, getWidth() - 2 * insetX), juce::jmax (0, getHeight() - 2 * kLabelInsetY)).toFloat();
+    };
+
+    // A long name on a narrow pad takes a smaller font, then the narrower margins, before its
+    // end is cut.
+    auto area = areaWith (kLabelInsetX);
+
+    if (width > area.getWidth() && width > 0.0f)
+    {
+        font.setHeight (juce::jmax (kLabelNarrowMinHeight, font.getHeight() * area.getWidth() / width));
+
+        if (font.getStringWidthFloat (label) > area.getWidth())
+            area = areaWith (kLabelNarrowInsetX);
+    }
+
+    // The look's label where it reads on the face, else white, else black: on any face one
+    // of those two reaches the contrast.
+    const auto face = getLabelFace();
+    auto colour = findColour (juce::TextButton::textColourOffId).withMultipliedAlpha (kLabelAlpha);
+
+    for (const auto other : { juce::Colours::white, juce::Colours::black })
+        if (bramble::contrastRatio (face.overlaidWith (colour), face) < kMinLabelContrast)
+            colour = other;
+
+    return { label, font, area, juce::Justification::centred, colour };
 }

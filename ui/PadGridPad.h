@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DrawnText.h"
 #include "ui/PadGridComponent.h"
 
 //==============================================================================
@@ -27,6 +28,11 @@ public:
 
     void setLabel (const juce::String& newLabel);
     const juce::String& getLabel() const noexcept { return label; }
+    /** The label as paint draws it: a long name on a narrow pad in a smaller font, down to a
+        floor below which its end is cut with an ellipsis. */
+    DrawnText getLabelText() const;
+    /** The face's colour behind the label (the middle of its gradient), as glow and hover make it. */
+    juce::Colour getLabelFace() const;
 
     /** Sets the glow (0..1, not a number counting as 0) and hover look and stops any fade. */
     void setDisplayState (float newGlow, bool hovered);
@@ -45,6 +51,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    std::pair<juce::Colour, juce::Colour> faceColours() const;
     void startFading();
     void scheduleFadeTick();
     void fadeTick();

@@ -1,5 +1,7 @@
 #include "ui/PromptWindow.h"
 
+#include "ui/BrambleLookAndFeel.h"
+
 PromptWindow::PromptWindow (const juce::String& title,
                             const juce::String& message,
                             juce::MessageBoxIconType icon,
@@ -15,6 +17,8 @@ PromptWindow::PromptWindow (const juce::String& title,
         jassert (choice.result != 0);
         addButton (choice.text, choice.result);
     }
+
+    BrambleLookAndFeel::accentFirstButton (*this);
 
     setEscapeKeyCancels (false);
 }

@@ -31,6 +31,18 @@ constexpr juce::uint32 kGlowColour = 0xff4a8cff;
 constexpr int kMaxBadgeDots = 16;
 constexpr float kMaxTimeSeconds = 24.0f * 60.0f * 60.0f;
 constexpr double kGlowMs = 1200.0;
+constexpr float kRingTextFloor = 9.0f;
+constexpr int kBottomStrip = 72;
+constexpr int kSourceRow = 28;
+constexpr int kCornerButton = 46;
+constexpr int kMinCornerButton = 28;
+constexpr int kCornerGap = 4;
+constexpr float kCornerIconScale = 0.6f;
+constexpr int kMinBadgeWidth = 60;
+constexpr int kBadgeSideRoom = 50;
+constexpr int kNumberRoom = 28;
+constexpr int kMinBadgeHeight = 17;
+constexpr float kTimeLineMinScale = 0.75f;
 
 /** The ring's stroke width for a ring square of the given inner width (the square less 16 px). */
 float ringStrokeWidth (float innerWidth)
@@ -457,7 +469,10 @@ void TrackControlComponent::update (const TrackViewState& view)
     const auto badgeText = barsBadgeText (view.loopBeats, view.beatsPerBar);
 
     if (barsBadge.getButtonText() != badgeText)
+    {
         barsBadge.setButtonText (badgeText);
+        placeBarsBadge();
+    }
 
     if (numberChanged || stateChanged)
     {
@@ -550,6 +565,15 @@ void TrackControlComponent::setNoInputWarning (bool warn)
         sourceBox.removeColour (kComboTextColourId);
 }
 
+void TrackControlComponent::setRingTextsShown (bool shown)
+{
+    if (shown == ringTextsShown)
+        return;
+
+    ringTextsShown = shown;
+    repaint (ringRepaintArea);
+}
+
 void TrackControlComponent::setHarmonyRole (HarmonyRole role, int linkedNumber)
 {
     if (role == harmonyRole && linkedNumber == linkedTrackNumber)
@@ -559,9 +583,7 @@ void TrackControlComponent::setHarmonyRole (HarmonyRole role, int linkedNumber)
     linkedTrackNumber = linkedNumber;
 
     const auto follower = role == HarmonyRole::follower;
-    sourceBox.setVisible (! follower);
-    midiInBox.setVisible (role == HarmonyRole::none);
-    midiOutBox.setVisible (role == HarmonyRole::none);
+    updateBoxVisibility();
     undoButton.setVisible (! follower);
     stopButton.setVisible (! follower);
     clearButton.setVisible (! follower);
@@ -711,22 +733,26 @@ void TrackControlComponent::resized()
     const auto H = juce::jmax (0, inner.getHeight() - 36);
 
     const auto tH = juce::jmin (30, H);
-    const auto bw = juce::jmax (60, W - 100);
-    barsBadge.setBounds (X + (W - bw) / 2, Y, bw, tH);
+    headerStrip = { X, Y, W, tH };
+    placeBarsBadge();
     fxButton.setBounds (X + 13, Y + 1, 33, tH - 2);
 
-    const auto bH = juce::jmin (72, H - tH);
+    // A short tile gives up its MIDI row before its corner buttons meet.
+    const auto middleWith = [&] (int bottom) { return H - tH - bottom - juce::jmin (10, H - tH - bottom) - 8; };
+    midiRowShown = middleWith (juce::jmin (kBottomStrip, H - tH)) >= 2 * kCornerButton + kCornerGap;
+
+    const auto bH = juce::jmin (midiRowShown ? kBottomStrip : kSourceRow, H - tH);
     const auto bY = Y + H - bH;
     const auto mH = H - tH - bH;
 
     if (harmonyRole == HarmonyRole::follower)
         harmonyCaptionArea = { X, bY, W, bH };
-    else if (harmonyRole == HarmonyRole::leader)
+    else if (harmonyRole == HarmonyRole::leader && midiRowShown)
         harmonyCaptionArea = { X, bY + 36, W, juce::jmax (0, bH - 36) };
     else
         harmonyCaptionArea = {};
 
-    const auto sH = juce::jmin (28, bH);
+    const auto sH = juce::jmin (kSourceRow, bH);
     sourceBox.setBounds (X, bY, W, sH);
     sourceIconArea = { X + (juce::jmin (22, W) - 13) / 2, bY + (sH - 17) / 2, 13, 17 };
 
@@ -741,10 +767,11 @@ void TrackControlComponent::resized()
     midiOutBox.setBounds (oX, rY, oW, rH);
     midiInDotArea = { X + (juce::jmin (22, iW) - 13) / 2, rY + (rH - 13) / 2, 13, 13 };
     midiOutDotArea = { oX + (juce::jmin (22, oW) - 13) / 2, rY + (rH - 13) / 2, 13, 13 };
+    updateBoxVisibility();
 
     const auto topCut = juce::jmin (10, mH);
     const auto cY = Y + tH + topCut;
-    const auto cH = mH - topCut - juce::jmin (8, mH - topCut);
+    const auto cH = juce::jmax (0, mH - topCut - juce::jmin (8, mH - topCut));
 
     auto middle = juce::Rectangle<int> (X, cY, W, cH);
     outputMeterArea = middle.removeFromLeft (8);
@@ -754,12 +781,35 @@ void TrackControlComponent::resized()
     const auto cX = middle.getX();
     const auto cW = middle.getWidth();
 
-    undoButton.setBounds (cX, cY, 46, 46);
-    stopButton.setBounds (cX, cY + cH - 46, 46, 46);
-    muteButton.setBounds (cX + cW - 46, cY, 46, 46);
-    clearButton.setBounds (cX + cW - 46, cY + cH - 46, 46, 46);
+    // The corner buttons shrink, down to a floor, rather than meet.
+    const auto b = juce::jmax (0, juce::jlimit (juce::jmin (kMinCornerButton, cH, cW), kCornerButton,
+                                                juce::jmin (cH - kCornerGap, cW - kCornerGap) / 2));
+    undoButton.setBounds (cX, cY, b, b);
+    stopButton.setBounds (cX, cY + cH - b, b, b);
+    muteButton.setBounds (cX + cW - b, cY, b, b);
+    clearButton.setBounds (cX + cW - b, cY + cH - b, b, b);
 
-    const auto s = juce::jmin (cH - 20, cW);
+    // The ring keeps clear of the icons drawn in the corner buttons.
+    auto s = juce::jmin (cH - 20, cW);
+
+    for (; s > 0; s -= 2)
+    {
+        const auto ring = juce::Rectangle<float> ((float) s, (float) s).withCentre (middle.toFloat().getCentre());
+        const auto radius = (float) s * 0.5f - 8.0f;
+        auto clear = true;
+
+        for (auto* button : std::initializer_list<juce::Component*> { &undoButton, &stopButton, &muteButton, &clearButton })
+        {
+            const auto icon = button->getBounds().toFloat().reduced ((float) b * (1.0f - kCornerIconScale) * 0.5f);
+            const juce::Point<float> nearest (juce::jlimit (icon.getX(), icon.getRight(), ring.getCentreX()),
+                                              juce::jlimit (icon.getY(), icon.getBottom(), ring.getCentreY()));
+            clear = clear && nearest.getDistanceFrom (ring.getCentre()) >= radius;
+        }
+
+        if (clear)
+            break;
+    }
+
     ringArea = { cX + (cW - s) / 2, cY + (cH - s) / 2, s, s };
     ringRepaintArea = ringArea.isEmpty() ? ringArea : ringArea.expanded (ringStrokeOverflow (s)).getIntersection (getLocalBounds());
     buildRingVertices();
@@ -767,6 +817,49 @@ void TrackControlComponent::resized()
     ringInteractor.setBounds (ringArea.getX() - 8, ringArea.getY() - 8, interactorSide, interactorSide);
 
     invalidatePanelChrome();
+}
+
+void TrackControlComponent::placeBarsBadge()
+{
+    const auto X = headerStrip.getX(), Y = headerStrip.getY(), W = headerStrip.getWidth(), tH = headerStrip.getHeight();
+
+    // Centred between the FX button and the number, as wide as its text needs. A text wider
+    // than that room starts after the FX button, and where even that is too narrow the badge
+    // grows shorter, which shrinks its text with it (the look's button font follows the height).
+    const auto text = barsBadge.getButtonText();
+    const auto widthAt = [&] (int height) {
+        const auto font = getLookAndFeel().getTextButtonFont (barsBadge, height);
+        const auto indent = juce::jmin (juce::roundToInt (font.getHeight() * 0.6f), 2 + juce::jmin (height, W) / 4);
+        return (int) std::ceil (font.getStringWidthFloat (text)) + 2 * indent + 2;
+    };
+
+    const auto centredRoom = W - 2 * kBadgeSideRoom;
+    const auto sideRoom = W - kBadgeSideRoom - kNumberRoom;
+    auto h = tH;
+
+    while (h > kMinBadgeHeight && widthAt (h) > juce::jmax (centredRoom, sideRoom))
+        --h;
+
+    const auto wanted = widthAt (h);
+    const auto y = Y + (tH - h) / 2;
+
+    if (wanted <= centredRoom || juce::jmax (kMinBadgeWidth, centredRoom) >= wanted)
+    {
+        const auto bw = juce::jmax (kMinBadgeWidth, centredRoom);
+        barsBadge.setBounds (X + (W - bw) / 2, y, juce::jmax (0, bw), h);
+    }
+    else
+    {
+        barsBadge.setBounds (X + kBadgeSideRoom, y, juce::jmax (0, juce::jmin (wanted, sideRoom)), h);
+    }
+}
+
+void TrackControlComponent::updateBoxVisibility()
+{
+    const auto follower = harmonyRole == HarmonyRole::follower;
+    sourceBox.setVisible (! follower);
+    midiInBox.setVisible (harmonyRole == HarmonyRole::none && midiRowShown);
+    midiOutBox.setVisible (harmonyRole == HarmonyRole::none && midiRowShown);
 }
 
 void TrackControlComponent::buildRingVertices()
@@ -887,8 +980,6 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
     if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return;
 
-    const auto iw = area.getWidth() - 16.0f;
-    const auto ih = area.getHeight() - 16.0f;
     const auto ring = ringGeometry (area);
     const auto r = ring.radius;
     const auto t = ring.stroke;
@@ -917,38 +1008,59 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
         g.fillEllipse (juce::Rectangle<float> (0.96f * t, 0.96f * t).withCentre (head));
     }
 
-    const auto d = 1.8f * t;
+    for (const auto& line : getRingTexts())
+    {
+        g.setColour (line.colour);
+        g.setFont (line.font);
+        g.drawText (line.text, line.area, line.justification, false);
+    }
+}
+
+std::vector<DrawnText> TrackControlComponent::getRingTexts() const
+{
+    std::vector<DrawnText> lines;
+    const auto area = ringArea.toFloat();
+
+    if (! ringTextsShown || area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return lines;
+
+    const auto iw = area.getWidth() - 16.0f;
+    const auto ih = area.getHeight() - 16.0f;
+    const auto d = 1.8f * ringGeometry (area).stroke;
     const auto tx = area.getX() + 8.0f + d;
     const auto ty = area.getY() + 8.0f + d;
     const auto tw = juce::jmax (iw - 2.0f * d, 0.0f);
     const auto th = juce::jmax (ih - 2.0f * d, 0.0f);
 
-    g.setColour (stateColour);
-    g.setFont (juce::Font (tw > 0.0f ? juce::jlimit (11.0f, 16.0f, 0.135f * tw) : 11.0f, juce::Font::bold));
-    g.drawText (stateText, juce::Rectangle<float> (tx, ty + 0.08f * th, tw, 0.4f * th), juce::Justification::centred,
-                true);
+    // Each line shrinks to its floor (the time line also narrows to 3/4) when the ring is small;
+    // a line that still does not fit is left out rather than cut.
+    const auto add = [&lines] (const juce::String& text, juce::Colour colour, juce::Font font, float floor, bool narrows,
+                               juce::Rectangle<float> box) {
+        if (text.isEmpty())
+            return;
 
-    const auto line = timeLineText (timeText, state, pending, harmonyRole);
+        if (const auto width = font.getStringWidthFloat (text); width > box.getWidth() && width > 0.0f)
+        {
+            if (narrows)
+                font.setHorizontalScale (juce::jmax (kTimeLineMinScale, box.getWidth() / width));
 
-    if (line.isNotEmpty())
-    {
-        g.setColour (juce::Colour (kTimeText));
-        g.setFont (juce::Font (juce::jlimit (10.0f, 14.0f, 0.105f * tw)));
-        g.drawFittedText (line,
-                          juce::Rectangle<int> (juce::roundToInt (tx), juce::roundToInt (ty + 0.42f * th),
-                                                juce::roundToInt (tw), juce::roundToInt (0.3f * th)),
-                          juce::Justification::centred, 1, 0.75f);
-    }
+            if (const auto narrowed = font.getStringWidthFloat (text); narrowed > box.getWidth())
+                font.setHeight (juce::jmax (floor, font.getHeight() * box.getWidth() / narrowed));
+        }
 
-    const auto gainLine = gainText (gain, muted);
+        DrawnText line { text, font, box, juce::Justification::centred, colour };
 
-    if (gainLine.isNotEmpty())
-    {
-        g.setColour (muted ? stateColour : juce::Colour (kGainText));
-        g.setFont (juce::Font (juce::jlimit (8.0f, 11.0f, 0.085f * tw), juce::Font::bold));
-        g.drawText (gainLine, juce::Rectangle<float> (tx, ty + 0.74f * th, tw, 0.22f * th), juce::Justification::centred,
-                    true);
-    }
+        if (line.fits())
+            lines.push_back (std::move (line));
+    };
+
+    add (stateText, stateColour, juce::Font (tw > 0.0f ? juce::jlimit (11.0f, 16.0f, 0.135f * tw) : 11.0f, juce::Font::bold), kRingTextFloor, false,
+         { tx, ty + 0.08f * th, tw, 0.4f * th });
+    add (timeLineText (timeText, state, pending, harmonyRole), juce::Colour (kTimeText), juce::Font (juce::jlimit (10.0f, 14.0f, 0.105f * tw)), kRingTextFloor, true,
+         juce::Rectangle<int> (juce::roundToInt (tx), juce::roundToInt (ty + 0.42f * th), juce::roundToInt (tw), juce::roundToInt (0.3f * th)).toFloat());
+    add (gainText (gain, muted), muted ? stateColour : juce::Colour (kGainText), juce::Font (juce::jlimit (8.0f, 11.0f, 0.085f * tw), juce::Font::bold), 8.0f, false,
+         { tx, ty + 0.74f * th, tw, 0.22f * th });
+    return lines;
 }
 
 void TrackControlComponent::strokeRingStretch (juce::Graphics& g, float toRadians, const juce::PathStrokeType& stroke,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/BramblePanel.h"
+#include "ui/DrawnText.h"
 #include "ui/HoldButton.h"
 #include "ui/IconButton.h"
 #include "ui/RingInteractor.h"
@@ -57,6 +58,9 @@ public:
     void setMidiActivity (bool in, bool out);
     /** Lights the FX button's text while one of the track's effects is audible. */
     void setFxActive (bool active);
+    /** Shows or leaves out the ring's state, time and gain lines (left out while the track edit
+        layer lies over the tile with its own label). */
+    void setRingTextsShown (bool shown);
     /** Punches the ring disc out of the panel chrome so the background shows through. */
     void setShaderCutout (bool on);
 
@@ -111,6 +115,9 @@ public:
     bool isGlowAttached() const noexcept { return glowAttachment != nullptr; }
 
     juce::Rectangle<int> getRingArea() const noexcept { return ringArea; }
+    /** The ring's state, time and gain lines as they are drawn: each shrinks to a floor on a
+        small ring, and one that still does not fit is left out. */
+    std::vector<DrawnText> getRingTexts() const;
     /** What a ring change repaints: the ring's square, and past it the stroke's overhang of a
         very large ring (within the tile). */
     juce::Rectangle<int> getRingRepaintArea() const noexcept { return ringRepaintArea; }
@@ -185,6 +192,9 @@ private:
     bool fxActive = false;
     bool midiInActive = false, midiOutActive = false;
 
+    bool midiRowShown = true;
+    bool ringTextsShown = true;
+    juce::Rectangle<int> headerStrip;
     juce::Rectangle<int> ringArea, ringRepaintArea, outputMeterArea, inputMeterArea, sourceIconArea, midiInDotArea, midiOutDotArea,
         harmonyCaptionArea;
 
@@ -202,6 +212,8 @@ private:
 
     std::unique_ptr<juce::Drawable> midiInIcon, midiOutIcon;
 
+    void placeBarsBadge();
+    void updateBoxVisibility();
     void applyIcon (IconButton& button, const char* resourceName, juce::Colour tint, bool iconChanged);
     void updateBadgeVisibility();
     void dragGain (int dy);

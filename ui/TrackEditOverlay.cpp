@@ -275,9 +275,10 @@ void TrackEditOverlay::paint (juce::Graphics& g)
         g.setColour (accent.withAlpha (donePressed ? kDonePressedAlpha : kDoneAlpha));
         g.fillRoundedRectangle (card.toFloat(), kCorner);
         drawOutline (g, card, accent, kAccentOutline);
-        g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (kDoneFont, juce::Font::bold));
-        g.drawText ("Done", card, juce::Justification::centred, false);
+        const auto line = doneText (card);
+        g.setColour (line.colour);
+        g.setFont (line.font);
+        g.drawText (line.text, line.area, line.justification, false);
     }
 
     if (dragIndex >= 0 && dragging)
@@ -326,8 +327,35 @@ void TrackEditOverlay::paintCard (juce::Graphics& g, int index, juce::Rectangle<
             g.fillEllipse (juce::Rectangle<float> (kGripDot, kGripDot).withCentre (centre));
         }
 
-    g.setFont (juce::Font (kLabelFont, juce::Font::bold));
-    g.drawText (isTarget ? "Move here" : "Drag to move",
-                area.withY (area.getCentreY() + kLabelBelowCentre).withHeight (kLabelHeight),
-                juce::Justification::centredTop, false);
+    const auto line = cardText (index, card);
+    g.setFont (line.font);
+    g.drawText (line.text, line.area, line.justification, false);
+}
+
+DrawnText TrackEditOverlay::cardText (int index, juce::Rectangle<int> card) const
+{
+    const auto isTarget = dragging && index == hoverIndex && index != dragIndex;
+    const auto area = card.toFloat();
+    return { isTarget ? "Move here" : "Drag to move", juce::Font (kLabelFont, juce::Font::bold),
+             area.withY (area.getCentreY() + kLabelBelowCentre).withHeight (kLabelHeight), juce::Justification::centredTop,
+             juce::Colours::white.withAlpha (kWhiteAlpha) };
+}
+
+DrawnText TrackEditOverlay::doneText (juce::Rectangle<int> card)
+{
+    return { "Done", juce::Font (kDoneFont, juce::Font::bold), card.toFloat(), juce::Justification::centred, juce::Colours::white };
+}
+
+std::vector<DrawnText> TrackEditOverlay::getDrawnTexts() const
+{
+    std::vector<DrawnText> lines;
+
+    for (int i = 0; i < getNumTiles(); ++i)
+        if (const auto card = getCardBounds (getTileBounds (i)); ! card.isEmpty())
+            lines.push_back (cardText (i, card));
+
+    if (const auto slot = getDoneSlot(); ! slot.isEmpty())
+        lines.push_back (doneText (getCardBounds (slot)));
+
+    return lines;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DrawnText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -39,6 +41,9 @@ public:
     /** The first tile whose bounds contain point, or -1. */
     int getTileAt (juce::Point<int> point) const;
 
+    /** The cards' labels and the Done card's text, as paint draws them when nothing is dragged. */
+    std::vector<DrawnText> getDrawnTexts() const;
+
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -75,6 +80,8 @@ private:
     juce::Rectangle<int> getDoneSlot() const;
     bool isDeletable (int index) const;
     void paintCard (juce::Graphics& g, int index, juce::Rectangle<int> card) const;
+    DrawnText cardText (int index, juce::Rectangle<int> card) const;
+    static DrawnText doneText (juce::Rectangle<int> card);
 
     // The last mouse position of a drag, kept on the screen: auto-scroll moves the overlay
     // under a mouse that stays put.

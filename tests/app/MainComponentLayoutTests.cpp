@@ -225,16 +225,16 @@ TEST (MainComponentLayout, PadPanelOnEachSide)
     };
 
     const Case cases[] = {
-        { PadSplit::Bottom, 0.05f, { 12, 604, 956, 80 }, { 12, 592, 956, 12 }, { 12, 64, 956, 528 } },
+        { PadSplit::Bottom, 0.05f, { 12, 504, 956, 180 }, { 12, 492, 956, 12 }, { 12, 64, 956, 428 } },
         { PadSplit::Bottom, 0.4f, { 12, 436, 956, 248 }, { 12, 424, 956, 12 }, { 12, 64, 956, 360 } },
         { PadSplit::Bottom, 0.85f, { 12, 196, 956, 488 }, { 12, 184, 956, 12 }, { 12, 64, 956, 120 } },
         { PadSplit::Top, 0.85f, { 12, 64, 956, 488 }, { 12, 552, 956, 12 }, { 12, 564, 956, 120 } },
         { PadSplit::Top, 0.4f, { 12, 64, 956, 248 }, { 12, 312, 956, 12 }, { 12, 324, 956, 360 } },
-        { PadSplit::Top, 0.05f, { 12, 64, 956, 80 }, { 12, 144, 956, 12 }, { 12, 156, 956, 528 } },
-        { PadSplit::Right, 0.05f, { 888, 64, 80, 620 }, { 876, 64, 12, 620 }, { 12, 64, 864, 620 } },
+        { PadSplit::Top, 0.05f, { 12, 64, 956, 180 }, { 12, 244, 956, 12 }, { 12, 256, 956, 428 } },
+        { PadSplit::Right, 0.05f, { 708, 64, 260, 620 }, { 696, 64, 12, 620 }, { 12, 64, 684, 620 } },
         { PadSplit::Right, 0.4f, { 586, 64, 382, 620 }, { 574, 64, 12, 620 }, { 12, 64, 562, 620 } },
         { PadSplit::Right, 0.85f, { 155, 64, 813, 620 }, { 143, 64, 12, 620 }, { 12, 64, 131, 620 } },
-        { PadSplit::Left, 0.05f, { 12, 64, 80, 620 }, { 92, 64, 12, 620 }, { 104, 64, 864, 620 } },
+        { PadSplit::Left, 0.05f, { 12, 64, 260, 620 }, { 272, 64, 12, 620 }, { 284, 64, 684, 620 } },
         { PadSplit::Left, 0.4f, { 12, 64, 382, 620 }, { 394, 64, 12, 620 }, { 406, 64, 562, 620 } },
         { PadSplit::Left, 0.85f, { 12, 64, 813, 620 }, { 825, 64, 12, 620 }, { 837, 64, 131, 620 } },
     };
@@ -261,17 +261,32 @@ TEST (MainComponentLayout, PadPanelOnEachSide)
     }
 }
 
-TEST (MainComponentLayout, ASplitDimensionOf212OrLessGivesThePanel80Pixels)
+TEST (MainComponentLayout, ANarrowSplitGivesThePanelItsSmallestWidthOrStacksIt)
 {
-    // Compact and side by side: the split dimension is the width less two margins of 8.
-    for (const auto& [width, fraction, panel] : { std::tuple { 228, 0.85f, 80 }, { 228, 0.4f, 80 }, { 229, 0.85f, 81 }, { 229, 0.4f, 81 } })
+    // Compact: the split dimension is the width less two margins of 8. Side by side the panel
+    // is at least 260 wide and leaves the tracks 132 beside a splitter of 12; a narrower area
+    // puts a right-hand panel below the tracks.
+    struct Case
+    {
+        int width;
+        float fraction;
+        bool sideBySide;
+        int panel;
+    };
+
+    for (const auto& c : { Case { 420, 0.85f, true, 272 }, Case { 420, 0.4f, true, 260 }, Case { 421, 0.85f, true, 273 }, Case { 421, 0.4f, true, 260 },
+                           Case { 419, 0.85f, false, 403 }, Case { 419, 0.4f, false, 403 } })
     {
         HostedMain h;
-        Access::setPadPanel (*h, true, PadSplit::Right, fraction);
-        h.main->setSize (width, 760);
+        Access::setPadPanel (*h, true, PadSplit::Right, c.fraction);
+        h.main->setSize (c.width, 760);
+        const auto& tracks = child (*h, "tracksViewport");
+        const auto& panel = child (*h, "padGrid");
 
-        EXPECT_EQ (child (*h, "padGrid").getWidth(), panel) << width << " " << fraction;
-        EXPECT_EQ (child (*h, "tracksViewport").getWidth(), width - 16 - panel - 12) << width << " " << fraction;
+        EXPECT_EQ (panel.getWidth(), c.panel) << c.width << " " << c.fraction;
+        EXPECT_EQ (tracks.getWidth(), c.sideBySide ? c.width - 16 - c.panel - 12 : c.width - 16) << c.width << " " << c.fraction;
+        EXPECT_EQ (panel.getY() > tracks.getBottom(), ! c.sideBySide) << c.width << " " << c.fraction;
+        EXPECT_EQ (Access::padSplit (*h), PadSplit::Right);
     }
 }
 

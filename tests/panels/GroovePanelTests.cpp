@@ -233,7 +233,8 @@ TEST (GroovePanel, RefreshRepaintsOnlyWhatChanged)
         { "resume flag", [] (State& s) { s.resumeOnPlayAll = true; }, beatArea },
         { "no tempo", [] (State& s) { s.noTempo = true; }, [] (Panel& p) { return p.panel.getLocalBounds(); } },
         { "effects", [] (State& s) { s.effectsOn = true; }, [] (Panel& p) { return p.panel.fxButton.getBounds(); } },
-        { "level", [] (State& s) { s.level = 1.2f; }, [] (Panel& p) { return p.slider().getBounds(); } },
+        // The label above the slider shows the level too.
+        { "level", [] (State& s) { s.level = 1.2f; }, [] (Panel& p) { return p.slider().getBounds().getUnion (p.child ("levelLabel").getBounds()); } },
         { "style", [] (State& s) { s.styleName = "Bossa"; }, [] (Panel& p) { return p.child ("style").getBounds(); } },
         { "style index alone", [] (State& s) { s.styleIndex = 6; }, nothing },
     };

@@ -561,6 +561,10 @@ TEST (HarmonyKeysComponent, KeyFillsByPixel)
         EXPECT_TRUE (pixelIs (image, blackX, blackY,
                               c.sounding ? warm : panelAtBlack.overlaidWith (black.withAlpha (alpha)), 2));
 
+        // A black key is opaque: over its white neighbour it shows what it shows over the gap.
+        const auto overWhiteX = (int) (cSharp4->bounds.getX() + 0.2f * cSharp4->bounds.getWidth());
+        EXPECT_TRUE (pixelIs (image, overWhiteX, blackY, image.getPixelAt (blackX, blackY), 2));
+
         // The untouched neighbours keep their resting fill.
         EXPECT_TRUE (pixelIs (image, (int) d4->bounds.getX() + 6, y, restingWhite, 2));
     }

@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/MainComponentTestAccess.h"
 #include "screenshot/ScreenshotPresets.h"
 #include "screenshot/ScreenshotRun.h"
 
@@ -47,9 +48,16 @@ TEST (ScreenshotScenesOnDisplay, EveryPresetShowsThePlasmaAndAHaloAtEachRing)
         const auto flat = bramble::test::countPixels (image, [windowFill] (juce::Colour c) { return c.getARGB() == ScreenshotRun::kBaseColour || c.getARGB() == windowFill; });
         EXPECT_LT (flat, scene.width * scene.height / 100);
 
-        // The same staging lays the component out the same way.
-        const auto circles = stagedMain (scene)->collectShaderCircles();
-        EXPECT_EQ ((int) circles.size(), scene.numTracks);
+        // The same staging lays the component out the same way; a ring scrolled out of the
+        // grid's view has no halo, every other one has.
+        const auto main = stagedMain (scene);
+        const auto circles = main->collectShaderCircles();
+        const auto* view = &MainComponentTestAccess::viewport (*main);
+        EXPECT_GE ((int) circles.size(), 1);
+        EXPECT_LE ((int) circles.size(), scene.numTracks);
+
+        for (const auto& circle : circles)
+            EXPECT_TRUE (view->getBounds().toFloat().contains (circle.x, circle.y)) << circle.x << "," << circle.y;
 
         for (const auto& circle : circles)
         {

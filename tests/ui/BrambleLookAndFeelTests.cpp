@@ -256,15 +256,57 @@ TEST (BrambleLookAndFeel, PopupMenuItems)
     EXPECT_EQ (lnf.getPopupMenuBorderSize(), 5);
 }
 
+/** The look with or without a compositor behind its popup windows. */
+struct LookWithCompositor : BrambleLookAndFeel
+{
+    explicit LookWithCompositor (bool running) : compositor (running) {}
+    bool windowsCanBeSeeThrough() const override { return compositor; }
+    bool compositor;
+};
+
 TEST (BrambleLookAndFeel, PopupMenuBackground)
 {
-    BrambleLookAndFeel lnf;
+    LookWithCompositor lnf (true);
     const auto image = drawToImage (200, 100, [&] (juce::Graphics& g) { lnf.drawPopupMenuBackground (g, 200, 100); });
 
     EXPECT_TRUE (pixelIs (image, 100, 50, juce::Colour (0xfa232a39), 1));
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
     EXPECT_GT (image.getPixelAt (100, 0).getRed(), 0x23); // the faint white rim
     saveSnapshot (image, "lnf-menu-background");
+}
+
+TEST (BrambleLookAndFeel, WithoutACompositorMenuAndCallOutCornersTakeTheWindowColour)
+{
+    bramble::test::ScopedBrambleLookAndFeel look;
+    juce::Component parent, content;
+    parent.setSize (400, 300);
+    content.setSize (160, 80);
+    juce::CallOutBox box (content, { 180, 20, 40, 20 }, &parent);
+    juce::Path outline;
+    outline.addRoundedRectangle (box.getLocalBounds().toFloat().reduced (14.0f), 8.0f);
+
+    for (const auto compositor : { true, false })
+    {
+        LookWithCompositor lnf (compositor);
+        const auto window = lnf.findColour (juce::ResizableWindow::backgroundColourId).withAlpha (1.0f);
+        const auto menu = drawToImage (200, 100, [&] (juce::Graphics& g) { lnf.drawPopupMenuBackground (g, 200, 100); });
+        juce::Image cached;
+        const auto callOut = drawToImage (box.getWidth(), box.getHeight(), [&] (juce::Graphics& g) { lnf.drawCallOutBoxBackground (box, g, outline, cached); });
+
+        for (const auto& [image, name] : { std::pair (menu, "menu"), std::pair (callOut, "call-out") })
+        {
+            for (const auto corner : { juce::Point<int> (0, 0), juce::Point<int> (image.getWidth() - 1, 0), juce::Point<int> (0, image.getHeight() - 1),
+                                       juce::Point<int> (image.getWidth() - 1, image.getHeight() - 1) })
+            {
+                const auto pixel = image.getPixelAt (corner.x, corner.y);
+
+                if (compositor)
+                    EXPECT_LT (pixel.getAlpha(), 0xff) << name << " " << corner.toString();
+                else
+                    EXPECT_TRUE (pixelIs (image, corner.x, corner.y, window, 1)) << name << " " << corner.toString() << ": " << pixel.toDisplayString (true);
+            }
+        }
+    }
 }
 
 //==============================================================================

@@ -119,3 +119,38 @@ TEST (LogoComponent, MissingImagesDrawNothingAndLogOnceEach)
 }
 
 } // namespace
+
+namespace
+{
+TEST (LogoComponent, TheLineUnderTheNameIsReadableOrLeftOut)
+{
+    struct Case
+    {
+        int width, height;
+        LogoComponent::Mode mode;
+        bool shown;
+    };
+
+    const Case cases[] = { { 280, 44, LogoComponent::fullLogo, true },
+                           { 470, 130, LogoComponent::fullLogo, true },
+                           { 120, 20, LogoComponent::fullLogo, false },
+                           { 48, 28, LogoComponent::iconOnly, false } };
+
+    for (const auto& c : cases)
+    {
+        LogoComponent logo;
+        logo.setBounds (0, 0, c.width, c.height);
+        logo.setMode (c.mode);
+        const auto lines = logo.getDrawnTexts();
+        ASSERT_EQ (lines.size(), c.shown ? 1u : 0u) << c.width << " x " << c.height;
+
+        for (const auto& line : lines)
+        {
+            EXPECT_EQ (line.text, "live looper");
+            EXPECT_GE (line.font.getHeight(), 10.0f);
+            EXPECT_TRUE (line.fits());
+            EXPECT_TRUE (logo.getLocalBounds().toFloat().contains (line.area));
+        }
+    }
+}
+} // namespace

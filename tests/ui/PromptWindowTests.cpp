@@ -114,3 +114,31 @@ TEST (PromptWindowOnDisplay, eachButtonGivesItsOwnAnswer)
     ShownPrompt prompt;
     EXPECT_EQ (prompt.window->getButtonFor (99), nullptr);
 }
+
+namespace
+{
+TEST (PromptWindowOnDisplay, TheFirstButtonIsAccentedAsTheLooksAlertsAre)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "no X display";
+
+    bramble::test::ScopedBrambleLookAndFeel look;
+    PromptWindow prompt ("Save changes?", "The project has changed.", juce::MessageBoxIconType::QuestionIcon,
+                         { { "Save", save }, { "Don't save", discard }, { "Cancel", cancel } }, cancel);
+    std::unique_ptr<juce::AlertWindow> alert (look.lookAndFeel.createAlertWindow ("Title", "Message", "OK", "Cancel", {}, juce::MessageBoxIconType::NoIcon, 2, nullptr));
+
+    const auto colourOf = [] (juce::Component* button, int id) { return button != nullptr ? button->findColour (id) : juce::Colour(); };
+    juce::TextButton* alertFirst = nullptr;
+
+    for (auto* child : alert->getChildren())
+        if (alertFirst == nullptr)
+            alertFirst = dynamic_cast<juce::TextButton*> (child);
+
+    ASSERT_NE (alertFirst, nullptr);
+    const auto accent = colourOf (alertFirst, juce::TextButton::buttonColourId);
+    EXPECT_EQ (colourOf (prompt.getButtonFor (save), juce::TextButton::buttonColourId), accent);
+    EXPECT_EQ (colourOf (prompt.getButtonFor (save), juce::TextButton::textColourOffId), juce::Colours::white);
+    EXPECT_NE (colourOf (prompt.getButtonFor (discard), juce::TextButton::buttonColourId), accent);
+    EXPECT_NE (colourOf (prompt.getButtonFor (cancel), juce::TextButton::buttonColourId), accent);
+}
+} // namespace

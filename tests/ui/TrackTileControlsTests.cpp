@@ -147,7 +147,7 @@ TEST (TrackTileControls, RingDragSetsTheGainFromTheRingHeight)
         { 360, 1.0f, 7, 0.93f }, // the crossing event already moves the gain
         { 360, 0.5f, -50, 1.0f },
         { 360, 3.0f, 15, 1.85f }, // starts from the clamped gain
-        { 200, 1.0f, -100, 1.5f }, // no ring: 0.005 per pixel
+        { 120, 1.0f, -100, 1.5f }, // no ring: 0.005 per pixel
     };
 
     for (const auto& c : cases)
@@ -196,8 +196,18 @@ TEST (TrackTileControls, Layout)
     EXPECT_EQ (tile->getClearButton().getBounds().getBottomRight(),
                tile->getInputMeterArea().getBottomLeft().translated (-8, 0));
 
+    // Short: the MIDI row gives way, the corner buttons shrink apart and the ring stays.
+    tile->setSize (300, 224);
+    EXPECT_FALSE (tile->getMidiInBox().isVisible());
+    EXPECT_FALSE (tile->getMidiOutBox().isVisible());
+    EXPECT_GE (tile->getRingArea().getWidth(), 48);
+    EXPECT_FALSE (tile->getUndoButton().getBounds().intersects (tile->getStopButton().getBounds()));
+    EXPECT_FALSE (tile->getMuteButton().getBounds().intersects (tile->getClearButton().getBounds()));
+    tile->setSize (300, 420);
+    EXPECT_TRUE (tile->getMidiInBox().isVisible());
+
     // So short that the ring square is negative: the interactor shrinks to max(0, s + 16).
-    for (const auto height : { 200, 120, 0 })
+    for (const auto height : { 120, 90, 0 })
     {
         SCOPED_TRACE (height);
         tile->setSize (300, height);

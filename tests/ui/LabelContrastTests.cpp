@@ -1,0 +1,70 @@
+#include "PadGridTestSupport.h"
+#include "Snapshot.h"
+
+#include "ui/BrambleLookAndFeel.h"
+#include "ui/ContrastRatio.h"
+#include "ui/LogoComponent.h"
+#include "ui/PadGridPad.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr float kMinContrast = 4.5f;
+
+//==============================================================================
+TEST (LabelContrast, RatiosOfKnownColourPairs)
+{
+    struct Case
+    {
+        juce::uint32 a, b;
+        float ratio;
+    };
+
+    const Case cases[] = { { 0xff000000, 0xffffffff, 21.0f }, { 0xffffffff, 0xffffffff, 1.0f }, { 0xff777777, 0xffffffff, 4.48f } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (bramble::contrastRatio (juce::Colour (c.a), juce::Colour (c.b)), c.ratio, 0.02f);
+        EXPECT_NEAR (bramble::contrastRatio (juce::Colour (c.b), juce::Colour (c.a)), c.ratio, 0.02f);
+    }
+}
+
+TEST (LabelContrast, EveryPadLabelReadsOnItsFaceAtEveryGlowAndRow)
+{
+    bramble::test::ScopedBrambleLookAndFeel look;
+    bramble::test::PadGridFixture f;
+    f.grid.setBounds (0, 0, 424, 520);
+
+    for (const auto glow : { 0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f })
+    {
+        for (const auto hover : { false, true })
+        {
+            for (int i = 0; i < f.grid.getNumPads(); ++i)
+            {
+                f.grid.setPadDisplayState (i, glow, hover);
+                const auto& pad = f.pad (i);
+                const auto face = pad.getLabelFace();
+                const auto label = face.overlaidWith (pad.getLabelText().colour);
+                const auto ratio = bramble::contrastRatio (label, face);
+                EXPECT_GE (ratio, kMinContrast) << "pad " << i << " glow " << glow << (hover ? " hovered" : "") << ": label "
+                                                << label.toDisplayString (false) << " on " << face.toDisplayString (false);
+            }
+        }
+    }
+}
+
+TEST (LabelContrast, TheLogoLineReadsOnTheWindowColour)
+{
+    bramble::test::ScopedBrambleLookAndFeel look;
+    LogoComponent logo;
+    logo.setBounds (0, 0, 280, 44);
+
+    const auto lines = logo.getDrawnTexts();
+    ASSERT_EQ (lines.size(), 1u);
+    const auto window = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    EXPECT_GE (bramble::contrastRatio (window.overlaidWith (lines[0].colour), window), kMinContrast);
+}
+
+} // namespace
