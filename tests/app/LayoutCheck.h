@@ -32,12 +32,12 @@ public:
     /** Components whose text is a name from outside, which may be cut with an ellipsis. */
     std::set<const juce::Component*> namesFromOutside;
 
-    juce::StringArray faultsOf (juce::Component& root)
+    juce::StringArray faultsOf (juce::Component& top)
     {
         faults.clear();
         lines.clear();
-        this->root = &root;
-        walk (root, root.getLocalBounds());
+        root = &top;
+        walk (top, top.getLocalBounds());
         checkLines();
         return faults;
     }
@@ -65,7 +65,7 @@ public:
         if (const auto* label = dynamic_cast<const juce::Label*> (&c); label != nullptr && ! label->isBeingEdited())
         {
             const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds()).toFloat();
-            return { { label->getText(), lf.getLabelFont (const_cast<juce::Label&> (*label)), area, label->getJustificationType() } };
+            return { { label->getText(), lf.getLabelFont (const_cast<juce::Label&> (*label)), area, label->getJustificationType(), {} } };
         }
 
         if (const auto* button = dynamic_cast<const juce::TextButton*> (&c); button != nullptr && button->getButtonText().isNotEmpty())
@@ -79,7 +79,7 @@ public:
             const auto leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (b.isConnectedOnLeft() ? 4 : 2));
             const auto rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (b.isConnectedOnRight() ? 4 : 2));
             const juce::Rectangle<int> area (leftIndent, yIndent, b.getWidth() - leftIndent - rightIndent, b.getHeight() - 2 * yIndent);
-            return { { b.getButtonText(), font, area.toFloat(), juce::Justification::centred } };
+            return { { b.getButtonText(), font, area.toFloat(), juce::Justification::centred, {} } };
         }
 
         return {};

@@ -223,7 +223,7 @@ TEST (MainComponentLayoutCheck, HalosOnlyForRingsInTheGridsView)
         size_t inView = 0;
 
         for (auto& tile : Access::tiles (*main))
-            inView += view.contains (main->getLocalArea (tile.get(), tile->getRingArea()).getCentre()) ? 1 : 0;
+            inView += view.contains (main->getLocalArea (tile.get(), tile->getRingArea()).getCentre()) ? 1u : 0u;
 
         EXPECT_EQ (circles.size(), inView) << scene.name;
 
