@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# End-to-end run of the desktop program's animated background on the fixture's Xvfb with a
+# End-to-end run of the desktop program's animated background on an Xvfb of their own (run through on-xvfb.sh) with a
 # private JACK dummy server: after the hand-over the window's bare margin shows the moving plasma,
 # not a flat fill.
-#   desktop-background-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+#   desktop-background-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios: animated.
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshots="$5"
+program="$2"
+send_delete="$3"
+snapshots="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -31,8 +30,7 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 1
+        wait_for_handover main "$window"
 
         first="$snapshots/desktop-background-first.png"
         second="$snapshots/desktop-background-second.png"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end runs of the desktop program's latency calibration and its window hand-over on the
-# fixture's Xvfb, with a private JACK dummy server and a fresh home folder.
-#   desktop-calibration-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# End-to-end runs of the desktop program's latency calibration and its window hand-over on an Xvfb
+# of their own (run through on-xvfb.sh), with a private JACK dummy server and a fresh home folder.
+#   desktop-calibration-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios:
 #   handover        after the splash the whole 980 x 760 window shows the main component's
 #                   background, also where the smaller splash was not (a capture of the screen).
@@ -13,10 +13,9 @@
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshots="$5"
+program="$2"
+send_delete="$3"
+snapshots="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -51,8 +50,7 @@ start_main() {
     start_program main "$home"
     pid=$last_pid
     window=$(windows 1)
-    wait_for_line main "Audio initialised; replacing splash with main component"
-    sleep 0.5
+    wait_for_handover main "$window"
 }
 
 # Waits up to 10 s for the one visible window titled "Settings" and sets settings_window.
@@ -150,7 +148,7 @@ case "$scenario" in
         done
 
         press_calibrate
-        wait_for_line main "Latency calibration" 100
+        wait_for_line main "Latency calibration" 10
         line=$(grep -F "Latency calibration" "$work/out-main" | tail -n 1)
         [[ "$line" == *"Latency calibration: "*" ms, confidence "* ]] || fail "not a measurement: $line"
         confidence="${line##*confidence }"
@@ -182,7 +180,7 @@ case "$scenario" in
         wait "$jackd_pid" 2> /dev/null || true
         jackd_pid=""
         server_lost=1
-        wait_for_line main "Latency calibration abandoned: no audio for 2 s" 150
+        wait_for_line main "Latency calibration abandoned: no audio for 2 s" 15
         grep -qF "Latency calibration: " "$work/out-main" && fail "a measurement finished without the server"
         grep -qF "Latency calibration failed" "$work/out-main" && fail "the measurement was analysed without the server"
         kill -0 "$pid" 2> /dev/null || fail "the program ended with the server"

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# The usage-stats question of the desktop program end to end, on the fixture's Xvfb with a
+# The usage-stats question of the desktop program end to end, on an Xvfb of their own (run through on-xvfb.sh) with a
 # private JACK dummy server, a fresh home folder and the web clients pointed at a loopback
 # server that records every request.
-#   desktop-consent-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SERVER_SCRIPT SNAPSHOT_DIR
+#   desktop-consent-test.sh SCENARIO PROGRAM SEND_WM_DELETE SERVER_SCRIPT SNAPSHOT_DIR
 # Scenarios: sure, no-thanks, escape, pad-keys, closed-unanswered, stored-yes-unanswered.
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-server_script="$5"
-snapshot_dir="$6"
+program="$2"
+send_delete="$3"
+server_script="$4"
+snapshot_dir="$5"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# End-to-end runs of the desktop program's device memory on the fixture's Xvfb, two runs a
+# End-to-end runs of the desktop program's device memory on an Xvfb of their own (run through on-xvfb.sh), two runs a
 # scenario over one home folder, with a private JACK dummy server where a run needs one.
-#   desktop-devices-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE
+#   desktop-devices-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios: same-devices (nothing reported at the second run), server-gone (the second run
 # without the server reports both device lists and opens the settings).
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
+program="$2"
+send_delete="$3"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -21,8 +20,7 @@ run() {
     start_program "$1" "$home"
     local pid=$last_pid window
     window=$(windows 1)
-    wait_for_line "$1" "Audio initialised; replacing splash with main component"
-    sleep 0.5
+    wait_for_handover "$1" "$window"
     close_window "$window"
     expect_clean_exit "$1" "$pid"
 }

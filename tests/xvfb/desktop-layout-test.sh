@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# End-to-end runs of the main window's layout modes on the fixture's Xvfb.
-#   desktop-layout-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# End-to-end runs of the main window's layout modes on an Xvfb of their own (run through on-xvfb.sh).
+#   desktop-layout-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios: fullscreen (F11 and Escape, the window keeping its size), compact (779 px wide
 # gives the icon-only logo), warning (without a JACK server the orange band names the problem).
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshot_dir="$5"
+program="$2"
+send_delete="$3"
+snapshot_dir="$4"
 mkdir -p "$snapshot_dir"
 
 # shellcheck source=desktop-lib.sh
@@ -84,20 +83,19 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         read -r x y w h <<< "$(geometry "$window")"
         [ "$w $h" = "980 760" ] || fail "the window is ${w}x${h}"
 
         activate "$window"
         xdotool key F11
-        wait_for_line main "Fullscreen on" 50
+        wait_for_line main "Fullscreen on" 5
         sleep 0.3
         [ "$(geometry "$window")" = "$x $y $w $h" ] || fail "fullscreen changed the window: $(geometry "$window")"
         capture "$window" desktop-fullscreen > /dev/null
 
         xdotool key Escape
-        wait_for_line main "Fullscreen off" 50
+        wait_for_line main "Fullscreen off" 5
         [ "$(geometry "$window")" = "$x $y $w $h" ] || fail "leaving fullscreen changed the window: $(geometry "$window")"
 
         close_window "$window"
@@ -110,8 +108,7 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         settled "$window" desktop-wide logo_name_shown || fail "the wide header shows no logo name ($(logo_name_colours "$file") colours)"
 
         xdotool windowsize "$window" 779 760

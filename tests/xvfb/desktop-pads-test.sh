@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# The pad panel end to end on the fixture's Xvfb.
-#   desktop-pads-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# The pad panel end to end on an Xvfb of their own (run through on-xvfb.sh).
+#   desktop-pads-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios: pads-button (the transport's panel button shows the pad panel and the choice is
 # stored), drum-key (a key bound to the drum machine's start, pressed on a fresh project, gives
 # the project the style's tempo).
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshots="$5"
+program="$2"
+send_delete="$3"
+snapshots="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -54,8 +53,7 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         activate "$window"
         warm=$(warm_pixels "$(capture desktop-pads-hidden)")
         [ "${warm%%.*}" -lt 50 ] || fail "the hidden pad panel's area holds $warm warm pixels"
@@ -81,12 +79,11 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         activate "$window"
 
         xdotool key g
-        wait_for_line main "Tempo: 116 BPM, from the drum machine style" 50
+        wait_for_line main "Tempo: 116 BPM, from the drum machine style" 5
 
         close_and_exit
         in_order main "Audio initialised; replacing splash with main component" "Tempo: 116 BPM, from the drum machine style" \

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# The main window's popups end to end on the fixture's Xvfb: a click on the tempo button opens
+# The main window's popups end to end on an Xvfb of their own (run through on-xvfb.sh): a click on the tempo button opens
 # the tempo popup in a call-out window of its own, and Escape closes it.
-#   desktop-popups-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+#   desktop-popups-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshots="$5"
+program="$2"
+send_delete="$3"
+snapshots="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -38,8 +37,7 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         activate "$window"
         wait_for_popups 0
 

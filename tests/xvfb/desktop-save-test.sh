@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end safety of the project folders on the fixture's Xvfb with a private JACK dummy server.
-#   desktop-save-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE
+# End-to-end safety of the project folders on an Xvfb of their own (run through on-xvfb.sh) with a private JACK dummy server.
+#   desktop-save-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios:
 #   kill-rounds: a loop is recorded and the scratch project written with Ctrl+S, then the program
 #     is killed with SIGKILL at a random moment; each restart restores the scratch project and
@@ -11,9 +11,8 @@
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
+program="$2"
+send_delete="$3"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -57,8 +56,7 @@ start_round() {
     start_program "$1" "$home"
     pid=$last_pid
     window=$(windows 1)
-    wait_for_line "$1" "Audio initialised; replacing splash with main component"
-    sleep 0.3
+    wait_for_handover "$1" "$window"
     activate "$window"
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end runs of the desktop program's windows and questions on the fixture's Xvfb, with a
+# End-to-end runs of the desktop program's windows and questions on an Xvfb of their own (run through on-xvfb.sh), with a
 # private JACK dummy server and a fresh home folder.
-#   desktop-windows-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE
+#   desktop-windows-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios:
 #   quit-question  a close with unsaved changes asks "Unsaved changes"; Escape and Return keep
 #                  the program, a second close asks nothing more, "Don't save" quits.
@@ -11,9 +11,8 @@
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
+program="$2"
+send_delete="$3"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -81,8 +80,7 @@ start_main() {
     start_program main "$home"
     pid=$last_pid
     window=$(windows 1)
-    wait_for_line main "Audio initialised; replacing splash with main component"
-    sleep 0.5
+    wait_for_handover main "$window"
     activate "$window"
 }
 
@@ -91,7 +89,7 @@ case "$scenario" in
         start_in_unreadable_project
         start_main
         xdotool key 1
-        wait_for_line main "Loop 1: recording started" 50
+        wait_for_line main "Loop 1: recording started" 5
 
         close_window "$window"
         prompt=$(wait_for_window "Unsaved changes")

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# The desktop program's screenshot run end to end, on the fixture's Xvfb or without a display.
-#   screenshot-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SERVER_SCRIPT
+# The desktop program's screenshot run end to end, on an Xvfb of their own (run through on-xvfb.sh) or without a display.
+#   screenshot-test.sh SCENARIO PROGRAM SEND_WM_DELETE SERVER_SCRIPT
 # Scenarios: capture, order, list, bad-input, no-display, fresh-home, no-network. Each run must end with
 # its exit code and print no assertion, leak or sanitizer report.
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-server_script="$5"
+program="$2"
+send_delete="$3"
+server_script="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
