@@ -12,11 +12,18 @@ set(BRAMBLE_XVFB_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}")
 # The command that runs a window test on its own X server.
 set(BRAMBLE_ON_XVFB "${BRAMBLE_XVFB_SCRIPTS}/on-xvfb.sh" "$<TARGET_FILE:bramble_intern_wm_atoms>")
 
+# The harness itself: the time scale, a missing Xvfb, no free display, and a run killed outright.
+foreach(scenario time-scale no-xvfb no-display killed)
+    add_test(NAME XvfbHarness.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/harness-test.sh" ${scenario} "$<TARGET_FILE:bramble_intern_wm_atoms>")
+    set_tests_properties(XvfbHarness.${scenario} PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+endforeach()
+
 foreach(mode opens hold capture)
     add_test(NAME Gallery.Xvfb.${mode}
              COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/gallery-test.sh" ${mode}
                      "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(Gallery.Xvfb.${mode} PROPERTIES TIMEOUT 300
+    set_tests_properties(Gallery.Xvfb.${mode} PROPERTIES TIMEOUT 600
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
@@ -216,3 +223,15 @@ foreach(scenario animated)
     set_tests_properties(DesktopBackground.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# A desktop test runs a debug build of the program, a JACK server and an X server at once: each
+# takes two of CTest's slots, so that -j8 runs at most four of them side by side.
+get_property(bramble_window_tests DIRECTORY PROPERTY TESTS)
+foreach(test ${bramble_window_tests})
+    if(test MATCHES "^(Desktop|Screenshot)[A-Za-z]*\\.Xvfb\\.")
+        set_tests_properties(${test} PROPERTIES PROCESSORS 2)
+    endif()
+endforeach()
+# Its eight 4K frames go through the software OpenGL renderer, which uses every core, within the
+# screenshot run's own deadline per frame.
+set_tests_properties(Screenshot.Xvfb.capture PROPERTIES PROCESSORS 4)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end runs of the desktop program on an Xvfb of their own (run through on-xvfb.sh), with a private JACK dummy server
-# where the scenario needs one and a fresh home folder each time.
+# End-to-end runs of the desktop program on an Xvfb of their own (run through on-xvfb.sh), with a
+# private JACK dummy server where the scenario needs one and a fresh home folder each time.
 #   desktop-app-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios: loop, no-server, server-killed, splash-close, signals, screenshot, two-copies,
 # no-display. Every run must end with its expected exit code and print no assertion, leak or
@@ -76,7 +76,7 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
+        wait_for_line main "Audio initialised; replacing splash with main component" 60
         activate "$window"
         xdotool key 1
         wait_for_line main "Loop 1: recording started" 5
@@ -99,13 +99,7 @@ case "$scenario" in
         windows 1 > /dev/null
         # The window is made again when it takes the native title bar, so a close sent the moment
         # it maps can reach the first one: look it up and ask again until the program hears.
-        for _ in $(seq 100); do
-            grep -qF "Close requested" "$work/out-main" && break
-            for window in $(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true); do
-                "$send_delete" "$window" 2> /dev/null || true
-            done
-            sleep 0.1
-        done
+        close_until_heard main
         expect_clean_exit main "$pid"
         in_order main "Main window visible" "Close requested" "Application shutdown"
         close_at=$(grep -nF "Close requested" "$work/out-main" | head -n 1 | cut -d: -f1 || true)
@@ -148,10 +142,10 @@ case "$scenario" in
         start_jack
         start_program first "$home"
         first_pid=$last_pid
-        wait_for_line first "Audio initialised; replacing splash with main component"
+        wait_for_line first "Audio initialised; replacing splash with main component" 60
         start_program second "$home"
         second_pid=$last_pid
-        wait_for_line second "Audio initialised; replacing splash with main component"
+        wait_for_line second "Audio initialised; replacing splash with main component" 60
         kill -0 "$first_pid" 2> /dev/null || fail "the first copy ended when the second started"
         mapfile -t both < <(windows 2)
         for window in "${both[@]}"; do

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end runs of the main window's layout modes on an Xvfb of their own (run through on-xvfb.sh).
+# End-to-end runs of the main window's layout modes on an Xvfb of their own (run through on-
+# xvfb.sh).
 #   desktop-layout-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios: fullscreen (F11 and Escape, the window keeping its size), compact (779 px wide
 # gives the icon-only logo), warning (without a JACK server the orange band names the problem).
@@ -40,13 +41,9 @@ capture() {
 
 # settled WINDOW NAME CHECK: captures until CHECK FILE passes (a window that has just grown can
 # be captured before it repaints), up to 10 s; the last capture's path is in $file.
+capture_passes() { file=$(capture "$1" "$2") && "$3" "$file"; }
 settled() {
-    for _ in $(seq 20); do
-        file=$(capture "$1" "$2")
-        "$3" "$file" && return 0
-        sleep 0.5
-    done
-    return 1
+    wait_until 10 capture_passes "$@"
 }
 
 # The band under the header: orange at its middle row across the window, not above or below.
@@ -90,6 +87,7 @@ case "$scenario" in
         activate "$window"
         xdotool key F11
         wait_for_line main "Fullscreen on" 5
+        # A moment for the window to change, which it must not (nothing to watch for).
         sleep 0.3
         [ "$(geometry "$window")" = "$x $y $w $h" ] || fail "fullscreen changed the window: $(geometry "$window")"
         capture "$window" desktop-fullscreen > /dev/null
@@ -112,9 +110,7 @@ case "$scenario" in
         settled "$window" desktop-wide logo_name_shown || fail "the wide header shows no logo name ($(logo_name_colours "$file") colours)"
 
         xdotool windowsize "$window" 779 760
-        sleep 0.5
-        read -r _ _ w _ <<< "$(geometry "$window")"
-        [ "$w" = 779 ] || fail "the window is $w wide"
+        wait_for_size "$window" 779 760
         settled "$window" desktop-compact logo_name_gone || fail "the compact header still shows the logo name ($(logo_name_colours "$file") colours)"
 
         close_window "$window"
@@ -125,7 +121,7 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
+        wait_for_line main "Audio initialised; replacing splash with main component" 60
         wait_for_line main "Audio config warning: no audio device is running"
         # A window that grows at the hand-over from the splash can keep the part beyond the
         # splash unpainted until something repaints it; a click into its margin does.

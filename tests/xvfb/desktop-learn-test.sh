@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Learn mode end to end on an Xvfb of their own (run through on-xvfb.sh): after a loop is recorded, learn mode is switched on
-# from the cog menu with the keyboard, Stop All is tapped and key P bound to it, the banner's
-# colour checked from captures at each step, then the banner tapped and P pressed again.
+# Learn mode end to end on an Xvfb of their own (run through on-xvfb.sh): after a loop is recorded,
+# learn mode is switched on from the cog menu with the keyboard, Stop All is tapped and key P bound
+# to it, the banner's colour checked from captures at each step, then the banner tapped and P
+# pressed again.
 #   desktop-learn-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 set -euo pipefail
 
@@ -16,7 +17,6 @@ source "$(dirname "$0")/desktop-lib.sh"
 mkdir -p "$snapshots"
 
 # Where the wide layout of the 980 x 760 window puts the controls (window coordinates).
-cog_x=846 cog_y=34
 banner_x=490 banner_y=81 band_x=16
 stop_all_x=71 stop_all_y=720
 
@@ -29,19 +29,14 @@ band_colour() {
 }
 
 # expect_band NAME COLOUR: the banner shows COLOUR within 3 s.
+band_shows() { seen=$(band_colour "$1") && [ "$seen" = "$2" ]; }
 expect_band() {
     local seen=""
-    for _ in $(seq 30); do
-        seen=$(band_colour "$1")
-        [ "$seen" = "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "the banner is $seen, not $2, at $1"
+    wait_until 3 band_shows "$1" "$2" || fail "the banner is $seen, not $2, at $1 after $(scaled 3) s"
 }
 
 click_at() {
     xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.3
 }
 
 case "$scenario" in
@@ -55,13 +50,13 @@ case "$scenario" in
 
         xdotool key 1
         wait_for_line main "Loop 1: recording started" 5
+        # A loop of about a second.
         sleep 1
         xdotool key 1
         wait_for_line main "Loop 1: playback started: " 5
 
         # The cog menu, driven from the keyboard: the first item, then learn mode.
-        click_at "$cog_x" "$cog_y"
-        sleep 0.5
+        open_cog_menu
         xdotool key Down Down Return
         wait_for_line main "Learn: tap a control to arm it, then press a key or send a MIDI message" 5
         expect_band idle ff4a8cff

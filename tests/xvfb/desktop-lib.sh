@@ -226,8 +226,73 @@ wait_for_size() {
 }
 
 # wait_for_handover NAME WINDOW: the hand-over from the splash logged and the window at the main
-# window's 980 x 760.
+# window's 980 x 760. A debug build opening its JACK client beside other tests' servers has been
+# seen to take over 30 s on a machine loaded 30 deep on 8 cores.
 wait_for_handover() {
-    wait_for_line "$1" "Audio initialised; replacing splash with main component"
+    wait_for_line "$1" "Audio initialised; replacing splash with main component" 60
     wait_for_size "$2" 980 760
+}
+
+# Asks every window titled $title to close, and whether program NAME has heard a close.
+ask_to_close() {
+    local w
+    printed "$1" "Close requested" && return 0
+    for w in $(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true); do
+        "$send_delete" "$w" 2> /dev/null || true
+    done
+    printed "$1" "Close requested"
+}
+
+# close_until_heard NAME: asks the main window to close until program NAME hears, up to 20 s.
+# The window found at the start may have been made again since (it is made anew when it takes
+# the native title bar, and under load later).
+close_until_heard() {
+    wait_until 20 ask_to_close "$1" || fail "$1 heard no close within $(scaled 20) s"
+}
+
+# The visible windows titled exactly $1 (none is fine).
+titled() {
+    xdotool search --onlyvisible --name "^$1\$" 2> /dev/null || true
+}
+
+# Whether exactly one window titled $1 shows, the same one a moment later; its id in $found.
+one_titled() {
+    found=$(titled "$1")
+    [ "$(echo -n "$found" | grep -c .)" = 1 ] || return 1
+    sleep 0.2
+    [ "$(titled "$1")" = "$found" ]
+}
+
+# wait_for_window TITLE [SECONDS]: the id of the one visible window so titled, within 10 s.
+wait_for_window() {
+    local found=""
+    wait_until "${2:-10}" one_titled "$1" || fail "no single window titled '$1' within $(scaled "${2:-10}") s"
+    echo "$found"
+}
+
+no_window_titled() { [ -z "$(titled "$1")" ]; }
+
+# wait_for_no_window TITLE: within 10 s.
+wait_for_no_window() {
+    wait_until 10 no_window_titled "$1" || fail "the window '$1' is still open after $(scaled 10) s"
+}
+
+# The program's (process $pid) visible windows other than its main window ($window).
+popup_windows() {
+    xdotool search --onlyvisible --pid "$pid" 2> /dev/null | grep -vx "$window" || true
+}
+popups_shown() { [ "$(popup_windows | grep -c .)" = "$1" ]; }
+
+# wait_for_popups COUNT: up to 10 s for exactly COUNT of them.
+wait_for_popups() {
+    wait_until 10 popups_shown "$1" || fail "$(popup_windows | grep -c .) popup window(s), not $1, after $(scaled 10) s"
+}
+
+# open_cog_menu: clicks the cog (third from the right in the main window's header) and waits for
+# its menu's window.
+open_cog_menu() {
+    local main_w
+    read -r _ _ main_w _ <<< "$(geometry "$window")"
+    xdotool mousemove --window "$window" $((main_w - 12 - 44 - 100 + 22)) 34 click 1
+    wait_for_popups 1
 }

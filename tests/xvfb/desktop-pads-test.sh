@@ -36,14 +36,10 @@ warm_pixels() {
 # only while the program starts without a scratch project of its own; it is answered when it does.
 close_and_exit() {
     close_window "$window"
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2> /dev/null || break
-        if xdotool search --onlyvisible --name "^Unsaved changes\$" > /dev/null 2>&1; then
-            answer_dont_save
-            break
-        fi
-        sleep 0.1
-    done
+    wait_until 5 asked_or_all_ended || true
+    if unsaved_prompt > /dev/null; then
+        answer_dont_save
+    fi
     expect_clean_exit main "$pid"
 }
 
@@ -59,11 +55,8 @@ case "$scenario" in
         [ "${warm%%.*}" -lt 50 ] || fail "the hidden pad panel's area holds $warm warm pixels"
 
         xdotool mousemove --window "$window" "$pads_x" "$pads_y" click 1
-        for _ in $(seq 30); do
-            sleep 0.1
-            warm=$(warm_pixels "$(capture desktop-pads-shown)")
-            [ "${warm%%.*}" -gt 500 ] && break
-        done
+        panel_shown() { warm=$(warm_pixels "$(capture desktop-pads-shown)") && [ "${warm%%.*}" -gt 500 ]; }
+        wait_until 3 panel_shown || true
         [ "${warm%%.*}" -gt 500 ] || fail "the pad panel's area holds only $warm warm pixels"
 
         close_and_exit

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The main window's popups end to end on an Xvfb of their own (run through on-xvfb.sh): a click on the tempo button opens
-# the tempo popup in a call-out window of its own, and Escape closes it.
+# The main window's popups end to end on an Xvfb of their own (run through on-xvfb.sh): a click on
+# the tempo button opens the tempo popup in a call-out window of its own, and Escape closes it.
 #   desktop-popups-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 set -euo pipefail
 
@@ -16,20 +16,6 @@ mkdir -p "$snapshots"
 
 # Where the wide layout of the 980 x 760 window puts the tempo button (window coordinates).
 tempo_x=425 tempo_y=720
-
-# The program's visible windows other than the main window.
-popup_windows() {
-    xdotool search --onlyvisible --pid "$pid" 2> /dev/null | grep -vx "$window" || true
-}
-
-# wait_for_popups COUNT: up to 10 s for exactly COUNT of them.
-wait_for_popups() {
-    for _ in $(seq 100); do
-        [ "$(popup_windows | grep -c .)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$(popup_windows | grep -c .) popup window(s), not $1"
-}
 
 case "$scenario" in
     tempo)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end run of the desktop program's tracks on an Xvfb of their own (run through on-xvfb.sh) with a private JACK dummy
-# server: a click on the add-track tile adds track 3, and two clicks on its ring record a loop.
+# End-to-end run of the desktop program's tracks on an Xvfb of their own (run through on-xvfb.sh)
+# with a private JACK dummy server: a click on the add-track tile adds track 3, and two clicks on
+# its ring record a loop.
 #   desktop-tracks-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios: add-and-record.
 set -euo pipefail
@@ -32,9 +33,9 @@ case "$scenario" in
         xdotool mousemove --window "$window" "$(tile_centre_x 2)" "$add_tile_centre_y" click 1
         wait_for_line main "Added loop track 3" 5
 
-        sleep 0.5
         xdotool mousemove --window "$window" "$(tile_centre_x 2)" "$ring_centre_y" click 1
         wait_for_line main "Loop 3: recording started" 5
+        # A loop of about a second.
         sleep 1
         xdotool mousemove --window "$window" "$(tile_centre_x 2)" "$ring_centre_y" click 1
         wait_for_line main "Loop 3: playback started: " 5

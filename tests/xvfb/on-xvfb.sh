@@ -51,9 +51,11 @@ display_written() {
 wait_until 30 display_written || true
 
 if ! grep -qx "[0-9]\+" "$state/display" 2> /dev/null; then
-    if ! kill -0 "$xvfb_pid" 2> /dev/null; then
+    if grep -qiE "Cannot establish any listening sockets|already running" "$state/xvfb.log" 2> /dev/null; then
+        echo "FAIL: Xvfb found no free display number: $(grep -m 1 -iE "Cannot establish|already running" "$state/xvfb.log")" >&2
+    elif ! kill -0 "$xvfb_pid" 2> /dev/null; then
         cause=$(grep -m 1 -iE "fatal|error|failed|cannot" "$state/xvfb.log" || tail -n 1 "$state/xvfb.log" || true)
-        echo "FAIL: Xvfb found no free display number or could not start: ${cause:-no output}" >&2
+        echo "FAIL: Xvfb could not start: ${cause:-it printed nothing}" >&2
     else
         echo "FAIL: Xvfb named no display within $(scaled 30) s" >&2
     fi
