@@ -35,6 +35,9 @@ void pumpUntil (const std::function<bool()>& done)
 {
     bramble::test::waitUntil (
         [&] {
+            if (done())
+                return true;
+
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
             return done();
         },

@@ -41,6 +41,9 @@ bool pumpUntil (Predicate done)
 {
     return bramble::test::waitUntil (
         [&] {
+            if (done())
+                return true;
+
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
             return done();
         },
