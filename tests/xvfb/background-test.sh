@@ -17,7 +17,7 @@ for scale in 1 2; do
     wait_for_line "^gallery: window open"
     window=$(gallery_window)
     # The first frames can take a few seconds on a busy machine: capture until they show.
-    file="$snapshot_dir/gallery-background@${scale}x.png"
+    file="$work/gallery-background@${scale}x.png"
     band=0 recording=0 playing=0
     redness() {
         convert "$file" -crop "8x8+$(( width * $1 / 8 - 4 ))+$(( centre_y - 4 ))" -scale 1x1\! \
@@ -42,6 +42,7 @@ for scale in 1 2; do
     wait_until 30 background_shows || true
 
     widths[$scale]=$width
+    cp "$file" "$snapshot_dir/"
     echo "$file: ${width} px wide, plasma band ${band} colours, red less green ${recording} and ${playing}" \
         "at two halo centres ($(( SECONDS - started )) s)"
     [ "$band" -gt 40 ] || fail "no plasma behind the page at scale $scale"

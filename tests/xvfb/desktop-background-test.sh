@@ -32,8 +32,8 @@ case "$scenario" in
         window=$(windows 1)
         wait_for_handover main "$window"
 
-        first="$snapshots/desktop-background-first.png"
-        second="$snapshots/desktop-background-second.png"
+        first="$work/desktop-background-first.png"
+        second="$work/desktop-background-second.png"
         import -window "$window" "$first"
 
         # The plasma and its vignette vary across the margin; a flat fill does not.
@@ -52,6 +52,7 @@ case "$scenario" in
             awk -v m="$moved" 'BEGIN { exit !(m >= 1) }'
         }
         wait_until 2 has_moved || fail "the background did not move in $(scaled 2) s (largest change $moved/255)"
+        cp "$first" "$second" "$snapshots/"
 
         close_window "$window"
         answer_dont_save

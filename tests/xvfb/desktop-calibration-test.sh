@@ -104,7 +104,7 @@ case "$scenario" in
         start_main
         read -r x y w h <<< "$(geometry "$window")"
         [ "$w.$h" = "980.760" ] || fail "the window is $w x $h after the hand-over"
-        capture="$snapshots/desktop-calibration-handover.png"
+        capture="$work/desktop-calibration-handover.png"
         # Corners and edges of the main component outside the splash's 760 x 560, where only its
         # own background lies; a slow machine gets 5 s to paint them.
         background_painted() {
@@ -118,6 +118,7 @@ case "$scenario" in
             [ -z "$wrong" ]
         }
         wait_until 5 background_painted || true
+        cp "$capture" "$snapshots/"
         [ -z "$wrong" ] || fail "not the background $background at (window pixel:colour)$wrong"
         close_window "$window"
         expect_clean_exit main "$pid"

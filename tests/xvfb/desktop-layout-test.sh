@@ -35,8 +35,9 @@ logo_name_colours() {
 }
 
 capture() {
-    import -window "$1" "$snapshot_dir/$2.png"
-    echo "$snapshot_dir/$2.png"
+    import -window "$1" "$work/$2.png"
+    cp "$work/$2.png" "$snapshot_dir/"
+    echo "$work/$2.png"
 }
 
 # settled WINDOW NAME CHECK: captures until CHECK FILE passes (a window that has just grown can

@@ -23,8 +23,9 @@ stop_all_x=71 stop_all_y=720
 # band_colour NAME: captures the window as desktop-learn-NAME.png and prints the banner's colour
 # at its left end, where no text lies, as ARGB hex.
 band_colour() {
-    local file="$snapshots/desktop-learn-$1.png"
+    local file="$work/desktop-learn-$1.png"
     import -window "$window" "$file" || fail "could not capture the window"
+    cp "$file" "$snapshots/"
     convert "$file" -format "%[hex:p{$band_x,$banner_y}]" info: | cut -c1-6 | sed 's/^/ff/' | tr 'A-F' 'a-f'
 }
 

@@ -23,8 +23,9 @@ panel_area="956x200+12+470"
 settings_file="$home/Brambletune/Brambletune.settings"
 
 capture() {
-    import -window "$window" "$snapshots/$1.png" || fail "could not capture the window"
-    echo "$snapshots/$1.png"
+    import -window "$window" "$work/$1.png" || fail "could not capture the window"
+    cp "$work/$1.png" "$snapshots/"
+    echo "$work/$1.png"
 }
 
 # Pixels of the panel area that lean to the pad panel's warm accent (its outline and wash).

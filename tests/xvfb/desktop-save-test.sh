@@ -42,8 +42,12 @@ check_wavs() {
 record_loop() {
     local before
     before=$(grep -cF "Loop 1: playback started: " "$work/out-$1" || true)
+    local started_before
+    started_before=$(grep -cE "Loop 1: (recording|overdub) started" "$work/out-$1" || true)
     xdotool mousemove --window "$2" "$ring_x" "$ring_y" click 1
-    # A loop of about 0.6 s.
+    # A loop (or overdub) of about 0.6 s from the moment the program has started it.
+    take_started() { [ "$(grep -cE "Loop 1: (recording|overdub) started" "$work/out-$1" || true)" -gt "$started_before" ]; }
+    wait_until 10 take_started "$1" || true
     sleep 0.6
     xdotool mousemove --window "$2" "$ring_x" "$ring_y" click 1
     looped() {

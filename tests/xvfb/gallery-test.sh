@@ -91,8 +91,9 @@ case "$mode" in
         declare -A widths
         for scale in 1 2; do
             start_gallery --scale "$scale" --page 0
-            file="$snapshot_dir/gallery-page-0@${scale}x.png"
+            file="$work/gallery-page-0@${scale}x.png"
             import -window "$window" "$file"
+            cp "$file" "$snapshot_dir/"
             widths[$scale]=$(identify -format "%w" "$file")
             colours=$(convert "$file" -format "%k" info:)
             echo "$file: ${widths[$scale]} px wide, $colours colours"
@@ -103,8 +104,9 @@ case "$mode" in
                 start_gallery --scale "$scale" --open "$popup"
                 wait_for_line "^gallery: opened $popup"
                 wait_for_box
-                file="$snapshot_dir/gallery-$popup@${scale}x.png"
+                file="$work/gallery-$popup@${scale}x.png"
                 import -window root "$file"
+                cp "$file" "$snapshot_dir/"
                 echo "$file: $(convert "$file" -format "%k" info:) colours"
                 stop_gallery
             done

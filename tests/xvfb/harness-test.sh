@@ -23,7 +23,7 @@ fail() {
 
 # A PATH of the tools on-xvfb.sh needs, without Xvfb, and with $work/fake first.
 mkdir -p "$work/bin" "$work/fake"
-for tool in bash env dirname mktemp awk grep cat rm mkdir id sh setpriv unshare mount tail sleep kill; do
+for tool in bash env dirname mktemp awk grep cat rm mkdir id sh setpriv unshare mount tail sleep kill seq; do
     ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 bare_path="$work/fake:$work/bin"
@@ -71,7 +71,7 @@ EOF
         code=0
         PATH="$bare_path" "$work/bin/bash" "$here/on-xvfb.sh" "$intern_tool" true > "$work/out" 2> "$work/err" || code=$?
         [ "$code" = 1 ] || fail "exited with $code"
-        [ "$(grep -c . "$work/err")" = 1 ] && grep -qF "Xvfb found no free display number: " "$work/err" \
+        [ "$(grep -c . "$work/err")" = 1 ] && grep -qF "Xvfb found no free display number in 20 tries: (EE) Cannot establish" "$work/err" \
             || fail "printed: $(cat "$work/err")"
         ;;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs a window test on an X server of its own: Xvfb -noreset on the free display it picks
-# (-displayfd), with the window-manager atoms interned, its state and the test's temporary
-# folder (TMPDIR) in a folder of this run's own. Where the kernel allows, the test runs in
+# Runs a window test on an X server of its own: Xvfb -noreset on a free display from :100 up,
+# serving once it writes the number to -displayfd, with the window-manager atoms interned, its
+# state and the test's temporary folder (TMPDIR) in a folder of this run's own. Where the kernel allows, the test runs in
 # namespaces of its own (process ids and a private /dev/shm), so that JACK servers of tests
 # running side by side never meet, and whatever the test started ends with it. The X server and
 # the test end when this script ends, however it ends.
@@ -40,19 +40,31 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The server dies with this script even when it is killed outright (the parent-death signal).
-setpriv --pdeathsig KILL Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 2560x1600x24 \
-    3> "$state/display" > "$state/xvfb.log" 2>&1 < /dev/null &
-xvfb_pid=$!
-
+# Display numbers from 100 up: the framework connects a program without DISPLAY to :0, so no
+# test's server may take the low numbers that Xvfb -displayfd would pick by itself. The number is
+# tried at random, so that tests starting together rarely try the same one; Xvfb takes it only if
+# free (its lock file) and writes it to -displayfd once it serves.
 display_written() {
     grep -qx "[0-9]\+" "$state/display" 2> /dev/null || ! kill -0 "$xvfb_pid" 2> /dev/null
 }
-wait_until 30 display_written || true
+for attempt in $(seq 20); do
+    number=$((100 + RANDOM % 900))
+    : > "$state/display"
+    # The server dies with this script even when it is killed outright (the parent-death signal).
+    setpriv --pdeathsig KILL Xvfb ":$number" -displayfd 3 -noreset -nolisten tcp -screen 0 2560x1600x24 \
+        3> "$state/display" > "$state/xvfb.log" 2>&1 < /dev/null &
+    xvfb_pid=$!
+    wait_until 30 display_written || true
+    grep -qx "[0-9]\+" "$state/display" 2> /dev/null && break
+    kill -0 "$xvfb_pid" 2> /dev/null && break
+    wait "$xvfb_pid" 2> /dev/null || true
+    grep -qiE "Cannot establish any listening sockets|already running|server is already active" "$state/xvfb.log" || break
+done
 
 if ! grep -qx "[0-9]\+" "$state/display" 2> /dev/null; then
-    if grep -qiE "Cannot establish any listening sockets|already running" "$state/xvfb.log" 2> /dev/null; then
-        echo "FAIL: Xvfb found no free display number: $(grep -m 1 -iE "Cannot establish|already running" "$state/xvfb.log")" >&2
+    if grep -qiE "Cannot establish any listening sockets|already running|server is already active" "$state/xvfb.log" 2> /dev/null; then
+        cause=$(grep -m 1 -iE "Cannot establish|already (running|active)" "$state/xvfb.log")
+        echo "FAIL: Xvfb found no free display number in $attempt tries: $cause" >&2
     elif ! kill -0 "$xvfb_pid" 2> /dev/null; then
         cause=$(grep -m 1 -iE "fatal|error|failed|cannot" "$state/xvfb.log" || tail -n 1 "$state/xvfb.log" || true)
         echo "FAIL: Xvfb could not start: ${cause:-it printed nothing}" >&2

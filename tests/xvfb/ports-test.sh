@@ -18,8 +18,9 @@ for scale in 1 2; do
     start_gallery_with --scale "$scale" --page Ports --open buttons
     wait_for_text "gallery: opened buttons"
     window=$(gallery_window)
-    file="$snapshot_dir/gallery-ports@${scale}x.png"
+    file="$work/gallery-ports@${scale}x.png"
     wait_for_painted "$window" 50 "$file"
+    cp "$file" "$snapshot_dir/"
     widths[$scale]=$(identify -format "%w" "$file")
 
     if [ "$scale" = 1 ]; then
@@ -27,8 +28,10 @@ for scale in 1 2; do
         xdotool mousemove --sync "$x" "$y" click 1
         wait_for_text "$expected"
         # The page repainted after the click: a capture that differs from the one before it.
-        repainted() { import -window "$window" "$snapshot_dir/gallery-ports-hidden@1x.png" && ! cmp -s <(convert "$file" rgb:-) <(convert "$snapshot_dir/gallery-ports-hidden@1x.png" rgb:-); }
+        hidden="$work/gallery-ports-hidden@1x.png"
+        repainted() { import -window "$window" "$hidden" && ! cmp -s <(convert "$file" rgb:-) <(convert "$hidden" rgb:-); }
         wait_until 10 repainted || fail "the page did not repaint after the click within $(scaled 10) s"
+        cp "$hidden" "$snapshot_dir/"
     fi
 
     stop_gallery
