@@ -1,5 +1,5 @@
 # Window tests on Xvfb. Each runs through on-xvfb.sh, which starts an X server of the test's own
-# on a display the server picks, with its own state folder and its own process ids and /dev/shm,
+# on a free display from :100 up, with its own state folder and its own process ids and /dev/shm,
 # so that the tests run side by side and two runs on one machine never meet. Each one's deadlines
 # scale with BRAMBLE_TEST_TIME_SCALE.
 
