@@ -1,6 +1,10 @@
 #include "TestEnvironment.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iostream>
+#include <limits>
 
 namespace bramble::test
 {
@@ -43,9 +47,37 @@ void removeTemporaryHome()
         homeSlot().deleteRecursively();
 }
 
+double getTimeScale()
+{
+    static const double scale = [] {
+        const auto* text = std::getenv ("BRAMBLE_TEST_TIME_SCALE");
+
+        if (text == nullptr || *text == '\0')
+            return 1.0;
+
+        char* end = nullptr;
+        const auto value = std::strtod (text, &end);
+
+        if (end == text || *end != '\0' || ! std::isfinite (value) || value < 1.0)
+        {
+            std::cerr << "BRAMBLE_TEST_TIME_SCALE '" << text << "' is not a number from 1: taken as 1" << std::endl;
+            return 1.0;
+        }
+
+        return value;
+    }();
+
+    return scale;
+}
+
+int scaledMs (int ms)
+{
+    return (int) std::min (std::ceil (ms * getTimeScale()), (double) std::numeric_limits<int>::max());
+}
+
 bool waitUntil (const std::function<bool()>& predicate, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) scaledMs (timeoutMs);
 
     while (! predicate())
     {

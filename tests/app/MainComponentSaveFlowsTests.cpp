@@ -1161,8 +1161,7 @@ TEST (MainComponentSaveFlows, AFolderNameWithShellTextReachesTheRealOpenerAsOneA
         const auto folder = h.inNamedProject ("Jam $(touch pwned) \"q\";x");
         Access::openCurrentLoopFolder (*h);
 
-        for (int i = 0; i < 100 && ! record.existsAsFile(); ++i)
-            juce::Thread::sleep (50);
+        bramble::test::waitUntil ([&] { return record.existsAsFile(); });
 
         EXPECT_EQ (record.loadFileAsString(), "1\n" + folder.getFullPathName() + "\n");
 

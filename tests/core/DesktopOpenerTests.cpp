@@ -1,3 +1,4 @@
+#include "TestEnvironment.h"
 #include "core/DesktopOpener.h"
 #include "core/DevLog.h"
 
@@ -37,8 +38,7 @@ struct FakeXdgOpen
 
     juce::StringArray waitForRecord() const
     {
-        for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
-            juce::Thread::sleep (10);
+        bramble::test::waitUntil ([this] { return record.existsAsFile(); });
 
         juce::StringArray lines;
         record.readLines (lines);

@@ -1,3 +1,4 @@
+#include "TestEnvironment.h"
 #include "projects/BackgroundWriter.h"
 
 #include <juce_events/juce_events.h>
@@ -32,8 +33,15 @@ struct HeldJob
 
 void pumpUntil (const std::function<bool()>& done)
 {
-    for (int i = 0; i < 500 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    bramble::test::waitUntil (
+        [&] {
+            if (done())
+                return true;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            return done();
+        },
+        5000);
 }
 } // namespace
 

@@ -305,12 +305,7 @@ TEST (EngineSessionCopy, ASnapshotNeverTakesTheEngineLock)
         done = true;
     });
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-
-    while (! done.load() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-
-    const auto doneWhileHeld = done.load();
+    const auto doneWhileHeld = bramble::test::waitUntil ([&] { return done.load(); }, 30000);
     h.engine.engineLock.exit();
     copier.join();
 

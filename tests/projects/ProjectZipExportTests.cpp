@@ -141,10 +141,7 @@ TEST (ProjectZipExport, PacksOnlyRegularFilesOfTheFolderAndFollowsNoLink)
             done = true;
         });
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-        while (! done && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (10);
+        bramble::test::waitUntil ([&] { return done.load(); }, 10000);
 
         EXPECT_TRUE (done) << "the export hangs on a FIFO";
 

@@ -1,5 +1,6 @@
 #include "ui/ShaderBackground.h"
 
+#include "TestEnvironment.h"
 #include "core/DevLog.h"
 #include "ui/Snapshot.h"
 
@@ -153,10 +154,11 @@ struct Frame
     }
 };
 
-/** Runs the message loop until done() holds; false after timeoutMs. */
+/** Runs the message loop until done() holds; false after timeoutMs (stretched by the tests' time
+    scale). */
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) bramble::test::scaledMs (timeoutMs);
 
     while (! done())
     {

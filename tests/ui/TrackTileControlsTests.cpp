@@ -2,6 +2,7 @@
 #include "RepaintProbe.h"
 #include "Snapshot.h"
 #include "SyntheticMouse.h"
+#include "TestEnvironment.h"
 
 #include "ui/MidiActivityMenuItem.h"
 #include "ui/TrackControlComponent.h"
@@ -38,10 +39,15 @@ void gesture (juce::Component& component, const std::vector<juce::Point<int>>& p
 template <typename Predicate>
 bool pumpUntil (Predicate done)
 {
-    for (int i = 0; i < 200 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return bramble::test::waitUntil (
+        [&] {
+            if (done())
+                return true;
 
-    return done();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            return done();
+        },
+        2000);
 }
 
 struct Calls

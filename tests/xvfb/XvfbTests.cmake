@@ -1,92 +1,96 @@
-# Window tests on Xvfb. The fixture starts one Xvfb -noreset on a free display and interns the
-# window-manager atoms; the tests that need it run one at a time (RESOURCE_LOCK xvfb).
+# Window tests on Xvfb. Each runs through on-xvfb.sh, which starts an X server of the test's own
+# on a free display from :100 up, with its own state folder and its own process ids and /dev/shm,
+# so that the tests run side by side and two runs on one machine never meet. Each one's deadlines
+# scale with BRAMBLE_TEST_TIME_SCALE.
 
 find_package(X11 REQUIRED)
 
 add_executable(bramble_intern_wm_atoms "${CMAKE_CURRENT_LIST_DIR}/intern-wm-atoms.c")
 target_link_libraries(bramble_intern_wm_atoms PRIVATE X11::X11)
 
-set(BRAMBLE_XVFB_STATE "${CMAKE_BINARY_DIR}/xvfb")
 set(BRAMBLE_XVFB_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}")
+# The command that runs a window test on its own X server.
+set(BRAMBLE_ON_XVFB "${BRAMBLE_XVFB_SCRIPTS}/on-xvfb.sh" "$<TARGET_FILE:bramble_intern_wm_atoms>")
 
-add_test(NAME Xvfb.Start COMMAND "${BRAMBLE_XVFB_SCRIPTS}/start-xvfb.sh" "${BRAMBLE_XVFB_STATE}"
-                                 "$<TARGET_FILE:bramble_intern_wm_atoms>")
-add_test(NAME Xvfb.Stop COMMAND "${BRAMBLE_XVFB_SCRIPTS}/stop-xvfb.sh" "${BRAMBLE_XVFB_STATE}")
-set_tests_properties(Xvfb.Start PROPERTIES FIXTURES_SETUP xvfb TIMEOUT 60)
-set_tests_properties(Xvfb.Stop PROPERTIES FIXTURES_CLEANUP xvfb TIMEOUT 60)
+# The harness itself: the time scale, a missing Xvfb, no free display, and a run killed outright.
+foreach(scenario time-scale no-xvfb no-display killed)
+    add_test(NAME XvfbHarness.${scenario}
+             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/harness-test.sh" ${scenario} "$<TARGET_FILE:bramble_intern_wm_atoms>")
+    set_tests_properties(XvfbHarness.${scenario} PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+endforeach()
 
 foreach(mode opens hold capture)
     add_test(NAME Gallery.Xvfb.${mode}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/gallery-test.sh" ${mode} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/gallery-test.sh" ${mode}
                      "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(Gallery.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 300
+    set_tests_properties(Gallery.Xvfb.${mode} PROPERTIES TIMEOUT 600
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
 # The gallery's track tiles: a MIDI In menu opened with the mouse lights the active port's dot.
 add_test(NAME TrackTiles.Xvfb.midiMenu
-         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/track-tiles-test.sh" "${BRAMBLE_XVFB_STATE}"
+         COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/track-tiles-test.sh"
                  "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-set_tests_properties(TrackTiles.Xvfb.midiMenu PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+set_tests_properties(TrackTiles.Xvfb.midiMenu PROPERTIES TIMEOUT 120
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 
 foreach(mode edit-tracks escape)
     add_test(NAME Popups.Xvfb.${mode}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/popups-test.sh" ${mode} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/popups-test.sh" ${mode}
                      "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(Popups.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+    set_tests_properties(Popups.Xvfb.${mode} PROPERTIES TIMEOUT 120
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
 # The gallery's animated background page, captured at scale 1 and 2.
 add_test(NAME Gallery.Xvfb.background
-         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/background-test.sh" "${BRAMBLE_XVFB_STATE}"
+         COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/background-test.sh"
                  "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-set_tests_properties(Gallery.Xvfb.background PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+set_tests_properties(Gallery.Xvfb.background PROPERTIES TIMEOUT 120
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 
 # The tempo popup in a real call-out box from the gallery's popups page.
 foreach(mode click escape)
     add_test(NAME TempoPopup.Xvfb.${mode}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/tempo-popup-test.sh" ${mode} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/tempo-popup-test.sh" ${mode}
                      "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(TempoPopup.Xvfb.${mode} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+    set_tests_properties(TempoPopup.Xvfb.${mode} PROPERTIES TIMEOUT 120
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
 # The gallery's harmonizer popup in a real call-out box: a click reports, Escape closes.
 add_test(NAME HarmonizerPopup.Xvfb
-         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/harmonizer-popup-test.sh" "${BRAMBLE_XVFB_STATE}"
+         COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/harmonizer-popup-test.sh"
                  "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-set_tests_properties(HarmonizerPopup.Xvfb PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+set_tests_properties(HarmonizerPopup.Xvfb PROPERTIES TIMEOUT 120
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 
 # The effects popup in a real call-out box: keys reach the forward callback, Escape closes it.
 foreach(popup track-effects drum-effects)
     add_test(NAME EffectsPopup.Xvfb.${popup}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/effects-popup-test.sh" ${popup} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/effects-popup-test.sh" ${popup}
                      "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(EffectsPopup.Xvfb.${popup} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+    set_tests_properties(EffectsPopup.Xvfb.${popup} PROPERTIES TIMEOUT 120
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
 # The gallery's Ports page: captured at scale 1 and 2, "Hide all" clicked with the mouse.
 add_test(NAME Ports.Xvfb.hideAll
-         COMMAND "${BRAMBLE_XVFB_SCRIPTS}/ports-test.sh" "${BRAMBLE_XVFB_STATE}"
+         COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/ports-test.sh"
                  "$<TARGET_FILE:bramble-gallery>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-set_tests_properties(Ports.Xvfb.hideAll PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 120
+set_tests_properties(Ports.Xvfb.hideAll PROPERTIES TIMEOUT 120
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 
-# The desktop program end to end: its window on the fixture's display, a private JACK dummy
+# The desktop program end to end: its window on an X server of its own, a private JACK dummy
 # server, keys from xdotool and the close button through the tests' own WM_DELETE_WINDOW sender.
 add_executable(bramble_send_wm_delete "${CMAKE_CURRENT_LIST_DIR}/send-wm-delete.c")
 target_link_libraries(bramble_send_wm_delete PRIVATE X11::X11)
 
 foreach(scenario loop no-server server-killed splash-close signals screenshot two-copies no-display)
     add_test(NAME DesktopApp.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-app-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-app-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
-    set_tests_properties(DesktopApp.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopApp.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
@@ -103,9 +107,9 @@ endforeach()
 # The desktop program's settings and controls windows and its quit question, end to end.
 foreach(scenario quit-question settings)
     add_test(NAME DesktopWindows.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-windows-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-windows-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
-    set_tests_properties(DesktopWindows.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopWindows.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          SKIP_RETURN_CODE 77
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
@@ -114,19 +118,19 @@ endforeach()
 # that counts the usage events, keys and clicks from xdotool.
 foreach(scenario sure no-thanks escape pad-keys closed-unanswered stored-yes-unanswered)
     add_test(NAME DesktopConsent.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-consent-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-consent-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>"
                      "${PROJECT_SOURCE_DIR}/tests/services/loopback_server.py" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(DesktopConsent.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopConsent.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
 # The desktop program's device list memory over two runs: the same devices, then the server gone.
 foreach(scenario same-devices server-gone)
     add_test(NAME DesktopDevices.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-devices-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-devices-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
-    set_tests_properties(DesktopDevices.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopDevices.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
@@ -134,9 +138,9 @@ endforeach()
 # audio-setup warning without a server.
 foreach(scenario fullscreen compact warning)
     add_test(NAME DesktopLayout.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-layout-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-layout-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(DesktopLayout.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopLayout.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
@@ -144,18 +148,18 @@ endforeach()
 # colours from captures, the binding used once learn mode is off.
 foreach(scenario learn)
     add_test(NAME DesktopLearn.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-learn-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-learn-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(DesktopLearn.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopLearn.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
 # The desktop program's tracks end to end: a track added with the mouse records a loop.
 foreach(scenario add-and-record)
     add_test(NAME DesktopTracks.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-tracks-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-tracks-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
-    set_tests_properties(DesktopTracks.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopTracks.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
@@ -163,9 +167,9 @@ endforeach()
 # routing read back, checked in the settings file.
 foreach(scenario first-start restore)
     add_test(NAME DesktopRouting.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-routing-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-routing-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
-    set_tests_properties(DesktopRouting.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopRouting.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
@@ -173,9 +177,9 @@ endforeach()
 # drum machine's start gives a fresh project the style's tempo.
 foreach(scenario pads-button drum-key)
     add_test(NAME DesktopPads.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-pads-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-pads-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(DesktopPads.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopPads.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
@@ -183,9 +187,9 @@ endforeach()
 # the button, and Escape closes it.
 foreach(scenario tempo)
     add_test(NAME DesktopPopups.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-popups-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-popups-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(DesktopPopups.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopPopups.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
@@ -194,9 +198,9 @@ endforeach()
 # after a kill, and again after a second kill before any save.
 foreach(scenario kill-rounds named-recovery)
     add_test(NAME DesktopSave.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-save-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-save-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
-    set_tests_properties(DesktopSave.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 900
+    set_tests_properties(DesktopSave.Xvfb.${scenario} PROPERTIES TIMEOUT 900
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
@@ -204,9 +208,9 @@ endforeach()
 # measurement, and the whole window painted after the splash's hand-over.
 foreach(scenario handover loopback server-killed)
     add_test(NAME DesktopCalibration.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-calibration-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-calibration-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(DesktopCalibration.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopCalibration.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
@@ -214,18 +218,30 @@ endforeach()
 # without a display, and no settings written and no request sent.
 foreach(scenario capture order list bad-input no-display fresh-home no-network)
     add_test(NAME Screenshot.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/screenshot-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/screenshot-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>"
                      "${PROJECT_SOURCE_DIR}/tests/services/loopback_server.py")
-    set_tests_properties(Screenshot.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb TIMEOUT 600
+    set_tests_properties(Screenshot.Xvfb.${scenario} PROPERTIES TIMEOUT 600
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
 # The desktop program's animated background end to end: the plasma shows and moves.
 foreach(scenario animated)
     add_test(NAME DesktopBackground.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-background-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-background-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
-    set_tests_properties(DesktopBackground.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopBackground.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
+
+# A desktop test runs a debug build of the program, a JACK server and an X server at once: each
+# takes two of CTest's slots, so that -j8 runs at most four of them side by side.
+get_property(bramble_window_tests DIRECTORY PROPERTY TESTS)
+foreach(test ${bramble_window_tests})
+    if(test MATCHES "^(Desktop|Screenshot)[A-Za-z]*\\.Xvfb\\.")
+        set_tests_properties(${test} PROPERTIES PROCESSORS 2)
+    endif()
+endforeach()
+# Its eight 4K frames go through the software OpenGL renderer, which uses every core, within the
+# screenshot run's own deadline per frame.
+set_tests_properties(Screenshot.Xvfb.capture PROPERTIES PROCESSORS 4)

@@ -1,32 +1,30 @@
 #!/usr/bin/env bash
-# The gallery's Background page on the fixture's Xvfb, captured at scale 1 and 2: the OpenGL
+# The gallery's Background page (run through on-xvfb.sh), captured at scale 1 and 2: the OpenGL
 # plasma shows behind the page (many colours where the page itself draws nothing), the halos in
 # their tints, and the capture at scale 2 is twice as wide.
-#   background-test.sh STATE_DIR GALLERY SNAPSHOT_DIR
+#   background-test.sh GALLERY SNAPSHOT_DIR
 set -euo pipefail
 
-state_dir="$1"
-gallery="$2"
-snapshot_dir="$3"
+gallery="$1"
+snapshot_dir="$2"
 
 # shellcheck source=gallery-lib.sh
 source "$(dirname "$0")/gallery-lib.sh"
 
 declare -A widths
 for scale in 1 2; do
-    "$gallery" --scale "$scale" --page Background > "$work/out" 2>&1 &
-    gallery_pid=$!
-    for _ in $(seq 300); do
-        grep -q "^gallery: window open" "$work/out" 2> /dev/null && break
-        kill -0 "$gallery_pid" 2> /dev/null || fail "the gallery ended early"
-        sleep 0.1
-    done
-    window=$(xdotool search --sync --limit 1 --name "^Brambletune gallery$")
+    start_gallery_with --scale "$scale" --page Background
+    wait_for_line "^gallery: window open"
+    window=$(gallery_window)
     # The first frames can take a few seconds on a busy machine: capture until they show.
-    file="$snapshot_dir/gallery-background@${scale}x.png"
-    for attempt in $(seq 30); do
-        sleep 1
-        import -window "$window" "$file"
+    file="$work/gallery-background@${scale}x.png"
+    band=0 recording=0 playing=0
+    redness() {
+        convert "$file" -crop "8x8+$(( width * $1 / 8 - 4 ))+$(( centre_y - 4 ))" -scale 1x1\! \
+            -format "%[fx:int(255*(r-g))]" info:
+    }
+    background_shows() {
+        import -window "$window" "$file" || return 1
         width=$(identify -format "%w" "$file")
         height=$(identify -format "%h" "$file")
 
@@ -36,24 +34,21 @@ for scale in 1 2; do
         # Red less green at the centres of the first halo (recording, pink) and the third
         # (playing, green): the plasma alone never differs by that much between two places.
         centre_y=$(( 56 * scale + (height - 56 * scale) * 45 / 100 ))
-        redness() {
-            convert "$file" -crop "8x8+$(( width * $1 / 8 - 4 ))+$(( centre_y - 4 ))" -scale 1x1\! \
-                -format "%[fx:int(255*(r-g))]" info:
-        }
         recording=$(redness 1)
         playing=$(redness 5)
-        [ "$band" -gt 40 ] && [ $(( recording - playing )) -gt 20 ] && break
-    done
+        [ "$band" -gt 40 ] && [ $(( recording - playing )) -gt 20 ]
+    }
+    started=$SECONDS
+    wait_until 30 background_shows || true
 
     widths[$scale]=$width
+    cp "$file" "$snapshot_dir/"
     echo "$file: ${width} px wide, plasma band ${band} colours, red less green ${recording} and ${playing}" \
-        "at two halo centres (${attempt} s)"
+        "at two halo centres ($(( SECONDS - started )) s)"
     [ "$band" -gt 40 ] || fail "no plasma behind the page at scale $scale"
     [ $(( recording - playing )) -gt 20 ] || fail "no halos at scale $scale"
 
-    kill "$gallery_pid" 2> /dev/null || true
-    wait "$gallery_pid" 2> /dev/null || true
-    gallery_pid=""
+    stop_gallery
 done
 
 [ "${widths[2]}" -ge $(( 2 * widths[1] - 4 )) ] && [ "${widths[2]}" -le $(( 2 * widths[1] + 4 )) ] \

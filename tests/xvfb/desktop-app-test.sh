@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# End-to-end runs of the desktop program on the fixture's Xvfb, with a private JACK dummy server
-# where the scenario needs one and a fresh home folder each time.
-#   desktop-app-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE
+# End-to-end runs of the desktop program on an Xvfb of their own (run through on-xvfb.sh), with a
+# private JACK dummy server where the scenario needs one and a fresh home folder each time.
+#   desktop-app-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios: loop, no-server, server-killed, splash-close, signals, screenshot, two-copies,
 # no-display. Every run must end with its expected exit code and print no assertion, leak or
 # sanitizer report.
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
+program="$2"
+send_delete="$3"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -25,27 +24,34 @@ case "$scenario" in
         read -r x y w h <<< "$(geometry "$window")"
         [ "$w $h" = "760 560" ] || fail "the splash is ${w}x${h}, not 760x560"
         [ "$x $y" = "$(((screen_w - 760) / 2)) $(((screen_h - 560) / 2))" ] || fail "the splash is not centred: $x,$y"
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         [ "$(geometry "$window")" = "$x $y 980 760" ] || fail "after the hand-over: $(geometry "$window")"
         in_order main "${start_lines[@]}"
         in_order main "Audio device manager initialised" "Audio callback registered"
 
         activate "$window"
-        first=$(date +%s%N)
+        # The loop starts between the first key and its log line, and ends between the second
+        # key and its line: its length lies between the two spans, give or take 100 ms. On an
+        # idle machine the spans differ by a poll; under load they widen with the program's delay.
+        key_1=$(date +%s%N)
         xdotool key 1
-        wait_for_line main "Loop 1: recording started" 50
-        sleep 1
-        second=$(date +%s%N)
+        wait_for_line main "Loop 1: recording started" 5
+        seen_1=$(date +%s%N)
+        # A loop of about a second: from a second after its start was seen.
+        one_second_from_start() { [ $(( $(date +%s%N) - seen_1 )) -ge 1000000000 ]; }
+        wait_until 2 one_second_from_start
+        key_2=$(date +%s%N)
         xdotool key 1
-        wait_for_line main "Loop 1: playback started: " 50
+        wait_for_line main "Loop 1: playback started: " 5
+        seen_2=$(date +%s%N)
         line=$(grep -F "Loop 1: playback started: " "$work/out-main" | head -n 1)
         [[ "$line" =~ playback\ started:\ ([0-9]+)\ samples,\ ([0-9]+\.[0-9][0-9]s)$ ]] || fail "unexpected line: $line"
         samples="${BASH_REMATCH[1]}"
-        interval_ms=$(((second - first) / 1000000))
+        shortest_ms=$(((key_2 - seen_1) / 1000000))
+        longest_ms=$(((seen_2 - key_1) / 1000000))
         loop_ms=$((samples / 48))
-        difference=$((loop_ms > interval_ms ? loop_ms - interval_ms : interval_ms - loop_ms))
-        [ "$difference" -le 100 ] || fail "a ${loop_ms} ms loop for keys ${interval_ms} ms apart"
+        [ "$loop_ms" -ge $((shortest_ms - 100)) ] && [ "$loop_ms" -le $((longest_ms + 100)) ] \
+            || fail "a ${loop_ms} ms loop for keys between ${shortest_ms} and ${longest_ms} ms apart"
 
         close_window "$window"
         answer_dont_save
@@ -58,12 +64,8 @@ case "$scenario" in
         pid=$last_pid
         window=$(windows 1)
         wait_for_line main "Audio init failed: "
-        wait_for_line main "Audio initialised; replacing splash with main component"
         # Closed as a musician would: once the main window has taken its size.
-        for _ in $(seq 50); do
-            [ "$(geometry "$window" | cut -d' ' -f3-)" = "980 760" ] && break
-            sleep 0.1
-        done
+        wait_for_handover main "$window"
         close_window "$window"
         expect_clean_exit main "$pid"
         in_order main "Audio init failed: " "Audio callback registered" "${close_lines[@]}"
@@ -74,15 +76,16 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
+        wait_for_line main "Audio initialised; replacing splash with main component" 60
         activate "$window"
         xdotool key 1
-        wait_for_line main "Loop 1: recording started" 50
+        wait_for_line main "Loop 1: recording started" 5
         kill "$jackd_pid"
         wait "$jackd_pid" 2> /dev/null || true
         jackd_pid=""
         server_lost=1
-        sleep 2
+        # The program hears of the loss, and keeps running.
+        wait_for_line main "Audio device stopped" 10
         kill -0 "$pid" 2> /dev/null || fail "the program ended when the server went away"
         close_window "$window"
         answer_dont_save
@@ -96,13 +99,7 @@ case "$scenario" in
         windows 1 > /dev/null
         # The window is made again when it takes the native title bar, so a close sent the moment
         # it maps can reach the first one: look it up and ask again until the program hears.
-        for _ in $(seq 100); do
-            grep -qF "Close requested" "$work/out-main" && break
-            for window in $(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true); do
-                "$send_delete" "$window" 2> /dev/null || true
-            done
-            sleep 0.1
-        done
+        close_until_heard main
         expect_clean_exit main "$pid"
         in_order main "Main window visible" "Close requested" "Application shutdown"
         close_at=$(grep -nF "Close requested" "$work/out-main" | head -n 1 | cut -d: -f1 || true)
@@ -121,9 +118,8 @@ case "$scenario" in
         for signal in INT TERM; do
             start_program "$signal" "$home"
             pid=$last_pid
-            windows 1 > /dev/null
-            wait_for_line "$signal" "Audio initialised; replacing splash with main component"
-            sleep 0.3
+            window=$(windows 1)
+            wait_for_handover "$signal" "$window"
             kill -s "$signal" "$pid"
             expect_clean_exit "$signal" "$pid"
             in_order "$signal" "Quit requested by signal SIG$signal" "Application shutdown" "Shutting down audio device"
@@ -146,10 +142,10 @@ case "$scenario" in
         start_jack
         start_program first "$home"
         first_pid=$last_pid
-        wait_for_line first "Audio initialised; replacing splash with main component"
+        wait_for_line first "Audio initialised; replacing splash with main component" 60
         start_program second "$home"
         second_pid=$last_pid
-        wait_for_line second "Audio initialised; replacing splash with main component"
+        wait_for_line second "Audio initialised; replacing splash with main component" 60
         kill -0 "$first_pid" 2> /dev/null || fail "the first copy ended when the second started"
         mapfile -t both < <(windows 2)
         for window in "${both[@]}"; do

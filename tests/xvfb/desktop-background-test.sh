@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# End-to-end run of the desktop program's animated background on the fixture's Xvfb with a
-# private JACK dummy server: after the hand-over the window's bare margin shows the moving plasma,
-# not a flat fill.
-#   desktop-background-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# End-to-end run of the desktop program's animated background on an Xvfb of their own (run through
+# on-xvfb.sh) with a private JACK dummy server: after the hand-over the window's bare margin shows
+# the moving plasma, not a flat fill.
+#   desktop-background-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios: animated.
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshots="$5"
+program="$2"
+send_delete="$3"
+snapshots="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -31,14 +30,11 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 1
+        wait_for_handover main "$window"
 
-        first="$snapshots/desktop-background-first.png"
-        second="$snapshots/desktop-background-second.png"
+        first="$work/desktop-background-first.png"
+        second="$work/desktop-background-second.png"
         import -window "$window" "$first"
-        sleep 2
-        import -window "$window" "$second"
 
         # The plasma and its vignette vary across the margin; a flat fill does not.
         spread=$(fx_of "$first" "standard_deviation*255")
@@ -48,9 +44,15 @@ case "$scenario" in
         read -r red blue <<< "$(fx_of "$first" "mean.r*255") $(fx_of "$first" "mean.b*255")"
         awk -v r="$red" -v b="$blue" 'BEGIN { exit !(b > r && b < 160) }' || fail "the margin is not the dark blue plasma (red $red, blue $blue)"
 
-        # Two seconds later the picture has moved.
-        moved=$(convert "$first" "$second" -crop "$margin" +repage -compose difference -composite -format "%[fx:maxima*255]" info: | awk '{ print $1 }')
-        awk -v m="$moved" 'BEGIN { exit !(m >= 1) }' || fail "the background did not move in 2 s (largest change $moved/255)"
+        # Soon after, the picture has moved (within 2 s on an idle machine).
+        moved=0
+        has_moved() {
+            import -window "$window" "$second" || return 1
+            moved=$(convert "$first" "$second" -crop "$margin" +repage -compose difference -composite -format "%[fx:maxima*255]" info: | awk '{ print $1 }')
+            awk -v m="$moved" 'BEGIN { exit !(m >= 1) }'
+        }
+        wait_until 2 has_moved || fail "the background did not move in $(scaled 2) s (largest change $moved/255)"
+        cp "$first" "$second" "$snapshots/"
 
         close_window "$window"
         answer_dont_save

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end runs of the desktop program's latency calibration and its window hand-over on the
-# fixture's Xvfb, with a private JACK dummy server and a fresh home folder.
-#   desktop-calibration-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# End-to-end runs of the desktop program's latency calibration and its window hand-over on an Xvfb
+# of their own (run through on-xvfb.sh), with a private JACK dummy server and a fresh home folder.
+#   desktop-calibration-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios:
 #   handover        after the splash the whole 980 x 760 window shows the main component's
 #                   background, also where the smaller splash was not (a capture of the screen).
@@ -13,10 +13,9 @@
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshots="$5"
+program="$2"
+send_delete="$3"
+snapshots="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -51,19 +50,9 @@ start_main() {
     start_program main "$home"
     pid=$last_pid
     window=$(windows 1)
-    wait_for_line main "Audio initialised; replacing splash with main component"
-    sleep 0.5
+    wait_for_handover main "$window"
 }
 
-# Waits up to 10 s for the one visible window titled "Settings" and sets settings_window.
-wait_for_settings() {
-    for _ in $(seq 100); do
-        settings_window=$(xdotool search --onlyvisible --name "^Settings\$" 2> /dev/null || true)
-        [ "$(echo -n "$settings_window" | grep -c .)" = 1 ] && { sleep 0.5; return 0; }
-        sleep 0.1
-    done
-    fail "no single window titled 'Settings'"
-}
 
 # A digest of the pixels of a window's rectangle: region_digest WINDOW X Y WIDTH HEIGHT.
 region_digest() {
@@ -92,22 +81,17 @@ PY
 # it has changed, so the measurement has started. With freeze=1 the server is stopped (SIGSTOP)
 # just before the click, so the measurement cannot move on until the server runs again.
 press_calibrate() {
-    local main_w hint
-    read -r _ _ main_w _ <<< "$(geometry "$window")"
+    local hint
     activate "$window"
-    xdotool mousemove --window "$window" $((main_w - 12 - 44 - 100 + 22)) 34 click 1
-    sleep 0.8
+    open_cog_menu
     xdotool key Up Return
-    wait_for_settings
+    settings_window=$(wait_for_window Settings)
     import -window "$settings_window" "$snapshots/desktop-calibration-$scenario-settings.png"
     hint=$(region_digest "$settings_window" 18 270 484 26) || fail "could not read the settings window"
     [ "${freeze:-0}" = 1 ] && kill -STOP "$jackd_pid"
     xdotool mousemove --window "$settings_window" 108 247 click 1
-    for _ in $(seq 300); do
-        [ "$(region_digest "$settings_window" 18 270 484 26)" != "$hint" ] && return 0
-        sleep 0.1
-    done
-    fail "the hint under \"Calibrate Latency\" did not change"
+    hint_changed() { [ "$(region_digest "$settings_window" 18 270 484 26)" != "$hint" ]; }
+    wait_until 30 hint_changed || fail "the hint under \"Calibrate Latency\" did not change within $(scaled 30) s"
 }
 
 # The program's JACK ports, for messages.
@@ -120,20 +104,21 @@ case "$scenario" in
         start_main
         read -r x y w h <<< "$(geometry "$window")"
         [ "$w.$h" = "980.760" ] || fail "the window is $w x $h after the hand-over"
-        capture="$snapshots/desktop-calibration-handover.png"
+        capture="$work/desktop-calibration-handover.png"
         # Corners and edges of the main component outside the splash's 760 x 560, where only its
         # own background lies; a slow machine gets 5 s to paint them.
-        for _ in $(seq 10); do
-            import -window root "$capture"
+        background_painted() {
+            import -window root "$capture" || return 1
             wrong=""
             for point in "4 600" "975 600" "970 40" "4 700" "490 755" "970 745"; do
                 read -r px py <<< "$point"
                 colour=$(pixel "$capture" $((x + px)) $((y + py)))
                 is_background "$colour" || wrong="$wrong $px,$py:$colour"
             done
-            [ -z "$wrong" ] && break
-            sleep 0.5
-        done
+            [ -z "$wrong" ]
+        }
+        wait_until 5 background_painted || true
+        cp "$capture" "$snapshots/"
         [ -z "$wrong" ] || fail "not the background $background at (window pixel:colour)$wrong"
         close_window "$window"
         expect_clean_exit main "$pid"
@@ -150,7 +135,7 @@ case "$scenario" in
         done
 
         press_calibrate
-        wait_for_line main "Latency calibration" 100
+        wait_for_line main "Latency calibration" 10
         line=$(grep -F "Latency calibration" "$work/out-main" | tail -n 1)
         [[ "$line" == *"Latency calibration: "*" ms, confidence "* ]] || fail "not a measurement: $line"
         confidence="${line##*confidence }"
@@ -159,11 +144,8 @@ case "$scenario" in
         ms="${line##*Latency calibration: }"
         ms="${ms%% ms*}"
         value=""
-        for _ in $(seq 50); do
-            value=$(stored "$calibration_key")
-            [ -n "$value" ] && break
-            sleep 0.1
-        done
+        latency_stored() { value=$(stored "$calibration_key"); [ -n "$value" ]; }
+        wait_until 5 latency_stored || true
         [ -n "$value" ] || fail "no $calibration_key in the settings file"
         awk -v v="$value" -v m="$ms" 'BEGIN { d = v - m; exit !(v > 0 && d < 0.05 && d > -0.05) }' \
             || fail "$calibration_key is $value, the log says $ms ms"
@@ -182,12 +164,11 @@ case "$scenario" in
         wait "$jackd_pid" 2> /dev/null || true
         jackd_pid=""
         server_lost=1
-        wait_for_line main "Latency calibration abandoned: no audio for 2 s" 150
+        wait_for_line main "Latency calibration abandoned: no audio for 2 s" 15
         grep -qF "Latency calibration: " "$work/out-main" && fail "a measurement finished without the server"
         grep -qF "Latency calibration failed" "$work/out-main" && fail "the measurement was analysed without the server"
         kill -0 "$pid" 2> /dev/null || fail "the program ended with the server"
         [ -z "$(stored "$calibration_key")" ] || fail "a latency was stored: $(stored "$calibration_key")"
-        sleep 0.2
         import -window "$settings_window" "$snapshots/desktop-calibration-server-killed-settings.png"
         close_window "$window"
         expect_clean_exit main "$pid"

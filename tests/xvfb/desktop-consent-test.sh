@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# The usage-stats question of the desktop program end to end, on the fixture's Xvfb with a
-# private JACK dummy server, a fresh home folder and the web clients pointed at a loopback
-# server that records every request.
-#   desktop-consent-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SERVER_SCRIPT SNAPSHOT_DIR
+# The usage-stats question of the desktop program end to end, on an Xvfb of their own (run through
+# on-xvfb.sh) with a private JACK dummy server, a fresh home folder and the web clients pointed at a
+# loopback server that records every request.
+#   desktop-consent-test.sh SCENARIO PROGRAM SEND_WM_DELETE SERVER_SCRIPT SNAPSHOT_DIR
 # Scenarios: sure, no-thanks, escape, pad-keys, closed-unanswered, stored-yes-unanswered.
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-server_script="$5"
-snapshot_dir="$6"
+program="$2"
+send_delete="$3"
+server_script="$4"
+snapshot_dir="$5"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -51,11 +50,7 @@ start_server() {
     /usr/bin/python3 "$server_script" --config "$work/server-config.json" --log "$work/requests.jsonl" \
         --port-file "$work/port" --timeout 170 > "$work/server.log" 2>&1 < /dev/null &
     server_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/port" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/port" ] || fail "the loopback server did not start"
+    wait_until 10 test -s "$work/port" || fail "the loopback server did not start within $(scaled 10) s"
     export BRAMBLETUNE_SERVICE_ADDRESS="http://127.0.0.1:$(cat "$work/port")"
 }
 
@@ -77,20 +72,14 @@ expect_events() {
     [ "$got" = "$1" ] || fail "$got usage event(s) at the server, expected $1: $(events | tr '\n' ';')"
 }
 
-# Waits up to 30 s for the question's window and prints its id.
+# Waits up to 30 s for the question's window, settled, and prints its id.
 question_window() {
-    for _ in $(seq 300); do
-        local found
-        found=$(xdotool search --onlyvisible --name "^${question}\$" 2> /dev/null | head -n 1 || true)
-        if [ -n "$found" ]; then
-            sleep 0.5
-            echo "$found"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "the question did not show"
+    wait_for_window "$question" 30
 }
+
+# events_at_least N: the server has received N usage events or more.
+events_at_least() { [ "$(events | grep -c . || true)" -ge "$1" ]; }
+answer_stored() { [ "$(settings_value analyticsConsentChosen)" = 1 ]; }
 
 no_question() {
     if xdotool search --onlyvisible --name "^${question}\$" > /dev/null 2>&1; then
@@ -156,19 +145,11 @@ start_and_wait() {
     start_program "$1" "$home"
     pid=$last_pid
     window=$(windows 1)
-    wait_for_line "$1" "Audio initialised; replacing splash with main component"
+    wait_for_line "$1" "Audio initialised; replacing splash with main component" 60
 }
 
-# Asks the main window to close until the program hears: under load the window found at the
-# start may have been made again since.
 close_and_check() {
-    for _ in $(seq 100); do
-        grep -qF "Close requested" "$work/out-$1" && break
-        for w in $(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true); do
-            "$send_delete" "$w" 2> /dev/null || true
-        done
-        sleep 0.2
-    done
+    close_until_heard "$1"
     expect_clean_exit "$1" "$pid"
 }
 
@@ -178,10 +159,7 @@ case "$scenario" in
         prompt=$(question_window)
         expect_events 0
         click_answer "$prompt" sure
-        for _ in $(seq 150); do
-            [ "$(events | grep -c . || true)" -ge 1 ] && break
-            sleep 0.1
-        done
+        wait_until 15 events_at_least 1 || true
         expect_events 1
         [ "$(events)" = "app_open 36" ] || fail "unexpected event: $(events)"
         [ "$(settings_value analyticsEnabled)" = 1 ] || fail "analyticsEnabled is not stored as 1"
@@ -189,10 +167,8 @@ case "$scenario" in
         close_and_check first
 
         start_and_wait second
-        for _ in $(seq 150); do
-            [ "$(events | grep -c . || true)" -ge 2 ] && break
-            sleep 0.1
-        done
+        wait_until 15 events_at_least 2 || true
+        # Past the moment the question would show (it shows with the main window): none.
         sleep 1
         no_question
         expect_events 2
@@ -204,21 +180,19 @@ case "$scenario" in
         prompt=$(question_window)
         if [ "$scenario" = escape ]; then
             xdotool windowfocus "$prompt"
-            sleep 0.3
+            wait_until 5 focused "$prompt" || fail "the question did not take the focus within $(scaled 5) s"
             xdotool key Escape
         else
             click_answer "$prompt" no
         fi
-        for _ in $(seq 150); do
-            [ "$(settings_value analyticsConsentChosen)" = 1 ] && break
-            sleep 0.1
-        done
+        wait_until 15 answer_stored || true
         [ "$(settings_value analyticsConsentChosen)" = 1 ] || fail "the answer was not stored"
         [ "$(settings_value analyticsEnabled)" = 0 ] || fail "analyticsEnabled is not stored as 0"
         no_question
         close_and_check first
 
         start_and_wait second
+        # Past the moment the question would show (it shows with the main window): none.
         sleep 1
         no_question
         close_and_check second
@@ -229,11 +203,9 @@ case "$scenario" in
         start_and_wait first
         prompt=$(question_window)
         xdotool windowfocus "$prompt"
-        sleep 0.3
-        for key in s d q w e r a f z x c v n space 1 2; do
-            xdotool key "$key"
-            sleep 0.05
-        done
+        wait_until 5 focused "$prompt" || fail "the question did not take the focus within $(scaled 5) s"
+        xdotool key --delay 50 s d q w e r a f z x c v n space 1 2
+        # Time for the keys to do what they must not (nothing to watch for).
         sleep 1
         xdotool search --onlyvisible --name "^${question}\$" > /dev/null 2>&1 || fail "a key answered the question"
         [ -z "$(settings_value analyticsConsentChosen)" ] || fail "a key stored an answer"
@@ -259,6 +231,7 @@ case "$scenario" in
         sed -i 's|</PROPERTIES>|  <VALUE name="analyticsEnabled" val="1"/>\n</PROPERTIES>|' "$home/Brambletune/Brambletune.settings"
         start_and_wait first
         question_window > /dev/null
+        # Time for an event that must not be sent (nothing to watch for).
         sleep 1
         expect_events 0
         close_and_check first

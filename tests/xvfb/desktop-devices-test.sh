@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# End-to-end runs of the desktop program's device memory on the fixture's Xvfb, two runs a
-# scenario over one home folder, with a private JACK dummy server where a run needs one.
-#   desktop-devices-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE
+# End-to-end runs of the desktop program's device memory on an Xvfb of their own (run through on-
+# xvfb.sh), two runs a scenario over one home folder, with a private JACK dummy server where a run
+# needs one.
+#   desktop-devices-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios: same-devices (nothing reported at the second run), server-gone (the second run
 # without the server reports both device lists and opens the settings).
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
+program="$2"
+send_delete="$3"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -21,8 +21,7 @@ run() {
     start_program "$1" "$home"
     local pid=$last_pid window
     window=$(windows 1)
-    wait_for_line "$1" "Audio initialised; replacing splash with main component"
-    sleep 0.5
+    wait_for_handover "$1" "$window"
     close_window "$window"
     expect_clean_exit "$1" "$pid"
 }
@@ -55,11 +54,8 @@ case "$scenario" in
             "  was: audioOut:system;audioIn:system;" "  now: audioOut:"
         grep -F "  now: " "$work/out-second" | grep -qF "audioOut:system" && fail "the list of the second run still holds the server"
         # The settings open: their window, or the line of the stand-in that waits for it.
-        for _ in $(seq 100); do
-            grep -qF "showSettingsWindow: not built yet" "$work/out-second" && break
-            xdotool search --onlyvisible --name "^Settings\$" > /dev/null 2>&1 && break
-            sleep 0.1
-        done
+        settings_open() { printed second "showSettingsWindow: not built yet" || [ -n "$(titled Settings)" ]; }
+        wait_until 10 settings_open || true
         grep -qF "showSettingsWindow: not built yet" "$work/out-second" \
             || xdotool search --onlyvisible --name "^Settings\$" > /dev/null 2>&1 \
             || fail "the settings did not open"

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# End-to-end runs of the main window's layout modes on the fixture's Xvfb.
-#   desktop-layout-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# End-to-end runs of the main window's layout modes on an Xvfb of their own (run through on-
+# xvfb.sh).
+#   desktop-layout-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios: fullscreen (F11 and Escape, the window keeping its size), compact (779 px wide
 # gives the icon-only logo), warning (without a JACK server the orange band names the problem).
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshot_dir="$5"
+program="$2"
+send_delete="$3"
+snapshot_dir="$4"
 mkdir -p "$snapshot_dir"
 
 # shellcheck source=desktop-lib.sh
@@ -35,19 +35,16 @@ logo_name_colours() {
 }
 
 capture() {
-    import -window "$1" "$snapshot_dir/$2.png"
-    echo "$snapshot_dir/$2.png"
+    import -window "$1" "$work/$2.png"
+    cp "$work/$2.png" "$snapshot_dir/"
+    echo "$work/$2.png"
 }
 
 # settled WINDOW NAME CHECK: captures until CHECK FILE passes (a window that has just grown can
 # be captured before it repaints), up to 10 s; the last capture's path is in $file.
+capture_passes() { file=$(capture "$1" "$2") && "$3" "$file"; }
 settled() {
-    for _ in $(seq 20); do
-        file=$(capture "$1" "$2")
-        "$3" "$file" && return 0
-        sleep 0.5
-    done
-    return 1
+    wait_until 10 capture_passes "$@"
 }
 
 # The band under the header: orange at its middle row across the window, not above or below.
@@ -84,20 +81,20 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         read -r x y w h <<< "$(geometry "$window")"
         [ "$w $h" = "980 760" ] || fail "the window is ${w}x${h}"
 
         activate "$window"
         xdotool key F11
-        wait_for_line main "Fullscreen on" 50
+        wait_for_line main "Fullscreen on" 5
+        # A moment for the window to change, which it must not (nothing to watch for).
         sleep 0.3
         [ "$(geometry "$window")" = "$x $y $w $h" ] || fail "fullscreen changed the window: $(geometry "$window")"
         capture "$window" desktop-fullscreen > /dev/null
 
         xdotool key Escape
-        wait_for_line main "Fullscreen off" 50
+        wait_for_line main "Fullscreen off" 5
         [ "$(geometry "$window")" = "$x $y $w $h" ] || fail "leaving fullscreen changed the window: $(geometry "$window")"
 
         close_window "$window"
@@ -110,14 +107,11 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         settled "$window" desktop-wide logo_name_shown || fail "the wide header shows no logo name ($(logo_name_colours "$file") colours)"
 
         xdotool windowsize "$window" 779 760
-        sleep 0.5
-        read -r _ _ w _ <<< "$(geometry "$window")"
-        [ "$w" = 779 ] || fail "the window is $w wide"
+        wait_for_size "$window" 779 760
         settled "$window" desktop-compact logo_name_gone || fail "the compact header still shows the logo name ($(logo_name_colours "$file") colours)"
 
         close_window "$window"
@@ -128,7 +122,7 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
+        wait_for_line main "Audio initialised; replacing splash with main component" 60
         wait_for_line main "Audio config warning: no audio device is running"
         # A window that grows at the hand-over from the splash can keep the part beyond the
         # splash unpainted until something repaints it; a click into its margin does.

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Learn mode end to end on the fixture's Xvfb: after a loop is recorded, learn mode is switched on
-# from the cog menu with the keyboard, Stop All is tapped and key P bound to it, the banner's
-# colour checked from captures at each step, then the banner tapped and P pressed again.
-#   desktop-learn-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# Learn mode end to end on an Xvfb of their own (run through on-xvfb.sh): after a loop is recorded,
+# learn mode is switched on from the cog menu with the keyboard, Stop All is tapped and key P bound
+# to it, the banner's colour checked from captures at each step, then the banner tapped and P
+# pressed again.
+#   desktop-learn-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshots="$5"
+program="$2"
+send_delete="$3"
+snapshots="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -17,32 +17,27 @@ source "$(dirname "$0")/desktop-lib.sh"
 mkdir -p "$snapshots"
 
 # Where the wide layout of the 980 x 760 window puts the controls (window coordinates).
-cog_x=846 cog_y=34
 banner_x=490 banner_y=81 band_x=16
 stop_all_x=71 stop_all_y=720
 
 # band_colour NAME: captures the window as desktop-learn-NAME.png and prints the banner's colour
 # at its left end, where no text lies, as ARGB hex.
 band_colour() {
-    local file="$snapshots/desktop-learn-$1.png"
+    local file="$work/desktop-learn-$1.png"
     import -window "$window" "$file" || fail "could not capture the window"
+    cp "$file" "$snapshots/"
     convert "$file" -format "%[hex:p{$band_x,$banner_y}]" info: | cut -c1-6 | sed 's/^/ff/' | tr 'A-F' 'a-f'
 }
 
 # expect_band NAME COLOUR: the banner shows COLOUR within 3 s.
+band_shows() { seen=$(band_colour "$1") && [ "$seen" = "$2" ]; }
 expect_band() {
     local seen=""
-    for _ in $(seq 30); do
-        seen=$(band_colour "$1")
-        [ "$seen" = "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "the banner is $seen, not $2, at $1"
+    wait_until 3 band_shows "$1" "$2" || fail "the banner is $seen, not $2, at $1 after $(scaled 3) s"
 }
 
 click_at() {
     xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.3
 }
 
 case "$scenario" in
@@ -51,29 +46,28 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         activate "$window"
 
         xdotool key 1
-        wait_for_line main "Loop 1: recording started" 50
+        wait_for_line main "Loop 1: recording started" 5
+        # A loop of about a second.
         sleep 1
         xdotool key 1
-        wait_for_line main "Loop 1: playback started: " 50
+        wait_for_line main "Loop 1: playback started: " 5
 
         # The cog menu, driven from the keyboard: the first item, then learn mode.
-        click_at "$cog_x" "$cog_y"
-        sleep 0.5
+        open_cog_menu
         xdotool key Down Down Return
-        wait_for_line main "Learn: tap a control to arm it, then press a key or send a MIDI message" 50
+        wait_for_line main "Learn: tap a control to arm it, then press a key or send a MIDI message" 5
         expect_band idle ff4a8cff
 
         click_at "$stop_all_x" "$stop_all_y"
-        wait_for_line main "Learn: armed global.stopAll, press a key or send a MIDI message" 50
+        wait_for_line main "Learn: armed global.stopAll, press a key or send a MIDI message" 5
         expect_band armed ffb9822f
 
         xdotool key p
-        wait_for_line main "Key bound: global.stopAll -> P" 50
+        wait_for_line main "Key bound: global.stopAll -> P" 5
         expect_band bound ff2f9e63
         mappings=$(grep -F 'name="keyboardMappings"' "$home/Brambletune/Brambletune.settings" | sed 's/&quot;/"/g' || true)
         grep -qE '"global\.stopAll": *\{"keyCode": *80 *[,}]' <<< "$mappings" \
@@ -81,10 +75,10 @@ case "$scenario" in
         grep -qF "Loop 1: playback stopped" "$work/out-main" && fail "the bound key fired its action"
 
         click_at "$banner_x" "$banner_y"
-        wait_for_line main "Learn off" 50
+        wait_for_line main "Learn off" 5
 
         xdotool key p
-        wait_for_line main "Loop 1: playback stopped" 50
+        wait_for_line main "Loop 1: playback stopped" 5
         in_order main "Loop 1: playback started: " "Learn: tap a control" "Learn: armed global.stopAll" \
             "Key bound: global.stopAll -> P" "Learn off" "Loop 1: playback stopped"
 

@@ -1,10 +1,15 @@
-# Shared by the desktop program's end-to-end scripts: source it after setting scenario, state_dir,
-# program and send_delete. It makes a scratch folder ($work), a private JACK server name, a home
-# folder ($home) with sync record off and the usage-event question answered, and the helpers below.
-DISPLAY=$(cat "$state_dir/display")
-export DISPLAY
+# Shared by the desktop program's end-to-end scripts (run through on-xvfb.sh, which sets DISPLAY):
+# source it after setting scenario, program and send_delete. It makes a scratch folder ($work), a
+# private JACK server name, a home folder ($home) with sync record off and the usage-event question
+# answered, and the helpers below. Waits take their deadlines from waits.sh.
+
+# shellcheck source=waits.sh
+source "$(dirname "$0")/waits.sh"
+
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY: run this through on-xvfb.sh" >&2; exit 1; }
 work=$(mktemp -d)
-server="bramble-app-$$"
+# Process ids repeat (each test has its own process ids under on-xvfb.sh): a random part too.
+server="bramble-app-$$-$RANDOM$RANDOM"
 export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 jackd_pid=""
 program_pids=()
@@ -21,6 +26,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
 
 fail() {
     echo "FAIL ($scenario): $*" >&2
@@ -44,14 +50,13 @@ make_home() {
 XML
 }
 
+jack_answers() { jack_lsp > /dev/null 2>&1; }
+
 start_jack() {
-    jackd -n "$server" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 < /dev/null &
+    # The server dies with this script, however it ends.
+    setpriv --pdeathsig KILL jackd -n "$server" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 < /dev/null &
     jackd_pid=$!
-    for _ in $(seq 300); do
-        jack_lsp > /dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "the JACK server did not come up"
+    wait_until 30 jack_answers || fail "the JACK server did not come up within $(scaled 30) s"
 }
 
 # start_program NAME HOME [ARGUMENTS...]: output (both streams) goes to $work/out-NAME.
@@ -63,31 +68,27 @@ start_program() {
     last_pid=$!
 }
 
-# wait_for_line NAME TEXT [TENTHS]: waits for a line holding TEXT (default 30 s).
+printed() { grep -qF -- "$2" "$work/out-$1" 2> /dev/null; }
+
+# wait_for_line NAME TEXT [SECONDS]: waits for a line holding TEXT (default 30 s).
 wait_for_line() {
-    for _ in $(seq "${3:-300}"); do
-        grep -qF -- "$2" "$work/out-$1" 2> /dev/null && return 0
-        sleep 0.1
-    done
-    fail "no '$2' from $1"
+    wait_until "${3:-30}" printed "$1" "$2" || fail "no '$2' from $1 within $(scaled "${3:-30}") s"
+}
+
+# Whether at least $1 windows titled $title show, the same ones a moment later (a window can be
+# made again while it settles); their ids in $found.
+windows_settled() {
+    found=$(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true)
+    [ "$(echo -n "$found" | grep -c .)" -ge "$1" ] || return 1
+    sleep 0.2
+    [ "$(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true)" = "$found" ]
 }
 
 # The ids of the program's visible windows, waiting up to 30 s for at least $1 of them.
 windows() {
-    for _ in $(seq 300); do
-        local found
-        found=$(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true)
-        if [ "$(echo -n "$found" | grep -c .)" -ge "$1" ]; then
-            # Settled: the same windows a moment later.
-            sleep 0.2
-            if [ "$(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true)" = "$found" ]; then
-                echo "$found"
-                return 0
-            fi
-        fi
-        sleep 0.1
-    done
-    fail "fewer than $1 window(s) titled '$title'"
+    local found=""
+    wait_until 30 windows_settled "$1" || fail "fewer than $1 window(s) titled '$title' within $(scaled 30) s"
+    echo "$found"
 }
 
 # "X Y WIDTH HEIGHT" of a window.
@@ -96,14 +97,12 @@ geometry() {
     echo "$X $Y $WIDTH $HEIGHT"
 }
 
+ended() { ! kill -0 "$1" 2> /dev/null; }
+
 # finish PID: waits up to 30 s for the process to end and sets exit_code.
 finish() {
-    for _ in $(seq 300); do
-        kill -0 "$1" 2> /dev/null || break
-        sleep 0.1
-    done
     exit_code=0
-    kill -0 "$1" 2> /dev/null && fail "process $1 did not end within 30 s"
+    wait_until 30 ended "$1" || fail "process $1 did not end within $(scaled 30) s"
     wait "$1" || exit_code=$?
 }
 
@@ -141,12 +140,14 @@ expect_clean_exit() {
     clean_output "$1"
 }
 
-# Focuses the window and clicks into its margin, where nothing but the main component lies.
+focused() { [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; }
+
+# Focuses the window and clicks into its margin, where nothing but the main component lies. The
+# X server hands the events that follow to the program after these.
 activate() {
     xdotool windowfocus "$1"
-    sleep 0.3
+    wait_until 5 focused "$1" || fail "window $1 did not take the focus within $(scaled 5) s"
     xdotool mousemove --window "$1" 4 4 click 1
-    sleep 0.3
 }
 
 close_window() {
@@ -162,38 +163,48 @@ close_lines=("Close requested" "Application shutdown" "Shutting down audio devic
 home="$work/home"
 make_home "$home"
 
+# Whether any program started here still runs (an ended one stays a zombie until the script
+# waits for it).
+programs_running() {
+    local pid
+    for pid in "${program_pids[@]}"; do
+        case "$(ps -o stat= -p "$pid" 2> /dev/null || true)" in
+            "" | Z*) ;;
+            *) return 0 ;;
+        esac
+    done
+    return 1
+}
+
+unsaved_prompt() { xdotool search --onlyvisible --name "^Unsaved changes\$" 2> /dev/null | head -n 1 | grep .; }
+asked_or_all_ended() { unsaved_prompt > /dev/null || ! programs_running; }
+# The question gone for good (no other window made in its place a moment later), or the program too.
+answered() {
+    programs_running || return 0
+    ! unsaved_prompt > /dev/null || return 1
+    sleep 0.2
+    ! unsaved_prompt > /dev/null
+}
+
+# Clicks "Don't save" on the question showing now, then waits a little for it to go.
+click_dont_save() {
+    local prompt shape WIDTH HEIGHT
+    prompt=$(unsaved_prompt) || return 0
+    shape=$(xdotool getwindowgeometry --shell "$prompt" 2> /dev/null) || return 1
+    eval "$shape"
+    xdotool mousemove --window "$prompt" $((WIDTH / 2)) $((HEIGHT * 95 / 100 - 14)) click 1 2> /dev/null || return 1
+    wait_until 2 answered
+}
+
 # answer_dont_save: after a close, waits up to 10 s for the "Unsaved changes" question and
 # clicks "Don't save", the middle one of its three buttons. A program that ends without asking
 # (a scratch project is saved silently) needs no answer.
 answer_dont_save() {
-    local prompt="" pid running
-    for _ in $(seq 100); do
-        prompt=$(xdotool search --onlyvisible --name "^Unsaved changes\$" 2> /dev/null | head -n 1 || true)
-        [ -n "$prompt" ] && break
-        running=0
-        for pid in "${program_pids[@]}"; do
-            # An ended program stays a zombie until the script waits for it.
-            case "$(ps -o stat= -p "$pid" 2> /dev/null || true)" in
-                "" | Z*) ;;
-                *) running=1 ;;
-            esac
-        done
-        [ "$running" = 1 ] || return 0
-        sleep 0.1
-    done
-    [ -n "$prompt" ] || fail "no 'Unsaved changes' question"
-    # The question's window can be replaced while it settles: a click that finds its window gone
-    # goes to the one showing then.
-    local attempt shape WIDTH HEIGHT
-    for attempt in $(seq 30); do
-        sleep 0.3
-        if shape=$(xdotool getwindowgeometry --shell "$prompt" 2> /dev/null); then
-            eval "$shape"
-            xdotool mousemove --window "$prompt" $((WIDTH / 2)) $((HEIGHT * 95 / 100 - 14)) click 1 2> /dev/null && return 0
-        fi
-        prompt=$(xdotool search --onlyvisible --name "^Unsaved changes\$" 2> /dev/null | head -n 1 || true)
-    done
-    fail "could not answer the 'Unsaved changes' question"
+    wait_until 10 asked_or_all_ended || fail "no 'Unsaved changes' question within $(scaled 10) s"
+    programs_running || return 0
+    # The question's window can be replaced while it settles, and a click on the one that goes
+    # is lost: click the one showing until the question has gone.
+    wait_until 10 click_dont_save || fail "could not answer the 'Unsaved changes' question within $(scaled 10) s"
 }
 
 # start_in_named_project: the next start opens an empty named project of the library, so that a
@@ -208,4 +219,85 @@ start_in_named_project() {
 # set_last_project FILE: the project the next start opens.
 set_last_project() {
     sed -i "s|</PROPERTIES>|  <VALUE name=\"lastProjectFile\" val=\"$1\"/>\n</PROPERTIES>|" "$home/Brambletune/Brambletune.settings"
+}
+
+# "WIDTH HEIGHT" of a window.
+window_size() { geometry "$1" | cut -d' ' -f3-; }
+sized() { [ "$(window_size "$1" 2> /dev/null)" = "$2 $3" ]; }
+
+# wait_for_size WINDOW WIDTH HEIGHT: up to 10 s for the window to take that size.
+wait_for_size() {
+    wait_until 10 sized "$@" || fail "window $1 is $(window_size "$1" 2> /dev/null), not $2 x $3, after $(scaled 10) s"
+}
+
+# wait_for_handover NAME WINDOW: the hand-over from the splash logged and the window at the main
+# window's 980 x 760. A debug build opening its JACK client beside other tests' servers has been
+# seen to take over 30 s on a machine loaded 30 deep on 8 cores.
+wait_for_handover() {
+    wait_for_line "$1" "Audio initialised; replacing splash with main component" 60
+    wait_for_size "$2" 980 760
+}
+
+# Asks every window titled $title to close, and whether program NAME has heard a close.
+ask_to_close() {
+    local w
+    printed "$1" "Close requested" && return 0
+    for w in $(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null || true); do
+        "$send_delete" "$w" 2> /dev/null || true
+    done
+    printed "$1" "Close requested"
+}
+
+# close_until_heard NAME: asks the main window to close until program NAME hears, up to 20 s.
+# The window found at the start may have been made again since (it is made anew when it takes
+# the native title bar, and under load later).
+close_until_heard() {
+    wait_until 20 ask_to_close "$1" || fail "$1 heard no close within $(scaled 20) s"
+}
+
+# The visible windows titled exactly $1 (none is fine).
+titled() {
+    xdotool search --onlyvisible --name "^$1\$" 2> /dev/null || true
+}
+
+# Whether exactly one window titled $1 shows, the same one a moment later; its id in $found.
+one_titled() {
+    found=$(titled "$1")
+    [ "$(echo -n "$found" | grep -c .)" = 1 ] || return 1
+    sleep 0.2
+    [ "$(titled "$1")" = "$found" ]
+}
+
+# wait_for_window TITLE [SECONDS]: the id of the one visible window so titled, within 10 s.
+wait_for_window() {
+    local found=""
+    wait_until "${2:-10}" one_titled "$1" || fail "no single window titled '$1' within $(scaled "${2:-10}") s"
+    echo "$found"
+}
+
+no_window_titled() { [ -z "$(titled "$1")" ]; }
+
+# wait_for_no_window TITLE: within 10 s.
+wait_for_no_window() {
+    wait_until 10 no_window_titled "$1" || fail "the window '$1' is still open after $(scaled 10) s"
+}
+
+# The program's (process $pid) visible windows other than its main window ($window).
+popup_windows() {
+    xdotool search --onlyvisible --pid "$pid" 2> /dev/null | grep -vx "$window" || true
+}
+popups_shown() { [ "$(popup_windows | grep -c .)" = "$1" ]; }
+
+# wait_for_popups COUNT: up to 10 s for exactly COUNT of them.
+wait_for_popups() {
+    wait_until 10 popups_shown "$1" || fail "$(popup_windows | grep -c .) popup window(s), not $1, after $(scaled 10) s"
+}
+
+# open_cog_menu: clicks the cog (third from the right in the main window's header) and waits for
+# its menu's window.
+open_cog_menu() {
+    local main_w
+    read -r _ _ main_w _ <<< "$(geometry "$window")"
+    xdotool mousemove --window "$window" $((main_w - 12 - 44 - 100 + 22)) 34 click 1
+    wait_for_popups 1
 }

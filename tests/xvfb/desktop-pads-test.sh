@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# The pad panel end to end on the fixture's Xvfb.
-#   desktop-pads-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# The pad panel end to end on an Xvfb of their own (run through on-xvfb.sh).
+#   desktop-pads-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios: pads-button (the transport's panel button shows the pad panel and the choice is
 # stored), drum-key (a key bound to the drum machine's start, pressed on a fresh project, gives
 # the project the style's tempo).
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshots="$5"
+program="$2"
+send_delete="$3"
+snapshots="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -24,8 +23,9 @@ panel_area="956x200+12+470"
 settings_file="$home/Brambletune/Brambletune.settings"
 
 capture() {
-    import -window "$window" "$snapshots/$1.png" || fail "could not capture the window"
-    echo "$snapshots/$1.png"
+    import -window "$window" "$work/$1.png" || fail "could not capture the window"
+    cp "$work/$1.png" "$snapshots/"
+    echo "$work/$1.png"
 }
 
 # Pixels of the panel area that lean to the pad panel's warm accent (its outline and wash).
@@ -37,14 +37,10 @@ warm_pixels() {
 # only while the program starts without a scratch project of its own; it is answered when it does.
 close_and_exit() {
     close_window "$window"
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2> /dev/null || break
-        if xdotool search --onlyvisible --name "^Unsaved changes\$" > /dev/null 2>&1; then
-            answer_dont_save
-            break
-        fi
-        sleep 0.1
-    done
+    wait_until 5 asked_or_all_ended || true
+    if unsaved_prompt > /dev/null; then
+        answer_dont_save
+    fi
     expect_clean_exit main "$pid"
 }
 
@@ -54,18 +50,14 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         activate "$window"
         warm=$(warm_pixels "$(capture desktop-pads-hidden)")
         [ "${warm%%.*}" -lt 50 ] || fail "the hidden pad panel's area holds $warm warm pixels"
 
         xdotool mousemove --window "$window" "$pads_x" "$pads_y" click 1
-        for _ in $(seq 30); do
-            sleep 0.1
-            warm=$(warm_pixels "$(capture desktop-pads-shown)")
-            [ "${warm%%.*}" -gt 500 ] && break
-        done
+        panel_shown() { warm=$(warm_pixels "$(capture desktop-pads-shown)") && [ "${warm%%.*}" -gt 500 ]; }
+        wait_until 3 panel_shown || true
         [ "${warm%%.*}" -gt 500 ] || fail "the pad panel's area holds only $warm warm pixels"
 
         close_and_exit
@@ -81,12 +73,11 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         activate "$window"
 
         xdotool key g
-        wait_for_line main "Tempo: 116 BPM, from the drum machine style" 50
+        wait_for_line main "Tempo: 116 BPM, from the drum machine style" 5
 
         close_and_exit
         in_order main "Audio initialised; replacing splash with main component" "Tempo: 116 BPM, from the drum machine style" \

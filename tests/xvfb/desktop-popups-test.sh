@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# The main window's popups end to end on the fixture's Xvfb: a click on the tempo button opens
-# the tempo popup in a call-out window of its own, and Escape closes it.
-#   desktop-popups-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
+# The main window's popups end to end on an Xvfb of their own (run through on-xvfb.sh): a click on
+# the tempo button opens the tempo popup in a call-out window of its own, and Escape closes it.
+#   desktop-popups-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-snapshots="$5"
+program="$2"
+send_delete="$3"
+snapshots="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -18,28 +17,13 @@ mkdir -p "$snapshots"
 # Where the wide layout of the 980 x 760 window puts the tempo button (window coordinates).
 tempo_x=425 tempo_y=720
 
-# The program's visible windows other than the main window.
-popup_windows() {
-    xdotool search --onlyvisible --pid "$pid" 2> /dev/null | grep -vx "$window" || true
-}
-
-# wait_for_popups COUNT: up to 10 s for exactly COUNT of them.
-wait_for_popups() {
-    for _ in $(seq 100); do
-        [ "$(popup_windows | grep -c .)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$(popup_windows | grep -c .) popup window(s), not $1"
-}
-
 case "$scenario" in
     tempo)
         start_jack
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         activate "$window"
         wait_for_popups 0
 

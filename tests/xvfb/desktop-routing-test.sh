@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end runs of the track routing in the desktop program on the fixture's Xvfb and a private
-# JACK dummy server, from a fresh home folder each time.
-#   desktop-routing-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE
+# End-to-end runs of the track routing in the desktop program on an Xvfb of their own (run through
+# on-xvfb.sh) and a private JACK dummy server, from a fresh home folder each time.
+#   desktop-routing-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios:
 #   first-start  the boxes are filled from JACK's channels and every track's MIDI input key is
 #                written at once, empty on a machine without MIDI devices;
@@ -10,9 +10,8 @@
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
+program="$2"
+send_delete="$3"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -44,7 +43,7 @@ run_until_populated() {
     start_program main "$home"
     pid=$last_pid
     window=$(windows 1)
-    wait_for_line main "Audio initialised; replacing splash with main component"
+    wait_for_line main "Audio initialised; replacing splash with main component" 60
     in_order main "Audio device manager initialised" "Track source selectors populated: " "MIDI selectors populated: in=0, out=0" \
         "Audio callback registered"
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end safety of the project folders on the fixture's Xvfb with a private JACK dummy server.
-#   desktop-save-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE
+# End-to-end safety of the project folders on an Xvfb of their own (run through on-xvfb.sh) with a
+# private JACK dummy server.
+#   desktop-save-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios:
 #   kill-rounds: a loop is recorded and the scratch project written with Ctrl+S, then the program
 #     is killed with SIGKILL at a random moment; each restart restores the scratch project and
@@ -11,9 +12,8 @@
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
+program="$2"
+send_delete="$3"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -42,14 +42,19 @@ check_wavs() {
 record_loop() {
     local before
     before=$(grep -cF "Loop 1: playback started: " "$work/out-$1" || true)
+    local started_before
+    started_before=$(grep -cE "Loop 1: (recording|overdub) started" "$work/out-$1" || true)
     xdotool mousemove --window "$2" "$ring_x" "$ring_y" click 1
+    # A loop (or overdub) of about 0.6 s from the moment the program has started it.
+    take_started() { [ "$(grep -cE "Loop 1: (recording|overdub) started" "$work/out-$1" || true)" -gt "$started_before" ]; }
+    wait_until 10 take_started "$1" || true
     sleep 0.6
     xdotool mousemove --window "$2" "$ring_x" "$ring_y" click 1
-    for _ in $(seq 50); do
-        [ "$(grep -cF "Loop 1: playback started: " "$work/out-$1" || true)" -gt "$before" ] && return 0
-        [ "$(grep -cF "Loop 1: overdub" "$work/out-$1" || true)" -gt 0 ] && return 0
-        sleep 0.1
-    done
+    looped() {
+        [ "$(grep -cF "Loop 1: playback started: " "$work/out-$1" || true)" -gt "$before" ] \
+            || [ "$(grep -cF "Loop 1: overdub" "$work/out-$1" || true)" -gt 0 ]
+    }
+    wait_until 5 looped "$1" || true
 }
 
 # start_round NAME: starts the program and waits until its window takes clicks.
@@ -57,34 +62,32 @@ start_round() {
     start_program "$1" "$home"
     pid=$last_pid
     window=$(windows 1)
-    wait_for_line "$1" "Audio initialised; replacing splash with main component"
-    sleep 0.3
+    wait_for_handover "$1" "$window"
     activate "$window"
 }
 
 # offer_recovery NAME: waits for the "Restore autosave?" question, answers it with Return and
 # waits for the restore's log line. The question's window can be replaced while it settles, so a
 # key that finds its window gone is sent again to the one showing then.
+recovery_prompt() { xdotool search --onlyvisible --name "^Restore autosave\?\$" 2> /dev/null | head -n 1 | grep .; }
+restored() { printed "$1" "Restored autosave; Save to write it back to the loop"; }
+
+# One answer to the question showing now: Return, then a moment for the restore's line.
+answer_recovery() {
+    local prompt
+    restored "$1" && return 0
+    prompt=$(recovery_prompt) || return 1
+    xdotool windowfocus "$prompt" 2> /dev/null || true
+    wait_until 2 focused "$prompt" || true
+    xdotool key --window "$prompt" Return 2> /dev/null || true
+    wait_until 2 restored "$1" && return 0
+    echo "$1: the question did not answer, asking again" >&2
+    return 1
+}
+
 offer_recovery() {
-    local prompt="" attempt
-    for attempt in $(seq 10); do
-        for _ in $(seq 300); do
-            prompt=$(xdotool search --onlyvisible --name "^Restore autosave\?\$" 2> /dev/null | head -n 1 || true)
-            [ -n "$prompt" ] && break
-            sleep 0.1
-        done
-        [ -n "$prompt" ] || fail "$1: no 'Restore autosave?' question"
-        sleep 0.3
-        xdotool windowfocus "$prompt" 2> /dev/null || true
-        sleep 0.2
-        xdotool key --window "$prompt" Return 2> /dev/null || true
-        for _ in $(seq 20); do
-            grep -qF "Restored autosave; Save to write it back to the loop" "$work/out-$1" && return 0
-            sleep 0.1
-        done
-        echo "$1: the question did not answer (attempt $attempt), asking again" >&2
-    done
-    wait_for_line "$1" "Restored autosave; Save to write it back to the loop"
+    wait_until 30 recovery_prompt > /dev/null || fail "$1: no 'Restore autosave?' question within $(scaled 30) s"
+    wait_until 30 answer_recovery "$1" || fail "$1: no 'Restored autosave' within $(scaled 30) s"
 }
 
 case "$scenario" in
@@ -147,10 +150,8 @@ case "$scenario" in
         start_round changed
         wait_for_line changed "Restoring last loop: $jam/project.xml"
         record_loop changed "$window"
-        for _ in $(seq 400); do
-            [ -f "$copy/project.xml" ] && grep -q 'name="recoveryWrittenAtMs"' "$settings" && break
-            sleep 0.1
-        done
+        copy_written() { [ -f "$copy/project.xml" ] && grep -q 'name="recoveryWrittenAtMs"' "$settings"; }
+        wait_until 40 copy_written || true
         [ -f "$copy/project.xml" ] || fail "no recovery copy after an autosave tick"
         grep -qF "name=\"recoveryTargetLoop\" val=\"$jam/project.xml\"" "$settings" || fail "recoveryTargetLoop does not name Jam"
         grep -q 'name="recoveryWrittenAtMs"' "$settings" || fail "no recoveryWrittenAtMs"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# End-to-end run of the desktop program's tracks on the fixture's Xvfb with a private JACK dummy
-# server: a click on the add-track tile adds track 3, and two clicks on its ring record a loop.
-#   desktop-tracks-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE
+# End-to-end run of the desktop program's tracks on an Xvfb of their own (run through on-xvfb.sh)
+# with a private JACK dummy server: a click on the add-track tile adds track 3, and two clicks on
+# its ring record a loop.
+#   desktop-tracks-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios: add-and-record.
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
+program="$2"
+send_delete="$3"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -27,19 +27,18 @@ case "$scenario" in
         start_program main "$home"
         pid=$last_pid
         window=$(windows 1)
-        wait_for_line main "Audio initialised; replacing splash with main component"
-        sleep 0.5
+        wait_for_handover main "$window"
         activate "$window"
 
         xdotool mousemove --window "$window" "$(tile_centre_x 2)" "$add_tile_centre_y" click 1
-        wait_for_line main "Added loop track 3" 50
+        wait_for_line main "Added loop track 3" 5
 
-        sleep 0.5
         xdotool mousemove --window "$window" "$(tile_centre_x 2)" "$ring_centre_y" click 1
-        wait_for_line main "Loop 3: recording started" 50
+        wait_for_line main "Loop 3: recording started" 5
+        # A loop of about a second.
         sleep 1
         xdotool mousemove --window "$window" "$(tile_centre_x 2)" "$ring_centre_y" click 1
-        wait_for_line main "Loop 3: playback started: " 50
+        wait_for_line main "Loop 3: playback started: " 5
         grep -qF "Loop 1: recording started" "$work/out-main" && fail "the click reached track 1"
 
         close_window "$window"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Window tests of the widget gallery on the fixture's Xvfb.
-#   gallery-test.sh opens|hold|capture STATE_DIR GALLERY SNAPSHOT_DIR
+# Window tests of the widget gallery (run through on-xvfb.sh).
+#   gallery-test.sh opens|hold|capture GALLERY SNAPSHOT_DIR
 #
 # opens:   the gallery opens its window and draws it.
 # hold:    holding the hold button 700 ms fires it once; 200 ms does not fire it.
@@ -9,26 +9,18 @@
 set -euo pipefail
 
 mode="$1"
-state_dir="$2"
-gallery="$3"
-snapshot_dir="$4"
+gallery="$2"
+snapshot_dir="$3"
 
 # shellcheck source=gallery-lib.sh
 source "$(dirname "$0")/gallery-lib.sh"
 
 start_gallery() {
-    "$gallery" "$@" > "$work/out" 2>&1 &
-    gallery_pid=$!
+    start_gallery_with "$@"
     wait_for_line "^hold button at "
-    window=$(xdotool search --sync --limit 1 --name "^Brambletune gallery$")
-    # Let the first frames settle.
-    sleep 0.5
-}
-
-stop_gallery() {
-    kill "$gallery_pid" 2> /dev/null || true
-    wait "$gallery_pid" 2> /dev/null || true
-    gallery_pid=""
+    window=$(gallery_window)
+    # The first frames drawn.
+    wait_for_painted "$window" 50 "$work/first-frame.png"
 }
 
 fires() {
@@ -39,7 +31,6 @@ fires() {
 point_at_hold_button() {
     read -r _ _ _ x y < <(grep "^hold button at " "$work/out" | tail -n 1)
     xdotool mousemove --sync "$x" "$y"
-    sleep 0.2
 }
 
 releases() {
@@ -54,11 +45,8 @@ press_hold() {
     sleep "$1"
     xdotool mouseup 1
 
-    for _ in $(seq 100); do
-        [ "$(releases)" -gt "$before" ] && break
-        sleep 0.1
-    done
-    sleep 0.3
+    released() { [ "$(releases)" -gt "$before" ]; }
+    wait_until 10 released || fail "the gallery saw no release within $(scaled 10) s"
     grep "^hold button released after " "$work/out" | tail -n 1 | awk '{ print $5 }'
 }
 
@@ -103,8 +91,9 @@ case "$mode" in
         declare -A widths
         for scale in 1 2; do
             start_gallery --scale "$scale" --page 0
-            file="$snapshot_dir/gallery-page-0@${scale}x.png"
+            file="$work/gallery-page-0@${scale}x.png"
             import -window "$window" "$file"
+            cp "$file" "$snapshot_dir/"
             widths[$scale]=$(identify -format "%w" "$file")
             colours=$(convert "$file" -format "%k" info:)
             echo "$file: ${widths[$scale]} px wide, $colours colours"
@@ -114,9 +103,10 @@ case "$mode" in
             for popup in menu warning question callout; do
                 start_gallery --scale "$scale" --open "$popup"
                 wait_for_line "^gallery: opened $popup"
-                sleep 1
-                file="$snapshot_dir/gallery-$popup@${scale}x.png"
+                wait_for_box
+                file="$work/gallery-$popup@${scale}x.png"
                 import -window root "$file"
+                cp "$file" "$snapshot_dir/"
                 echo "$file: $(convert "$file" -format "%k" info:) colours"
                 stop_gallery
             done

@@ -1,26 +1,23 @@
 #!/usr/bin/env bash
-# Window tests of the bars and grid layout popups on the fixture's Xvfb: each opened in a real
+# Window tests of the bars and grid layout popups (run through on-xvfb.sh): each opened in a real
 # call-out box from the gallery.
-#   popups-test.sh edit-tracks|escape STATE_DIR GALLERY SNAPSHOT_DIR
+#   popups-test.sh edit-tracks|escape GALLERY SNAPSHOT_DIR
 #
 # edit-tracks: "Edit tracks" in the layout popup closes the box, then the callback runs.
 # escape:      Escape closes the bars popup, reporting nothing.
 set -euo pipefail
 
 mode="$1"
-state_dir="$2"
-gallery="$3"
-snapshot_dir="$4"
+gallery="$2"
+snapshot_dir="$3"
 
 # shellcheck source=gallery-lib.sh
 source "$(dirname "$0")/gallery-lib.sh"
 
 open_popup() {
-    "$gallery" --page "Bars and grid layout" --open "$1" > "$work/out" 2>&1 &
-    gallery_pid=$!
+    start_gallery_with --page "Bars and grid layout" --open "$1"
     wait_for_line "^gallery: opened $1"
-    # Let the box settle and pass the framework's guard against dismissing it at once.
-    sleep 1
+    wait_for_box
     import -window root "$snapshot_dir/gallery-$1-popup.png"
 }
 
@@ -31,13 +28,12 @@ case "$mode" in
         xdotool mousemove "$x" "$y" click 1
         wait_for_line "^gallery: layout: edit tracks"
         grep -q "^gallery: layout: edit tracks, box gone" "$work/out" || fail "the callback ran under an open box"
-        wait_for_line "^gallery: box closed"
+        wait_for_box_closed "^gallery: box closed"
         ;;
 
     escape)
         open_popup bars
-        xdotool key Escape
-        wait_for_line "^gallery: box closed"
+        close_box_with_escape "^gallery: box closed"
         ! grep -q "^gallery: bars: apply" "$work/out" || fail "Escape applied the bars"
         ;;
 

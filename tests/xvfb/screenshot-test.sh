@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# The desktop program's screenshot run end to end, on the fixture's Xvfb or without a display.
-#   screenshot-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE SERVER_SCRIPT
+# The desktop program's screenshot run end to end, on an Xvfb of their own (run through on-xvfb.sh)
+# or without a display.
+#   screenshot-test.sh SCENARIO PROGRAM SEND_WM_DELETE SERVER_SCRIPT
 # Scenarios: capture, order, list, bad-input, no-display, fresh-home, no-network. Each run must end with
 # its exit code and print no assertion, leak or sanitizer report.
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
-server_script="$5"
+program="$2"
+send_delete="$3"
+server_script="$4"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -31,7 +31,7 @@ stop_server() {
 trap stop_server EXIT
 
 # shoot NAME HOME ARGUMENTS...: a screenshot run in $work/cwd; waits up to 500 s (a debug build on
-# a loaded machine), sets exit_code.
+# a loaded machine; stretched by the time scale), sets exit_code.
 shoot() {
     local name="$1" run_home="$2"
     shift 2
@@ -40,11 +40,7 @@ shoot() {
         > "$work/out-$name" 2>&1 < /dev/null) &
     local pid=$!
     program_pids+=("$pid")
-    for _ in $(seq 5000); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2> /dev/null && fail "the run $name did not end within 500 s"
+    wait_until 500 ended "$pid" || fail "the run $name did not end within $(scaled 500) s"
     exit_code=0
     wait "$pid" || exit_code=$?
     clean_output "$name"
@@ -139,7 +135,7 @@ case "$scenario" in
     no-display)
         mkdir -p "$work/cwd"
         code=0
-        (cd "$work/cwd" && timeout 500 env -u DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" "$program" --screenshot \
+        (cd "$work/cwd" && timeout "$(scaled 500)" env -u DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" "$program" --screenshot \
             --out-dir "$work/flat" > "$work/out-flat" 2>&1 < /dev/null) || code=$?
         [ "$code" = 0 ] || fail "exited with $code without a display"
         clean_output flat
@@ -175,14 +171,11 @@ XML
         /usr/bin/python3 "$server_script" --config "$work/server-config.json" --log "$work/requests.jsonl" \
             --port-file "$work/port" --timeout 170 > "$work/server.log" 2>&1 < /dev/null &
         server_pid=$!
-        for _ in $(seq 100); do
-            [ -s "$work/port" ] && break
-            sleep 0.1
-        done
-        [ -s "$work/port" ] || fail "the loopback server did not start"
+        wait_until 10 test -s "$work/port" || fail "the loopback server did not start within $(scaled 10) s"
         export BRAMBLETUNE_SERVICE_ADDRESS="http://127.0.0.1:$(cat "$work/port")"
         shoot consent "$home" --out-dir "$work/shots" --preset desktop-1080 --preset phone-landscape
         expect_code 0 "the run with consent on"
+        # Time for a request that must not come (nothing to watch for).
         sleep 1
         [ ! -s "$work/requests.jsonl" ] || fail "the server got requests: $(cat "$work/requests.jsonl")"
         cmp "$work/settings-before" "$home/Brambletune/Brambletune.settings" || fail "the settings file changed"

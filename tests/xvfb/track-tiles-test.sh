@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Window test of the gallery's track tiles on the fixture's Xvfb: a MIDI In menu opened with the
+# Window test of the gallery's track tiles (run through on-xvfb.sh): a MIDI In menu opened with the
 # mouse shows the dot of the port that receives notes lit, and a channel without notes silent.
-#   track-tiles-test.sh STATE_DIR GALLERY SNAPSHOT_DIR
+#   track-tiles-test.sh GALLERY SNAPSHOT_DIR
 set -euo pipefail
 
-state_dir="$1"
-gallery="$2"
-snapshot_dir="$3"
+gallery="$1"
+snapshot_dir="$2"
 
 # shellcheck source=gallery-lib.sh
 source "$(dirname "$0")/gallery-lib.sh"
@@ -27,11 +26,10 @@ dot_of() {
     grep "^midi row dot at .*: $1\$" "$work/out" | head -n 1 | awk '{ sub(":", "", $6); print $5, $6 }'
 }
 
-"$gallery" --scale 1 --page "Track tiles" > "$work/out" 2>&1 &
-gallery_pid=$!
+start_gallery_with --scale 1 --page "Track tiles"
 wait_for_line "^midi in box at "
-xdotool search --sync --limit 1 --name "^Brambletune gallery$" > /dev/null
-sleep 0.5
+window=$(gallery_window)
+wait_for_painted "$window" 50 "$work/page.png"
 
 read -r _ _ _ _ box_x box_y < <(grep "^midi in box at " "$work/out" | head -n 1)
 xdotool mousemove --sync "$box_x" "$box_y" click 1
@@ -39,24 +37,20 @@ wait_for_line "^midi row dot at .*: Gallery Keys / any$"
 wait_for_line "^midi row dot at .*: Gallery Keys / 2$"
 read -r active_x active_y < <(dot_of "Gallery Keys / any")
 read -r idle_x idle_y < <(dot_of "Gallery Keys / 2")
-sleep 0.3
 
 # The keys port blinks (lit 640 ms of every second): capture until its dot shows lit.
-lit=""
-for attempt in $(seq 20); do
-    import -window root "$work/menu.png"
+attempt=0
+active_lit() {
+    attempt=$((attempt + 1))
+    import -window root "$work/menu.png" || return 1
     active=$(pixel "$work/menu.png" "$active_x" "$active_y")
     idle=$(pixel "$work/menu.png" "$idle_x" "$idle_y")
     echo "capture $attempt: active port's dot #$active, idle channel's dot #$idle"
     ! is_lit "$idle" || fail "the dot of a channel without notes is lit (#$idle)"
-    if is_lit "$active"; then
-        lit=yes
-        cp "$work/menu.png" "$snapshot_dir/track-tiles-midi-in-menu.png"
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$lit" ] || fail "the active port's dot never showed lit in 20 captures"
+    is_lit "$active"
+}
+wait_until 10 active_lit || fail "the active port's dot never showed lit in $attempt captures ($(scaled 10) s)"
+cp "$work/menu.png" "$snapshot_dir/track-tiles-midi-in-menu.png"
 
 xdotool key Escape
 echo "track tiles: passed"
