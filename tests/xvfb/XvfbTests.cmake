@@ -98,9 +98,9 @@ endforeach()
 # kept, and new takes recorded into a fresh scratch project.
 foreach(scenario memory malformed)
     add_test(NAME DesktopLoad.Xvfb.${scenario}
-             COMMAND "${BRAMBLE_XVFB_SCRIPTS}/desktop-load-test.sh" ${scenario} "${BRAMBLE_XVFB_STATE}"
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-load-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
-    set_tests_properties(DesktopLoad.Xvfb.${scenario} PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK "xvfb;jackd" TIMEOUT 180
+    set_tests_properties(DesktopLoad.Xvfb.${scenario} PROPERTIES TIMEOUT 180
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Project loads that fail at start, end to end on the fixture's Xvfb with a private JACK dummy server.
-#   desktop-load-test.sh SCENARIO STATE_DIR PROGRAM SEND_WM_DELETE
+# Project loads that fail at start, end to end on an Xvfb of their own (run through on-xvfb.sh)
+# with a private JACK dummy server.
+#   desktop-load-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios:
 #   memory: the last project's 3 KB project.xml asks for 64 loops of the greatest length; the
 #     program refuses it before any buffer is made (its peak memory stays far below one loop
@@ -10,9 +11,8 @@
 set -euo pipefail
 
 scenario="$1"
-state_dir="$2"
-program="$3"
-send_delete="$4"
+program="$2"
+send_delete="$3"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -59,14 +59,9 @@ peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
 [ "$peak" -lt "$max_peak_kb" ] || fail "peak memory $peak kB, more than $max_peak_kb kB"
 
 # The window says why; Return closes it.
-for _ in $(seq 100); do
-    warning=$(xdotool search --onlyvisible --name "^Couldn't open the last loop\$" 2> /dev/null | head -n 1 || true)
-    [ -n "$warning" ] && break
-    sleep 0.1
-done
-[ -n "$warning" ] || fail "no window says why the last loop was not opened"
+warning=$(wait_for_window "Couldn't open the last loop")
 xdotool windowfocus "$warning"
-sleep 0.3
+wait_until 5 focused "$warning" || fail "the window saying why did not take the focus"
 xdotool key Return
 
 # The main window answers within a second: a key starts a recording.
