@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/KeyboardFocusReturn.h"
 #include "app/MidiDeviceListWatcher.h"
+#include "app/WindowCentring.h"
 #include "controls/MidiActionDispatcher.h"
 #include "engine/LoopEngine.h"
 #include "host/AudioBackend.h"
@@ -323,6 +325,12 @@ private:
 
     /** Asks for the record-audio permission; the framework grants it at once on this platform. */
     std::function<void (std::function<void (bool)>)> requestMicrophonePermission;
+
+    // Takes the keyboard focus back when another of the program's windows closes with it.
+    KeyboardFocusReturn focusReturn { *this };
+
+    // Centres the alerts and dialog windows on this component.
+    WindowCentring windowCentring { *this };
 
     // Windows (MainComponentWindows.cpp)
     void initWindowControls();

@@ -237,7 +237,7 @@ void MainComponent::promptSaveGate (const juce::String& title, const juce::Strin
 void MainComponent::promptForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
                                    std::function<void (const juce::String&)> onName)
 {
-    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon);
+    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon, this);
     window->addTextEditor ("name", defaultName);
     window->addButton ("OK", kOkAnswer, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
