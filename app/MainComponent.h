@@ -566,7 +566,6 @@ private:
     void tagTrackBars (int trackIndex, double bars, int beatsPerBar);
     std::unique_ptr<TrackEffectsPopupContent> buildTrackEffectsPopup (int trackIndex);
     void showTrackEffectsPopup (int trackIndex);
-    void applyTrackEffects (const LoopTrack* track, const TrackEffects::Settings& settings);
     std::unique_ptr<TrackEffectsPopupContent> buildGrooveEffectsPopup();
     void showGrooveEffectsPopup();
     std::unique_ptr<HarmonizerPopupContent> buildHarmonizerPopup();
@@ -578,6 +577,14 @@ private:
 
     // Where launchPopup hands a content and its anchor instead of a call-out box, when set.
     std::function<void (std::unique_ptr<juce::Component>, juce::Component&)> popupLauncher;
+
+    TempoSettings currentTempoSettings (bool* tempoFromBars = nullptr) const;
+    void closeProjectPopups();
+
+    // Counts project replacements and track removals: the popups opened before one close, and
+    // what they report afterwards is dropped.
+    int popupGeneration = 0;
+    std::vector<juce::Component::SafePointer<juce::Component>> openPopups;
 
     // Appliers (MainComponentAppliers.cpp)
     HarmonizerSettings currentHarmonizerSettings() const;
