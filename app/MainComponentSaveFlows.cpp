@@ -386,17 +386,14 @@ void MainComponent::renameProjectFolder (const juce::File& folder, const juce::S
         return;
     }
 
-    const auto oldLiveSet = bramble::AbletonExport::liveSetFileFor (folder);
-
     if (! folder.moveFileTo (target))
     {
         appendLog ("Rename: could not move folder to " + target.getFullPathName());
         return;
     }
 
-    // The Live set is named after its folder.
-    if (const auto moved = target.getChildFile (oldLiveSet.getFileName()); moved.existsAsFile())
-        moved.moveFileTo (bramble::AbletonExport::liveSetFileFor (target));
+    // The Live set is named after its folder and names the files in it.
+    bramble::AbletonExport::relocateLiveSet (target);
 
     auto& settings = AppSettings::get();
     const auto oldProjectFile = currentProjectFile;
@@ -653,8 +650,10 @@ juce::File MainComponent::stageShareZip()
         return {};
     }
 
+    // The zip's Live set names the project's folder in the library, where an import puts it.
     const auto projectFolder = stage.getChildFile (name);
-    const auto saved = bramble::ProjectPersistence::saveProject (createProjectSnapshot(), projectFolder, projectFolder);
+    const auto saved = bramble::ProjectPersistence::saveProject (createProjectSnapshot(), projectFolder,
+                                                                 bramble::ProjectPersistence::getProjectsRootDirectory().getChildFile (name));
 
     if (! saved.ok)
     {
