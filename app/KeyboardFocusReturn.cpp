@@ -1,9 +1,13 @@
 #include "app/KeyboardFocusReturn.h"
 
+#include "app/WindowSystemFocus.h"
+
 #include <algorithm>
 
 namespace
 {
+constexpr int kDesktopScanHz = 20;
+
 bool isWithin (const juce::Component* component, const juce::Component& window)
 {
     return component != nullptr && (component == &window || window.isParentOf (component));
@@ -14,6 +18,7 @@ bool isWithin (const juce::Component* component, const juce::Component& window)
 KeyboardFocusReturn::KeyboardFocusReturn (juce::Component& ownerToUse) : owner (ownerToUse)
 {
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    startTimerHz (kDesktopScanHz);
 }
 
 KeyboardFocusReturn::~KeyboardFocusReturn()
@@ -31,7 +36,8 @@ juce::Component* KeyboardFocusReturn::successorOf (const juce::Component& closin
     if (! juce::Process::isForegroundProcess())
         return nullptr;
 
-    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && ! isWithin (focused, closing))
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        focused != nullptr && ! isWithin (focused, closing) && (focused == &owner || ! owner.isParentOf (focused)))
         return nullptr;
 
     auto& modal = *juce::ModalComponentManager::getInstance();
@@ -55,10 +61,30 @@ void KeyboardFocusReturn::globalFocusChanged (juce::Component* focused)
     if (focused == nullptr)
         return;
 
+    // The window system's word that the owner's window is active again reaches the framework
+    // after the owner took the focus, and gives it to the window itself, which passes no key on.
+    if (focused != &owner && focused->isParentOf (&owner))
+    {
+        if (owner.isShowing())
+            owner.grabKeyboardFocus();
+
+        return;
+    }
+
     auto* window = focused->getTopLevelComponent();
 
-    if (window != nullptr && window != owner.getTopLevelComponent())
+    if (window != nullptr && window != owner.getTopLevelComponent() && dynamic_cast<juce::TooltipWindow*> (window) == nullptr)
         watch (*window);
+}
+
+void KeyboardFocusReturn::timerCallback()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window != owner.getTopLevelComponent() && window->isVisible()
+                                                     && dynamic_cast<juce::TooltipWindow*> (window) == nullptr)
+            watch (*window);
 }
 
 void KeyboardFocusReturn::componentVisibilityChanged (juce::Component& component)
@@ -99,5 +125,10 @@ void KeyboardFocusReturn::unwatch (juce::Component& window)
 void KeyboardFocusReturn::windowClosing (juce::Component& window)
 {
     if (auto* next = successorOf (window))
+    {
+        if (auto* peer = next->getPeer())
+            takeWindowSystemFocus (*peer);
+
         next->grabKeyboardFocus();
+    }
 }

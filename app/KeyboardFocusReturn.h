@@ -13,14 +13,19 @@
 
     The focus moves while the closing window is still on screen, so that no key falls between
     the two: to the front modal window that remains, else to the owner when it is the active
-    window then (the program is in front, the owner's window shows and is not minimised). A focus
-    that is elsewhere already stays there.
+    window then (the program is in front, the owner's window shows and is not minimised). The
+    owner also takes it from one of its children, such as the button that opened a call-out,
+    which would take Space and Return for itself, and from its own window, which the framework
+    gives the focus when the window system reports the window active; a focus in another window
+    stays there.
 
-    Every window that takes the focus is watched from then on; windows that never take it need
-    nothing. Message thread only.
+    The program's windows are watched from when they take the focus or are first seen on the
+    desktop, which is looked at several times a second; tooltips are left alone. Message
+    thread only.
 */
 class KeyboardFocusReturn : private juce::FocusChangeListener,
-                            private juce::ComponentListener
+                            private juce::ComponentListener,
+                            private juce::Timer
 {
 public:
     explicit KeyboardFocusReturn (juce::Component& owner);
@@ -33,6 +38,7 @@ private:
     void globalFocusChanged (juce::Component* focused) override;
     void componentVisibilityChanged (juce::Component& component) override;
     void componentBeingDeleted (juce::Component& component) override;
+    void timerCallback() override;
 
     void watch (juce::Component& window);
     void unwatch (juce::Component& window);

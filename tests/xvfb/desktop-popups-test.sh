@@ -6,7 +6,8 @@
 # as a person's would, never to a chosen window):
 #   tempo-keys   Tempo, Escape: Space plays.
 #   edit-tracks  the layout icon, "Edit tracks", Escape: the edit mode ends.
-#   settings     the cog menu's "Settings...", centred on the main window, Escape: Space plays.
+#   settings     the cog menu's "Settings...", centred on the main window moved aside, Escape:
+#                Space plays.
 #   recovery     "Restore autosave?", centred on the main window, answered with Return: Ctrl+S saves.
 set -euo pipefail
 
@@ -128,6 +129,9 @@ case "$scenario" in
         xdotool key BackSpace
         sleep 0.5
         before=$(count_lines "Loop 1: playback started: ")
+        # Away from the middle of the screen, where a window centred on the screen would also be.
+        xdotool windowmove "$window" 60 40
+        sleep 0.5
         read -r _ _ main_w _ <<< "$(geometry "$window")"
         # The cog sits third from the right in the header; "Settings..." is its menu's last item.
         xdotool mousemove --window "$window" $((main_w - 134)) 34 click 1
@@ -168,7 +172,7 @@ case "$scenario" in
         jam="$home/.config/Brambletune/Loops/Jam"
         copy="$home/.config/Brambletune/recovery/snapshot"
         settings="$home/Brambletune/Brambletune.settings"
-        mkdir -p "$(dirname "$copy")"
+        mkdir -p "$(dirname "$copy")" "$(dirname "$jam")"
         cp -r "$scratch" "$jam"
         cp -r "$scratch" "$copy"
         touch -d "-1 hour" "$jam/project.xml"
