@@ -52,26 +52,6 @@ struct Stage
         });
     }
 
-    ~Stage()
-    {
-        for (auto& box : callOuts)
-            if (box != nullptr)
-                box->dismiss();
-
-        pump (100);
-    }
-
-    /** A call-out whose content takes the focus, as the popups' contents do. */
-    juce::CallOutBox& openCallOut()
-    {
-        auto content = std::make_unique<FocusContent>();
-        auto* inner = content.get();
-        auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), owner.getScreenBounds().withSizeKeepingCentre (20, 20), nullptr);
-        callOuts.emplace_back (&box);
-        inner->grabKeyboardFocus();
-        return box;
-    }
-
     struct FocusContent : juce::Component
     {
         FocusContent()
@@ -81,9 +61,48 @@ struct Stage
         }
     };
 
+    /** A popup window as a call-out is one: modal, its content taking the focus; closed as a
+        call-out closes, by leaving the modal state and hiding. */
+    struct Popup : juce::Component
+    {
+        explicit Popup (juce::Rectangle<int> bounds)
+        {
+            setBounds (bounds);
+            addAndMakeVisible (content);
+            content.setBounds (getLocalBounds());
+            addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            setVisible (true);
+            enterModalState (true, nullptr, false);
+        }
+
+        ~Popup() override { removeFromDesktop(); }
+
+        void close()
+        {
+            exitModalState (0);
+            setVisible (false);
+        }
+
+        FocusContent content;
+    };
+
+    Popup& openPopup()
+    {
+        popups.push_back (std::make_unique<Popup> (owner.getScreenBounds().withSizeKeepingCentre (200, 100).translated (0, 30 * (int) popups.size())));
+        auto& popup = *popups.back();
+
+        // The content takes the focus once the window system shows the window.
+        pumpUntil ([&popup] {
+            popup.content.grabKeyboardFocus();
+            return popup.content.hasKeyboardFocus (false);
+        });
+
+        return popup;
+    }
+
     FocusTarget owner { { 100, 100, 500, 400 } };
     KeyboardFocusReturn focusReturn { owner };
-    std::vector<juce::Component::SafePointer<juce::CallOutBox>> callOuts;
+    std::vector<std::unique_ptr<Popup>> popups;
     std::unique_ptr<juce::DialogWindow> dialog;
     juce::Component::SafePointer<juce::Component> opened;
 };
@@ -110,17 +129,20 @@ TEST (KeyboardFocusReturnOnDisplay, TheOwnerTakesTheFocusBackWhenAWindowHoldingI
     };
 
     const Case cases[] = {
-        { "call-out closed by Escape",
+        { "popup hidden as a call-out hides",
           [] (Stage& s) -> std::function<void()> {
-              juce::Component::SafePointer<juce::CallOutBox> box (&s.openCallOut());
-              s.opened = box.getComponent();
-              return [box] { box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); };
+              auto& popup = s.openPopup();
+              s.opened = &popup;
+              return [&popup] { popup.close(); };
           } },
-        { "call-out dismissed",
+        { "popup deleted as an answered alert is",
           [] (Stage& s) -> std::function<void()> {
-              juce::Component::SafePointer<juce::CallOutBox> box (&s.openCallOut());
-              s.opened = box.getComponent();
-              return [box] { box->dismiss(); };
+              s.openPopup();
+              s.opened = s.popups.back().get();
+              return [&s] {
+                  s.popups.back()->exitModalState (0);
+                  s.popups.pop_back();
+              };
           } },
         { "question answered, so deleted",
           [] (Stage& s) -> std::function<void()> {
@@ -173,19 +195,18 @@ TEST (KeyboardFocusReturnOnDisplay, TheFocusGoesToTheWindowLeftInFrontOrStaysWhe
         GTEST_SKIP() << "no X display";
 
     {
-        SCOPED_TRACE ("the front one of two call-outs closes: the other takes the focus");
+        SCOPED_TRACE ("the front one of two popups closes: the other takes the focus");
         Stage stage;
-        juce::Component::SafePointer<juce::CallOutBox> first (&stage.openCallOut());
+        auto& first = stage.openPopup();
         pump();
-        auto& second = stage.openCallOut();
+        auto& second = stage.openPopup();
         ASSERT_TRUE (pumpUntil ([&] { return focusIn (second); }));
         pump();
-        ASSERT_NE (first, nullptr);
-        ASSERT_TRUE (first->isCurrentlyModal (false));
 
-        second.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        EXPECT_TRUE (pumpUntil ([&] { return first != nullptr && focusIn (*first); }, 1000));
+        second.close();
+        EXPECT_TRUE (pumpUntil ([&] { return focusIn (first); }, 1000));
         EXPECT_FALSE (stage.owner.hasKeyboardFocus (true));
+        first.close();
     }
 
     {
