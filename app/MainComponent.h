@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/KeyboardFocusReturn.h"
 #include "app/MidiDeviceListWatcher.h"
+#include "app/WindowCentring.h"
 #include "controls/MidiActionDispatcher.h"
 #include "engine/LoopEngine.h"
 #include "host/AudioBackend.h"
@@ -327,6 +329,12 @@ private:
     /** Asks for the record-audio permission; the framework grants it at once on this platform. */
     std::function<void (std::function<void (bool)>)> requestMicrophonePermission;
 
+    // Takes the keyboard focus back when another of the program's windows closes with it.
+    KeyboardFocusReturn focusReturn { *this };
+
+    // Centres the alerts and dialog windows on this component.
+    WindowCentring windowCentring { *this };
+
     // Windows (MainComponentWindows.cpp)
     void initWindowControls();
     void showSettingsWindow();
@@ -578,7 +586,6 @@ private:
     void tagTrackBars (int trackIndex, double bars, int beatsPerBar);
     std::unique_ptr<TrackEffectsPopupContent> buildTrackEffectsPopup (int trackIndex);
     void showTrackEffectsPopup (int trackIndex);
-    void applyTrackEffects (const LoopTrack* track, const TrackEffects::Settings& settings);
     std::unique_ptr<TrackEffectsPopupContent> buildGrooveEffectsPopup();
     void showGrooveEffectsPopup();
     std::unique_ptr<HarmonizerPopupContent> buildHarmonizerPopup();
@@ -590,6 +597,14 @@ private:
 
     // Where launchPopup hands a content and its anchor instead of a call-out box, when set.
     std::function<void (std::unique_ptr<juce::Component>, juce::Component&)> popupLauncher;
+
+    TempoSettings currentTempoSettings (bool* tempoFromBars = nullptr) const;
+    void closeProjectPopups();
+
+    // Counts project replacements and track removals: the popups opened before one close, and
+    // what they report afterwards is dropped.
+    int popupGeneration = 0;
+    std::vector<juce::Component::SafePointer<juce::Component>> openPopups;
 
     // Appliers (MainComponentAppliers.cpp)
     HarmonizerSettings currentHarmonizerSettings() const;

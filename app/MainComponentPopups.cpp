@@ -5,10 +5,14 @@
 #include "panels/BarsPopupContent.h"
 #include "panels/GridDensityPopupContent.h"
 #include "panels/HarmonizerPopupContent.h"
+#include "panels/PopupEdit.h"
 #include "panels/TempoPopupContent.h"
 #include "panels/TrackEffectsPopupContent.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -29,6 +33,30 @@ constexpr int kHiddenCell = 0;
 juce::String stereoPairText (int firstChannel)
 {
     return "Stereo " + juce::String (firstChannel + 1) + "/" + juce::String (firstChannel + 2);
+}
+
+using EffectsSettings = TrackEffects::Settings;
+
+EffectsSettings effectsEdit (const EffectsSettings& before, const EffectsSettings& after, const EffectsSettings& live)
+{
+    using S = EffectsSettings;
+    return bramble::applyPopupEdit (before, after, live, &S::driveOn, &S::filterOn, &S::delayOn, &S::reverbOn, &S::drive, &S::filter,
+                                    &S::delayMix, &S::delayFeedback, &S::delayTime, &S::reverbMix, &S::reverbSize);
+}
+
+bramble::TempoSettings tempoEdit (const bramble::TempoSettings& before, const bramble::TempoSettings& after, const bramble::TempoSettings& live)
+{
+    using S = bramble::TempoSettings;
+    return bramble::applyPopupEdit (before, after, live, &S::tempoOn, &S::bpm, &S::beatsPerBar, &S::loopBars, &S::clickOn, &S::countIn,
+                                    &S::clickVolume, &S::clickOutputPair);
+}
+
+bramble::HarmonizerSettings harmonizerEdit (const bramble::HarmonizerSettings& before, const bramble::HarmonizerSettings& after,
+                                            const bramble::HarmonizerSettings& live)
+{
+    using S = bramble::HarmonizerSettings;
+    return bramble::applyPopupEdit (before, after, live, &S::on, &S::voiceInput, &S::midiDevice, &S::level, &S::attackMs, &S::releaseMs,
+                                    &S::natural, &S::reach);
 }
 
 /** Closes only the call-out box that holds content, if it is still in one. */
@@ -54,10 +82,23 @@ void MainComponent::launchPopup (std::unique_ptr<juce::Component> content, juce:
     if (content == nullptr)
         return;
 
+    openPopups.erase (std::remove (openPopups.begin(), openPopups.end(), nullptr), openPopups.end());
+    openPopups.emplace_back (content.get());
+
     if (popupLauncher != nullptr)
         popupLauncher (std::move (content), anchor);
     else
         juce::CallOutBox::launchAsynchronously (std::move (content), anchor.getScreenBounds(), nullptr);
+}
+
+void MainComponent::closeProjectPopups()
+{
+    ++popupGeneration;
+
+    for (auto& popup : openPopups)
+        dismissCallOutOf (popup.getComponent());
+
+    openPopups.clear();
 }
 
 bool MainComponent::isPopupTrackIndex (int trackIndex) const
@@ -78,10 +119,9 @@ double MainComponent::lastSetTempo()
     return std::isfinite (bpm) ? juce::jlimit (kMinPopupBpm, kMaxPopupBpm, bpm) : kDefaultBpm;
 }
 
-std::unique_ptr<TempoPopupContent> MainComponent::buildTempoPopup()
+MainComponent::TempoSettings MainComponent::currentTempoSettings (bool* tempoFromBars) const
 {
     TempoSettings t;
-    auto tempoFromBars = false;
 
     if (const auto set = engine.tempoBpm.load(); set > 0.0)
     {
@@ -91,7 +131,9 @@ std::unique_ptr<TempoPopupContent> MainComponent::buildTempoPopup()
     else if (const auto fromLoops = engine.getProjectBpm(); fromLoops > 0.0)
     {
         t.bpm = fromLoops;
-        tempoFromBars = true;
+
+        if (tempoFromBars != nullptr)
+            *tempoFromBars = true;
     }
     else
     {
@@ -105,12 +147,25 @@ std::unique_ptr<TempoPopupContent> MainComponent::buildTempoPopup()
     t.countIn = engine.clickCountIn.load();
     t.clickVolume = engine.clickVolume.load();
     t.clickOutputPair = engine.clickOutputPair.load();
+    return t;
+}
 
-    return std::make_unique<TempoPopupContent> (t, engine.hasRecordedLoops(), tempoFromBars, backend.getNumDeviceOutputChannels() / 2,
-                                                [safe = juce::Component::SafePointer<MainComponent> (this)] (const TempoSettings& changed) {
-                                                    if (safe != nullptr)
-                                                        safe->applyTempoSettings (changed);
-                                                });
+std::unique_ptr<TempoPopupContent> MainComponent::buildTempoPopup()
+{
+    auto tempoFromBars = false;
+    const auto t = currentTempoSettings (&tempoFromBars);
+
+    // Only what the user changes in the popup is applied, over the settings as they are then.
+    return std::make_unique<TempoPopupContent> (
+        t, engine.hasRecordedLoops(), tempoFromBars, backend.getNumDeviceOutputChannels() / 2,
+        [safe = juce::Component::SafePointer<MainComponent> (this), generation = popupGeneration,
+         before = std::make_shared<TempoSettings> (t)] (const TempoSettings& changed) {
+            if (safe == nullptr || safe->popupGeneration != generation)
+                return;
+
+            safe->applyTempoSettings (tempoEdit (*before, changed, safe->currentTempoSettings()));
+            *before = changed;
+        });
 }
 
 void MainComponent::showTempoPopup()
@@ -124,9 +179,9 @@ std::unique_ptr<BarsPopupContent> MainComponent::buildBarsPopup (int trackIndex)
     const auto tag = engine.getTrackBars (trackIndex);
     auto content = std::make_unique<BarsPopupContent> (tag.bars, tag.beatsPerBar, nullptr);
 
-    content->onApply = [safe = juce::Component::SafePointer<MainComponent> (this), trackIndex,
+    content->onApply = [safe = juce::Component::SafePointer<MainComponent> (this), trackIndex, generation = popupGeneration,
                         popup = juce::Component::SafePointer<juce::Component> (content.get())] (double bars, int beatsPerBar) {
-        if (safe != nullptr)
+        if (safe != nullptr && safe->popupGeneration == generation)
             safe->tagTrackBars (trackIndex, bars, beatsPerBar);
 
         // An alert or dialog open beside the popup stays: its answer is not given here.
@@ -181,13 +236,32 @@ std::unique_ptr<TrackEffectsPopupContent> MainComponent::buildTrackEffectsPopup 
     auto* track = engine.getTrack (trackIndex);
     const juce::String number (trackIndex + 1);
     const juce::Component::SafePointer<MainComponent> safe (this);
+    const auto initial = track->effects.getSettings();
 
-    return std::make_unique<TrackEffectsPopupContent> (
+    // What the popup shows, for telling the user's edits from changes made elsewhere.
+    const auto shown = std::make_shared<EffectsSettings> (initial);
+    const auto live = [safe, track, generation = popupGeneration]() -> TrackEffects* {
+        if (safe == nullptr || safe->popupGeneration != generation)
+            return nullptr;
+
+        // By identity: the track may have moved since the popup opened.
+        for (int i = 0; i < safe->engine.getNumTracks(); ++i)
+            if (auto* candidate = safe->engine.getTrack (i); candidate == track)
+                return &candidate->effects;
+
+        return nullptr;
+    };
+
+    auto content = std::make_unique<TrackEffectsPopupContent> (
         "Track " + number.paddedLeft ('0', 2) + " effects",
-        track->effects.getSettings(),
-        [safe, track] (const TrackEffects::Settings& settings) {
-            if (safe != nullptr)
-                safe->applyTrackEffects (track, settings);
+        initial,
+        [safe, live, shown] (const EffectsSettings& changed) {
+            if (auto* effects = live())
+            {
+                effects->setSettings (effectsEdit (*shown, changed, effects->getSettings()));
+                *shown = changed;
+                safe->markProjectDirty();
+            }
         },
         engine.liveInputEffects.load(),
         [safe] (bool on) {
@@ -198,6 +272,18 @@ std::unique_ptr<TrackEffectsPopupContent> MainComponent::buildTrackEffectsPopup 
             AppSettings::get().setValue ("liveInputEffects", on);
         },
         makePopupLearn (this, "track." + number + "."));
+
+    content->currentSettings = [live, shown]() -> std::optional<EffectsSettings> {
+        auto* effects = live();
+
+        if (effects == nullptr)
+            return std::nullopt;
+
+        *shown = effects->getSettings();
+        return *shown;
+    };
+
+    return content;
 }
 
 void MainComponent::showTrackEffectsPopup (int trackIndex)
@@ -206,35 +292,41 @@ void MainComponent::showTrackEffectsPopup (int trackIndex)
         launchPopup (std::move (content), trackControls[(size_t) trackIndex]->getFxButton());
 }
 
-void MainComponent::applyTrackEffects (const LoopTrack* track, const TrackEffects::Settings& settings)
-{
-    // By identity: the track may have moved since the popup opened, or gone.
-    for (int i = 0; i < engine.getNumTracks(); ++i)
-    {
-        if (auto* candidate = engine.getTrack (i); candidate == track)
-        {
-            candidate->effects.setSettings (settings);
-            markProjectDirty();
-            return;
-        }
-    }
-}
-
 std::unique_ptr<TrackEffectsPopupContent> MainComponent::buildGrooveEffectsPopup()
 {
-    return std::make_unique<TrackEffectsPopupContent> (
-        "Drum machine effects",
-        engine.drumMachineEffects.getSettings(),
-        [safe = juce::Component::SafePointer<MainComponent> (this)] (const TrackEffects::Settings& settings) {
-            if (safe == nullptr)
-                return;
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    const auto initial = engine.drumMachineEffects.getSettings();
+    const auto shown = std::make_shared<EffectsSettings> (initial);
+    const auto live = [safe, generation = popupGeneration]() -> TrackEffects* {
+        return safe != nullptr && safe->popupGeneration == generation ? &safe->engine.drumMachineEffects : nullptr;
+    };
 
-            safe->engine.drumMachineEffects.setSettings (settings);
-            safe->saveGrooveEffects();
+    auto content = std::make_unique<TrackEffectsPopupContent> (
+        "Drum machine effects",
+        initial,
+        [safe, live, shown] (const EffectsSettings& changed) {
+            if (auto* effects = live())
+            {
+                effects->setSettings (effectsEdit (*shown, changed, effects->getSettings()));
+                *shown = changed;
+                safe->saveGrooveEffects();
+            }
         },
         false,
         nullptr,
         makePopupLearn (this, "drum."));
+
+    content->currentSettings = [live, shown]() -> std::optional<EffectsSettings> {
+        auto* effects = live();
+
+        if (effects == nullptr)
+            return std::nullopt;
+
+        *shown = effects->getSettings();
+        return *shown;
+    };
+
+    return content;
 }
 
 void MainComponent::showGrooveEffectsPopup()
@@ -274,11 +366,15 @@ std::unique_ptr<HarmonizerPopupContent> MainComponent::buildHarmonizerPopup()
 
     const juce::Component::SafePointer<MainComponent> safe (this);
 
+    // Only what the user changes in the popup is applied, over the settings as they are then.
     return std::make_unique<HarmonizerPopupContent> (
         settings, channels, hiddenTexts, midiNames, midiIds,
-        [safe] (const HarmonizerSettings& changed) {
-            if (safe != nullptr)
-                safe->applyHarmonizerSettings (changed);
+        [safe, generation = popupGeneration, before = std::make_shared<HarmonizerSettings> (settings)] (const HarmonizerSettings& changed) {
+            if (safe == nullptr || safe->popupGeneration != generation)
+                return;
+
+            safe->applyHarmonizerSettings (harmonizerEdit (*before, changed, safe->currentHarmonizerSettings()));
+            *before = changed;
         },
         [safe] { return safe != nullptr ? safe->harmonizerStatusText() : juce::String ("Off"); });
 }

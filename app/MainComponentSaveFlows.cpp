@@ -237,7 +237,7 @@ void MainComponent::promptSaveGate (const juce::String& title, const juce::Strin
 void MainComponent::promptForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
                                    std::function<void (const juce::String&)> onName)
 {
-    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon);
+    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon, this);
     window->addTextEditor ("name", defaultName);
     window->addButton ("OK", kOkAnswer, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -433,8 +433,6 @@ void MainComponent::renameProjectFolder (const juce::File& folder, const juce::S
         return;
     }
 
-    const auto oldLiveSet = bramble::AbletonExport::liveSetFileFor (folder);
-
     if (! folder.moveFileTo (target))
     {
         appendLog ("Rename: could not move folder to " + target.getFullPathName());
@@ -442,9 +440,8 @@ void MainComponent::renameProjectFolder (const juce::File& folder, const juce::S
         return;
     }
 
-    // The Live set is named after its folder.
-    if (const auto moved = target.getChildFile (oldLiveSet.getFileName()); moved.existsAsFile())
-        moved.moveFileTo (bramble::AbletonExport::liveSetFileFor (target));
+    // The Live set is named after its folder and names the files in it.
+    bramble::AbletonExport::relocateLiveSet (target);
 
     auto& settings = AppSettings::get();
     const auto oldProjectFile = currentProjectFile;
@@ -711,7 +708,8 @@ void MainComponent::stageShareZip (std::function<void (const juce::File&)> onSta
     // The copy, the folder and its zip are made on the writer thread.
     backgroundSave.queueWrite (
         snapshotFrame(),
-        [name = exportName()] (const bramble::ProjectPersistence::ProjectSnapshot& snapshot) {
+        [name = exportName(), libraryFolder = bramble::ProjectPersistence::getProjectsRootDirectory().getChildFile (exportName())] (
+            const bramble::ProjectPersistence::ProjectSnapshot& snapshot) {
             bramble::ProjectPersistence::SaveResult staged;
             const auto stage = makePrivateTempFolder ("bramble_export_");
 
@@ -721,8 +719,9 @@ void MainComponent::stageShareZip (std::function<void (const juce::File&)> onSta
                 return staged;
             }
 
+            // The zip's Live set names the project's folder in the library, where an import puts it.
             const auto projectFolder = stage.getChildFile (name);
-            const auto saved = bramble::ProjectPersistence::saveProject (snapshot, projectFolder, projectFolder);
+            const auto saved = bramble::ProjectPersistence::saveProject (snapshot, projectFolder, libraryFolder);
 
             if (! saved.ok)
             {

@@ -191,6 +191,8 @@ void MainComponent::removeLastTrackControl()
 
     const auto prefix = "track." + juce::String ((int) trackControls.size());
 
+    // A popup of the track that goes, or of one that moves up, must not write to another.
+    closeProjectPopups();
     tracksGrid.removeChildComponent (trackControls.back().get());
     trackControls.pop_back();
 
@@ -238,6 +240,10 @@ void MainComponent::setLoopTrackCount (int count, LoopsOnRemoval loops)
     }
 
     count = juce::jmax (1, count);
+
+    // Only a project load or a fresh project discards loops: its popups belong to the old one.
+    if (loops == LoopsOnRemoval::discard)
+        closeProjectPopups();
 
     while (engine.getNumTracks() < count)
     {

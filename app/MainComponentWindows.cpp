@@ -30,10 +30,10 @@ enum CouldntSaveAnswer
     kCouldntSaveQuit = 2
 };
 
-/** Makes a dialog window around content and shows it modally without blocking; the caller
-    deletes it.
+/** Makes a dialog window around content, centred on the main component, and shows it modally
+    without blocking; the caller deletes it.
 */
-juce::DialogWindow* launchWindow (const juce::String& title, std::unique_ptr<juce::Component> content, bool resizable)
+juce::DialogWindow* launchWindow (const juce::String& title, std::unique_ptr<juce::Component> content, bool resizable, WindowCentring& centring)
 {
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = title;
@@ -49,7 +49,7 @@ juce::DialogWindow* launchWindow (const juce::String& title, std::unique_ptr<juc
     // content as it is now.
     auto* window = options.create();
     window->setContentComponentSize (size.x, size.y);
-    window->centreWithSize (window->getWidth(), window->getHeight());
+    centring.centre (*window);
     window->enterModalState (true, nullptr, false);
     return window;
 }
@@ -71,7 +71,7 @@ void MainComponent::showSettingsWindow()
         return;
     }
 
-    settingsWindow = launchWindow ("Settings", buildSettingsPanel(), true);
+    settingsWindow = launchWindow ("Settings", buildSettingsPanel(), true, windowCentring);
     settingsWindow->addComponentListener (this);
     pushModalScrim();
 }
@@ -139,7 +139,7 @@ void MainComponent::showMidiMappingsWindow()
             safe->controlsWindow->setVisible (false);
     };
 
-    controlsWindow = launchWindow ("Controls", std::move (panel), false);
+    controlsWindow = launchWindow ("Controls", std::move (panel), false, windowCentring);
     controlsWindow->addComponentListener (this);
     pushModalScrim();
 }

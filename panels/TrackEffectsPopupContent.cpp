@@ -3,10 +3,10 @@
 #include "panels/PopupSliderText.h"
 
 #include <cmath>
-#include <optional>
 
 namespace
 {
+constexpr int kFollowHz = 10;
 constexpr int kMargin = 12;
 constexpr int kHeaderHeight = 32;
 constexpr int kAllOffWidth = 72;
@@ -147,7 +147,13 @@ TrackEffectsPopupContent::TrackEffectsPopupContent (const juce::String& title, T
         delayTimeBox.addItem (TrackEffects::delayTimeName (index), index + 1);
 
     delayTimeBox.onChange = [this] {
-        settings.delayTime = delayTimeBox.getSelectedId() - 1;
+        const auto chosen = delayTimeBox.getSelectedId();
+
+        if (! followCurrentSettings())
+            return;
+
+        settings.delayTime = chosen - 1;
+        delayTimeBox.setSelectedId (chosen, juce::dontSendNotification);
         report();
     };
     addAndMakeVisible (delayTimeBox);
@@ -159,6 +165,7 @@ TrackEffectsPopupContent::TrackEffectsPopupContent (const juce::String& title, T
 
     refreshControls();
     setSize (kWidth, liveInputShown ? kHeight : kHeightWithoutLiveInput);
+    startTimerHz (kFollowHz);
 }
 
 TrackEffectsPopupContent::~TrackEffectsPopupContent()
@@ -208,7 +215,13 @@ void TrackEffectsPopupContent::switchClicked (Row& row)
         return;
     }
 
-    *row.enabled = row.toggle.getToggleState();
+    const auto on = row.toggle.getToggleState();
+
+    if (! followCurrentSettings())
+        return;
+
+    *row.enabled = on;
+    row.toggle.setToggleState (on, juce::dontSendNotification);
     report();
 }
 
@@ -220,7 +233,13 @@ void TrackEffectsPopupContent::sliderMoved (Row& row, const std::function<void (
         return;
     }
 
-    setValue (row.slider.getValue());
+    const auto value = row.slider.getValue();
+
+    if (! followCurrentSettings())
+        return;
+
+    setValue (value);
+    row.slider.setValue (value, juce::dontSendNotification);
 
     if (row.enabled != nullptr && ! *row.enabled)
     {
@@ -233,6 +252,9 @@ void TrackEffectsPopupContent::sliderMoved (Row& row, const std::function<void (
 
 void TrackEffectsPopupContent::allOff()
 {
+    if (! followCurrentSettings())
+        return;
+
     settings.driveOn = false;
     settings.filterOn = false;
     settings.delayOn = false;
@@ -267,8 +289,39 @@ void TrackEffectsPopupContent::refreshControls()
 
 void TrackEffectsPopupContent::report()
 {
-    if (onChange)
+    if (onChange && ! chainGone)
         onChange (settings);
+}
+
+bool TrackEffectsPopupContent::followCurrentSettings()
+{
+    if (chainGone)
+        return false;
+
+    if (currentSettings == nullptr)
+        return true;
+
+    const auto now = currentSettings();
+
+    if (! now.has_value())
+    {
+        chainGone = true;
+        stopTimer();
+        return false;
+    }
+
+    if (! (*now == settings))
+    {
+        settings = *now;
+        refreshControls();
+    }
+
+    return true;
+}
+
+void TrackEffectsPopupContent::timerCallback()
+{
+    followCurrentSettings();
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 //==============================================================================
 /**
@@ -14,11 +15,14 @@
     delay time, "All off", "Learn" and, for tracks, hearing the effects while recording.
 
     It edits its own copy of the settings and reports the whole record after every change; it
-    never touches the engine. Its key listener sits on its parent (the call-out box), so keys
-    pressed while it is open reach the main window, Escape excepted. Message thread.
+    never touches the engine. While currentSettings is set it shows the chain's settings as they
+    change elsewhere (keys, MIDI), and an edit starts from them. Its key listener sits on its
+    parent (the call-out box), so keys pressed while it is open reach the main window, Escape
+    excepted. Message thread.
 */
 class TrackEffectsPopupContent : public juce::Component,
-                                 private juce::KeyListener
+                                 private juce::KeyListener,
+                                 private juce::Timer
 {
 public:
     /** One level row: a switch (or, without one, a label) and a slider. */
@@ -51,6 +55,13 @@ public:
     /** Escape stays with the call-out box (false); any other key goes to learn.forwardKey. */
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
 
+    /** Reads the chain's settings as they are now, several times a second and before each edit;
+        nullopt once the chain is gone, and from then on the popup reports nothing. */
+    std::function<std::optional<TrackEffects::Settings>()> currentSettings;
+
+    /** Takes in currentSettings now; false when the chain is gone. */
+    bool followCurrentSettings();
+
     TrackEffects::Settings settings;
     std::function<void (const TrackEffects::Settings&)> onChange;
     PopupLearn learn;
@@ -72,6 +83,9 @@ private:
     void allOff();
     void refreshControls();
     void report();
+    void timerCallback() override;
+
+    bool chainGone = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackEffectsPopupContent)
 };

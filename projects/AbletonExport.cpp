@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ constexpr double kMinVolume = 0.0003162277571;
 constexpr double kMaxVolume = 1.99526238;
 constexpr double kMinNoteBeats = 0.01;
 constexpr int kUnitsPerPathLine = 20;
+
+// A set read back is refused beyond this many bytes of text; the largest one written (every
+// track holding the most MIDI events a take keeps) stays far below it.
+constexpr size_t kMaxLiveSetTextBytes = 256 * 1024 * 1024;
+constexpr int kReadChunkBytes = 64 * 1024;
 
 //==============================================================================
 struct Note
@@ -256,6 +262,163 @@ std::string pathHint (const juce::File& folder)
 
     trimEnd (out);
     return out;
+}
+
+//==============================================================================
+/** Writes text gzip-compressed to target through a synced temporary file renamed over it. */
+bool writeCompressed (const juce::File& target, const juce::String& text)
+{
+    DurableFile file (target);
+    juce::int64 bytesWritten = 0;
+
+    {
+        const auto out = file.openStream();
+
+        if (out == nullptr)
+            return false;
+
+        {
+            juce::GZIPCompressorOutputStream gzip (*out, 6, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+
+            if (! gzip.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+                return false;
+
+            gzip.flush();
+        }
+
+        // The compressor's last flush reports nothing: only the file stream's status tells.
+        out->flush();
+
+        if (out->getStatus().failed())
+            return false;
+
+        bytesWritten = out->getPosition();
+    }
+
+    // A short write leaves the status clean: compare what reached the file.
+    if (file.getTemporaryFile().getSize() != bytesWritten || file.sync().failed())
+        return false;
+
+    // The rename replaces a link at the target rather than writing through it.
+    return file.commit().wasOk();
+}
+
+/** The sets in the folder's top level, other than keep. */
+juce::Array<juce::File> otherSetsIn (const juce::File& folder, const juce::File& keep)
+{
+    juce::Array<juce::File> sets;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.als", juce::File::findFiles))
+        if (entry.getFile() != keep && ! entry.getFile().isSymbolicLink())
+            sets.add (entry.getFile());
+
+    return sets;
+}
+
+/** The text of a gzip-compressed set; nothing when it cannot be read or is too long. */
+std::optional<std::string> readSetText (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return std::nullopt;
+
+    juce::GZIPDecompressorInputStream gzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    std::string text;
+    std::vector<char> chunk ((size_t) kReadChunkBytes);
+
+    for (;;)
+    {
+        const auto read = gzip.read (chunk.data(), kReadChunkBytes);
+
+        if (read <= 0)
+            break;
+
+        if (text.size() + (size_t) read > kMaxLiveSetTextBytes)
+            return std::nullopt;
+
+        text.append (chunk.data(), (size_t) read);
+    }
+
+    // A set cut short, or anything but a set, lacks the closing tag at its end.
+    static constexpr std::string_view close = "</Ableton>";
+    trimEnd (text);
+
+    if (text.size() < close.size() || text.compare (text.size() - close.size(), close.size(), close) != 0)
+        return std::nullopt;
+
+    return text;
+}
+
+/** Replaces what lies between open and close, the first ones from from on; false without them. */
+bool replaceBetween (std::string& text, std::string_view open, std::string_view close, const std::string& with)
+{
+    const auto start = text.find (open);
+
+    if (start == std::string::npos)
+        return false;
+
+    const auto inner = start + open.size();
+    const auto end = text.find (close, inner);
+
+    if (end == std::string::npos)
+        return false;
+
+    text.replace (inner, end - inner, with);
+    return true;
+}
+
+/** Points each sample reference of a set's text at the file of its name in folder, with that
+    file's size. False when a reference is broken or names anything but a plain file name.
+*/
+bool pointSamplesInto (std::string& text, const juce::File& folder)
+{
+    static constexpr std::string_view refOpen = "<FileRef>", refClose = "</FileRef>", nameOpen = "<Name Value=\"";
+    const auto hint = pathHint (folder);
+    std::string out;
+    out.reserve (text.size() + 4096);
+    size_t position = 0;
+
+    for (;;)
+    {
+        const auto start = text.find (refOpen, position);
+
+        if (start == std::string::npos)
+            break;
+
+        const auto end = text.find (refClose, start);
+
+        if (end == std::string::npos)
+            return false;
+
+        auto block = text.substr (start, end - start);
+        const auto nameStart = block.find (nameOpen);
+        const auto nameEnd = nameStart == std::string::npos ? nameStart : block.find ('"', nameStart + nameOpen.size());
+
+        if (nameEnd == std::string::npos)
+            return false;
+
+        // The names written are plain: anything that would need unescaping or leads elsewhere is refused.
+        const auto name = juce::String::fromUTF8 (block.data() + nameStart + nameOpen.size(), (int) (nameEnd - nameStart - nameOpen.size()));
+
+        if (name.isEmpty() || name.containsAnyOf ("/\\&<>") || name == "." || name == "..")
+            return false;
+
+        const auto file = folder.getChildFile (name);
+
+        if (! replaceBetween (block, "<Data>", "</Data>", "\n\n" + pathData (file.getFullPathName()) + "\n\t\t\t")
+            || ! replaceBetween (block, "<PathHint>", "</PathHint>", "\n\n" + hint + "\n\t\t\t\t")
+            || ! replaceBetween (block, "<FileSize Value=\"", "\"", decimal (file.existsAsFile() ? file.getSize() : 0)))
+            return false;
+
+        out.append (text, position, start - position);
+        out += block;
+        position = end;
+    }
+
+    out.append (text, position, std::string::npos);
+    text = std::move (out);
+    return true;
 }
 
 //==============================================================================
@@ -514,45 +677,40 @@ bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const ju
     const auto target = folder.getChildFile (liveSetFileFor (finalFolder).getFileName());
     const auto text = buildLiveSetXml (snapshot, folder, finalFolder);
 
+    // A set named after what the folder was called before is out of date.
+    for (const auto& stale : otherSetsIn (folder, target))
+        stale.deleteFile();
+
     if (text.isEmpty())
     {
         target.deleteFile();
         return false;
     }
 
-    DurableFile file (target);
-    juce::int64 bytesWritten = 0;
+    return writeCompressed (target, text);
+}
 
-    {
-        const auto out = file.openStream();
+bool relocateLiveSet (const juce::File& projectFolder)
+{
+    const auto target = liveSetFileFor (projectFolder);
+    auto sets = otherSetsIn (projectFolder, target);
 
-        if (out == nullptr)
-            return false;
+    if (target.existsAsFile() && ! target.isSymbolicLink())
+        sets.insert (0, target);
 
-        {
-            juce::GZIPCompressorOutputStream gzip (*out, 6, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-
-            if (! gzip.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
-                return false;
-
-            gzip.flush();
-        }
-
-        // The compressor's last flush reports nothing: only the file stream's status tells.
-        out->flush();
-
-        if (out->getStatus().failed())
-            return false;
-
-        bytesWritten = out->getPosition();
-    }
-
-    // A short write leaves the status clean: compare what reached the file.
-    if (file.getTemporaryFile().getSize() != bytesWritten || file.sync().failed())
+    if (sets.isEmpty())
         return false;
 
-    // The rename replaces a link at the target rather than writing through it.
-    return file.commit().wasOk();
+    auto text = readSetText (sets.getFirst());
+    const auto relocated = text.has_value() && pointSamplesInto (*text, projectFolder)
+                           && writeCompressed (target, juce::String::fromUTF8 (text->data(), (int) text->size()));
+
+    // One that cannot be pointed here goes too: the next save writes a new one.
+    for (const auto& set : sets)
+        if (set != target || ! relocated)
+            set.deleteFile();
+
+    return relocated;
 }
 
 } // namespace bramble::AbletonExport

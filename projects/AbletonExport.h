@@ -14,7 +14,8 @@ namespace bramble::AbletonExport
 */
 
 /** Writes the folder's set through a temporary file beside it, synced and then renamed over the
-    old one, so an interrupted or failed write leaves the old set whole. Returns true only when a
+    old one, so an interrupted or failed write leaves the old set whole; a set under another
+    name in the folder is removed. Returns true only when a
     set was written and moved into place; with nothing to export it deletes an older set and
     returns false. Runs after the track WAV files are written: it reads their sizes and times.
 */
@@ -25,6 +26,14 @@ bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const ju
     files' sizes and times are read in folder.
 */
 bool writeLiveSet (const ProjectPersistence::ProjectSnapshot& snapshot, const juce::File& folder, const juce::File& finalFolder);
+
+/** Points the folder's set at the folder's own files, after the folder was copied in from a zip
+    or renamed: the set, whatever it is called, is named after the folder and each sample's path
+    and size are those of the file of its name there; any other set in the folder is removed, as
+    is one that cannot be read (longer than a set that was written) or pointed here. Returns
+    true when a set was written. Message thread.
+*/
+bool relocateLiveSet (const juce::File& projectFolder);
 
 /** The whole document, or an empty string when there is nothing to export (no sample rate, or
     no track with a length).

@@ -1,3 +1,4 @@
+#include "projects/AbletonExport.h"
 #include "projects/DurableFile.h"
 #include "projects/ProjectPersistence.h"
 #include "projects/TrackFiles.h"
@@ -415,6 +416,10 @@ ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& 
         return fail ("Could not move imported project into place: " + target.getFullPathName());
 
     staging.deleteRecursively();
+
+    // The zip's set names the folder it was made from.
+    AbletonExport::relocateLiveSet (target);
+
     result.projectFolder = target;
     result.ok = true;
     return result;

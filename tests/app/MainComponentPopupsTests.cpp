@@ -466,6 +466,140 @@ TEST (MainComponentPopups, TheDrumMachineEffectsPopupEditsTheBusAndLeavesTheProj
     EXPECT_EQ (launched.launches, 2) << "the panel's FX button opens it";
 }
 
+TEST (MainComponentPopups, AnOpenEffectsPopupShowsChangesMadeElsewhereAndAppliesOnlyItsOwnEdits)
+{
+    struct Case
+    {
+        const char* name;
+        const char* prefix;
+        std::function<std::unique_ptr<TrackEffectsPopupContent> (MainComponent&)> build;
+        std::function<TrackEffects&(LoopEngine&)> chain;
+    };
+
+    const Case cases[] = {
+        { "track", "track.1.", [] (MainComponent& m) { return Access::buildTrackEffectsPopup (m, 0); },
+          [] (LoopEngine& e) -> TrackEffects& { return e.getTrack (0)->effects; } },
+        { "drum machine", "drum.", [] (MainComponent& m) { return Access::buildGrooveEffectsPopup (m); },
+          [] (LoopEngine& e) -> TrackEffects& { return e.drumMachineEffects; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HostedMain h;
+        auto content = c.build (*h);
+        auto& chain = c.chain (h.engine);
+
+        // A key bound to Drive turns it on while the popup is open: the popup shows it.
+        Access::dispatcher (*h).fireActionNow (juce::String (c.prefix) + "fx.driveToggle", 1.0f);
+        ASSERT_TRUE (chain.getSettings().driveOn);
+        content->followCurrentSettings();
+        EXPECT_TRUE (content->driveRow.toggle.getToggleState());
+
+        // A change the popup has not shown yet survives an edit in it, as does the drive.
+        auto elsewhere = chain.getSettings();
+        elsewhere.reverbOn = true;
+        chain.setSettings (elsewhere);
+
+        content->delayTimeBox.setSelectedId (4, juce::sendNotificationSync);
+        auto now = chain.getSettings();
+        EXPECT_EQ (now.delayTime, 3);
+        EXPECT_TRUE (now.driveOn);
+        EXPECT_TRUE (now.reverbOn);
+        EXPECT_TRUE (content->reverbRow.toggle.getToggleState());
+
+        // A record reported before the popup has caught up changes only what the user edited.
+        elsewhere = chain.getSettings();
+        elsewhere.filterOn = true;
+        chain.setSettings (elsewhere);
+        auto reported = content->settings;
+        reported.delayMix = 0.6f;
+        content->onChange (reported);
+        now = chain.getSettings();
+        EXPECT_FLOAT_EQ (now.delayMix, 0.6f);
+        EXPECT_TRUE (now.filterOn);
+        EXPECT_TRUE (now.driveOn);
+        EXPECT_TRUE (now.reverbOn);
+    }
+}
+
+TEST (MainComponentPopups, TheTempoAndHarmonizerPopupsApplyOnlyWhatTheUserChanged)
+{
+    HostedMain h;
+    auto tempo = Access::buildTempoPopup (*h);
+    auto harmonizer = Access::buildHarmonizerPopup (*h);
+
+    // Changed elsewhere while both are open.
+    h.engine.clickEnabled.store (true);
+    h.engine.harmonizerLevel.store (0.25f);
+
+    tempo->clickVolumeSlider.setValue (0.8, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (h.engine.clickVolume.load(), 0.8f);
+    EXPECT_TRUE (h.engine.clickEnabled.load()) << "the click turned on elsewhere stays on";
+
+    harmonizer->naturalSlider.setValue (90.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (h.engine.harmonizerNatural.load(), 0.9f);
+    EXPECT_FLOAT_EQ (h.engine.harmonizerLevel.load(), 0.25f) << "the level set elsewhere stays";
+}
+
+TEST (MainComponentPopups, APopupOpenWhenItsTrackGoesOrTheProjectIsReplacedWritesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (MainComponent&)> replace;
+    };
+
+    const Case cases[] = {
+        { "the track before it deleted", [] (MainComponent& m) { Access::deleteEmptyTrack (m, 0); } },
+        { "a new project", [] (MainComponent& m) { Access::startNewProject (m); } },
+        { "a fresh scratch project", [] (MainComponent& m) { Access::enterFreshScratch (m); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HostedMain h;
+        Access::setLoopTrackCount (*h, 3);
+        recordLoop (h.engine, 1, 48000);
+        recordLoop (h.engine, 2, 48000);
+        auto effects = Access::buildTrackEffectsPopup (*h, 1);
+        auto bars = Access::buildBarsPopup (*h, 1);
+        auto tempo = Access::buildTempoPopup (*h);
+        auto harmonizer = Access::buildHarmonizerPopup (*h);
+        auto drums = Access::buildGrooveEffectsPopup (*h);
+
+        c.replace (*h);
+        Access::projectDirty (*h) = false;
+        const auto drumsBefore = h.engine.drumMachineEffects.getSettings();
+        std::vector<int> beatsBefore;
+
+        for (int i = 0; i < h.engine.getNumTracks(); ++i)
+            beatsBefore.push_back (h.engine.getTrackBeats (i));
+
+        EXPECT_FALSE (effects->followCurrentSettings());
+        auto s = effects->settings;
+        s.driveOn = true;
+        effects->onChange (s);
+        effects->driveRow.toggle.setToggleState (true, juce::sendNotificationSync);
+        bars->onApply (2.0, 3);
+        tempo->clickVolumeSlider.setValue (0.9, juce::sendNotificationSync);
+        harmonizer->naturalSlider.setValue (95.0, juce::sendNotificationSync);
+        drums->driveRow.toggle.setToggleState (true, juce::sendNotificationSync);
+
+        for (int i = 0; i < h.engine.getNumTracks(); ++i)
+        {
+            EXPECT_FALSE (h.engine.getTrack (i)->effects.getSettings().driveOn) << i;
+            EXPECT_EQ (h.engine.getTrackBeats (i), beatsBefore[(size_t) i]) << i;
+        }
+
+        EXPECT_NE (h.engine.clickVolume.load(), 0.9f);
+        EXPECT_NE (h.engine.harmonizerNatural.load(), 0.95f);
+        EXPECT_EQ (h.engine.drumMachineEffects.getSettings(), drumsBefore);
+        EXPECT_FALSE (Access::projectDirty (*h));
+    }
+}
+
 //==============================================================================
 TEST (MainComponentPopups, TheHarmonizerPopupOffersTheVisibleInputsAndKeepsTheOneInUse)
 {
@@ -847,6 +981,39 @@ TEST (MainComponentPopupsOnDisplay, EachPopupOpensInACallOutAtItsButtonAndEscape
         box.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         pump (100);
         EXPECT_TRUE (openCallOuts().empty()) << c.name;
+    }
+}
+
+TEST (MainComponentPopupsOnDisplay, PopupsCloseWhenTheProjectIsReplacedOrATrackGoes)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "call-out boxes need an X server";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (MainComponent&)> replace;
+    };
+
+    const Case cases[] = {
+        { "a track deleted", [] (MainComponent& m) { Access::deleteEmptyTrack (m, 1); } },
+        { "a new project", [] (MainComponent& m) { Access::startNewProject (m); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ShownMain shown;
+        auto& main = *shown.h;
+        Access::tiles (main)[1]->getFxButton().onClick();
+        pump (50);
+        Access::tempoButton (main).onClick();
+        pump (100);
+        ASSERT_EQ (openCallOuts().size(), 2u);
+
+        c.replace (main);
+        pump (200);
+        EXPECT_TRUE (openCallOuts().empty());
     }
 }
 

@@ -336,6 +336,146 @@ TEST_F (AbletonExportTest, AFolderToBeRenamedGetsTheSetOfItsFinalName)
     EXPECT_EQ (hint.back()->getStringAttribute ("Dir"), folder.getFileName());
 }
 
+/** Every sample path the set names (FileRef/Data), with the folder its hint names. */
+struct SamplePaths
+{
+    juce::StringArray paths, hintFolders;
+};
+
+SamplePaths samplePathsOf (const juce::XmlElement& set)
+{
+    SamplePaths found;
+
+    for (const auto* fileRef : collectTagged (set, "FileRef"))
+    {
+        found.paths.add (decodePathData (fileRef->getChildByName ("Data")->getAllSubText()));
+        juce::StringArray dirs;
+
+        for (const auto* element : collectTagged (*fileRef, "RelativePathElement"))
+            dirs.add (element->getStringAttribute ("Dir"));
+
+        found.hintFolders.add ("/" + dirs.joinIntoString ("/"));
+    }
+
+    return found;
+}
+
+void writeGzipText (const juce::File& file, const juce::String& text)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::GZIPCompressorOutputStream gzip (out, 6, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+    gzip.writeString (text);
+}
+
+juce::String gunzipText (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::GZIPDecompressorInputStream gunzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    return gunzip.readEntireStreamAsString();
+}
+
+TEST_F (AbletonExportTest, ASetMovedWithItsFolderNamesTheFolderAndNoOtherSetStays)
+{
+    if (! haveTools())
+        GTEST_SKIP() << "gzip or xmllint missing (scripts/install-deps installs them)";
+
+    // Written in a staging folder of another name, as a shared zip's set is, then moved in.
+    const auto staging = root.getChildFile ("bramble_export_1").getChildFile ("Old name");
+    ASSERT_TRUE (staging.createDirectory());
+    writeWav (staging, 0, 1, 1000, 48000.0);
+    writeWav (staging, 2, 2, 500, 48000.0);
+
+    ProjectSnapshot snapshot;
+    snapshot.sampleRate = 48000.0;
+    snapshot.tracks.push_back (makeTrack (0, 1000));
+    snapshot.tracks.push_back (makeTrack (2, 500));
+    ASSERT_TRUE (AbletonExport::writeLiveSet (snapshot, staging));
+    ASSERT_TRUE (AbletonExport::liveSetFileFor (staging).copyFileTo (staging.getChildFile ("Older name.als")));
+
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (staging.moveFileTo (folder));
+    staging.getParentDirectory().deleteRecursively();
+
+    ASSERT_TRUE (AbletonExport::relocateLiveSet (folder));
+
+    juce::StringArray sets;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.als"))
+        sets.add (entry.getFile().getFileName());
+
+    EXPECT_EQ (sets, juce::StringArray (setFile().getFileName()));
+
+    const auto set = readSet();
+    ASSERT_NE (set, nullptr);
+    const auto found = samplePathsOf (*set);
+    ASSERT_EQ (found.paths.size(), 2);
+
+    for (int i = 0; i < found.paths.size(); ++i)
+    {
+        const juce::File sample (found.paths[i]);
+        EXPECT_TRUE (sample.existsAsFile()) << found.paths[i];
+        EXPECT_EQ (sample.getParentDirectory(), folder) << found.paths[i];
+        EXPECT_EQ (found.hintFolders[i], folder.getFullPathName());
+    }
+
+    const auto clips = collectTagged (*set, "FileRef");
+    EXPECT_EQ (valueAt (clips[1], "SearchHint/FileSize"), juce::String (folder.getChildFile ("track-03.wav").getSize()));
+}
+
+TEST_F (AbletonExportTest, ASaveRemovesASetLeftUnderAnEarlierName)
+{
+    writeWav (0, 1, 1000, 48000.0);
+    writeGzipText (folder.getChildFile ("Before the import.als"), "<Ableton/>");
+
+    ProjectSnapshot snapshot;
+    snapshot.sampleRate = 48000.0;
+    snapshot.tracks.push_back (makeTrack (0, 1000));
+    ASSERT_TRUE (AbletonExport::writeLiveSet (snapshot, folder));
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.als"), 1);
+    EXPECT_TRUE (setFile().existsAsFile());
+}
+
+TEST_F (AbletonExportTest, ASetThatCannotBePointedAtTheFolderIsRemoved)
+{
+    writeWav (0, 1, 1000, 48000.0);
+    ProjectSnapshot snapshot;
+    snapshot.sampleRate = 48000.0;
+    snapshot.tracks.push_back (makeTrack (0, 1000));
+    ASSERT_TRUE (AbletonExport::writeLiveSet (snapshot, folder));
+    const auto good = gunzipText (setFile());
+    juce::MemoryBlock goodBytes;
+    ASSERT_TRUE (setFile().loadFileAsData (goodBytes));
+    ASSERT_TRUE (good.contains ("<Name Value=\"track-01.wav\" />"));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> write;
+    };
+
+    const Case cases[] = {
+        { "a sample outside the folder",
+          [&good] (const juce::File& f) { writeGzipText (f, good.replace ("<Name Value=\"track-01.wav\"", "<Name Value=\"../track-01.wav\"")); } },
+        { "an escaped name", [&good] (const juce::File& f) { writeGzipText (f, good.replace ("\"track-01.wav\"", "\"a&amp;b.wav\"")); } },
+        { "a reference cut short", [&good] (const juce::File& f) { writeGzipText (f, good.upToLastOccurrenceOf ("</Data>", false, false)); } },
+        { "no gzip", [] (const juce::File& f) { f.replaceWithText ("<Ableton/>"); } },
+        { "a cut gzip",
+          [&goodBytes] (const juce::File& f) { f.replaceWithData (goodBytes.getData(), goodBytes.getSize() * 9 / 10); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile ("Imported.als");
+        c.write (file);
+        setFile().deleteFile();
+
+        EXPECT_FALSE (AbletonExport::relocateLiveSet (folder)) << c.name;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.als"), 0) << c.name;
+    }
+}
+
 //==============================================================================
 struct SetCase
 {

@@ -93,10 +93,13 @@ TEST (ProjectZipExport, PacksTheProjectAsTheToolsExpect)
     ASSERT_TRUE (imported.ok) << imported.error;
     EXPECT_EQ (imported.projectFolder, library.getChildFile ("Jam_3"));
 
+    // All but the Live set, which the import points at its new folder: the fixture's stand-in
+    // for one cannot be read, so it is not kept (the next save writes a set).
     auto expected = folderContents (jam);
     expected.erase ("a.asd");
     expected.erase ("b.ASD");
     expected.erase ("link.txt");
+    expected.erase ("Jam.als");
     EXPECT_EQ (folderContents (imported.projectFolder), expected);
 }
 

@@ -1,5 +1,6 @@
 #include "ProjectZipTestTools.h"
 
+#include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
 
 namespace
@@ -331,3 +332,66 @@ TEST_F (ProjectZipImport, TakesAZipOfExactlyTheEntryLimit)
 }
 
 } // namespace
+
+//==============================================================================
+namespace
+{
+/** The sample paths of a set: each FileRef's Data, UTF-16LE hex ending in a zero unit. */
+juce::StringArray samplePathsOf (const juce::File& set)
+{
+    juce::FileInputStream in (set);
+    juce::GZIPDecompressorInputStream gunzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    const auto xml = juce::parseXML (gunzip.readEntireStreamAsString());
+    juce::StringArray paths;
+
+    if (xml == nullptr)
+        return paths;
+
+    std::function<void (const juce::XmlElement&)> walk = [&] (const juce::XmlElement& e) {
+        if (e.hasTagName ("FileRef"))
+        {
+            juce::MemoryBlock bytes;
+            bytes.loadFromHexString (e.getChildByName ("Data")->getAllSubText().removeCharacters (" \t\r\n"));
+            paths.add (juce::String (juce::CharPointer_UTF16 (static_cast<const juce::CharPointer_UTF16::CharType*> (bytes.getData()))));
+        }
+
+        for (const auto* child : e.getChildIterator())
+            walk (*child);
+    };
+
+    walk (*xml);
+    return paths;
+}
+} // namespace
+
+TEST_F (ProjectZipImport, AnImportedProjectsLiveSetNamesItsOwnFiles)
+{
+    // Staged under the temporary folder as a share stages it, its set naming the library.
+    ProjectSnapshot snapshot;
+    snapshot.sampleRate = 48000.0;
+    snapshot.tracks.push_back (bramble::test::makeTrack (0, 2, 1000));
+    snapshot.tracks.push_back (bramble::test::makeTrack (1, 1, 700));
+    const auto stage = root.getChildFile ("bramble_export_1").getChildFile ("Jam");
+    ASSERT_TRUE (saveProject (snapshot, stage, library.getChildFile ("Jam")).ok);
+    const auto zip = zipNamed ("Jam.zip");
+    ASSERT_TRUE (exportProjectToZip (stage, zip).ok);
+    stage.getParentDirectory().deleteRecursively();
+
+    const auto result = importProjectFromZip (zip, library);
+    ASSERT_TRUE (result.ok) << result.error;
+    const auto folder = result.projectFolder;
+    EXPECT_EQ (folder, library.getChildFile ("Jam_3"));
+
+    const auto sets = folder.findChildFiles (juce::File::findFiles, false, "*.als");
+    ASSERT_EQ (sets.size(), 1);
+    EXPECT_EQ (sets[0].getFileName(), "Jam_3.als");
+
+    const auto paths = samplePathsOf (sets[0]);
+    ASSERT_EQ (paths.size(), 2);
+
+    for (const auto& path : paths)
+    {
+        EXPECT_TRUE (juce::File (path).existsAsFile()) << path;
+        EXPECT_EQ (juce::File (path).getParentDirectory(), folder) << path;
+    }
+}

@@ -184,8 +184,8 @@ foreach(scenario pads-button drum-key)
 endforeach()
 
 # The main window's popups end to end: a click on the tempo button opens a call-out window at
-# the button, and Escape closes it.
-foreach(scenario tempo)
+# the button, and Escape closes it; after a popup or question closes, keys reach the main window.
+foreach(scenario tempo tempo-keys edit-tracks settings recovery)
     add_test(NAME DesktopPopups.Xvfb.${scenario}
              COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-popups-test.sh" ${scenario}
                      "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
