@@ -142,6 +142,7 @@ TEST_P (QuantizedClose, ASecondTakeClosesOnTheMastersGridInPhase)
     const int second = masterFirst ? 1 : 0;
 
     EngineHarness h (48000.0, kBlock, 2);
+    h.servesGrowth = true;
     h.engine.syncRecord = false;
     h.input = input;
 
