@@ -55,6 +55,41 @@ TEST (LabelContrast, EveryPadLabelReadsOnItsFaceAtEveryGlowAndRow)
     }
 }
 
+TEST (LabelContrast, EveryTextColourOfTheLookReadsOnItsFace)
+{
+    bramble::test::ScopedBrambleLookAndFeel look;
+    auto& lf = juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto window = lf.findColour (juce::ResizableWindow::backgroundColourId);
+
+    struct Case
+    {
+        const char* name;
+        int text, face;
+    };
+
+    const Case cases[] = {
+        { "button", juce::TextButton::textColourOffId, juce::TextButton::buttonColourId },
+        { "button, on", juce::TextButton::textColourOnId, juce::TextButton::buttonOnColourId },
+        { "combo box", juce::ComboBox::textColourId, juce::ComboBox::backgroundColourId },
+        { "menu", juce::PopupMenu::textColourId, juce::PopupMenu::backgroundColourId },
+        { "menu header", juce::PopupMenu::headerTextColourId, juce::PopupMenu::backgroundColourId },
+        { "menu, highlighted", juce::PopupMenu::highlightedTextColourId, juce::PopupMenu::highlightedBackgroundColourId },
+        { "label on the window", juce::Label::textColourId, juce::ResizableWindow::backgroundColourId },
+        { "label on a panel", juce::Label::textColourId, BrambleLookAndFeel::panelColourId },
+        { "alert", juce::AlertWindow::textColourId, juce::AlertWindow::backgroundColourId },
+        { "text editor", juce::TextEditor::textColourId, juce::TextEditor::backgroundColourId },
+    };
+
+    for (const auto& c : cases)
+    {
+        // A see-through face shows the window under it.
+        const auto face = window.overlaidWith (lf.findColour (c.face));
+        const auto text = face.overlaidWith (lf.findColour (c.text));
+        EXPECT_GE (bramble::contrastRatio (text, face), kMinContrast)
+            << c.name << ": " << text.toDisplayString (false) << " on " << face.toDisplayString (false);
+    }
+}
+
 TEST (LabelContrast, TheLogoLineReadsOnTheWindowColour)
 {
     bramble::test::ScopedBrambleLookAndFeel look;

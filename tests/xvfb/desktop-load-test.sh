@@ -63,6 +63,7 @@ warning=$(wait_for_window "Couldn't open the last loop")
 xdotool windowfocus "$warning"
 wait_until 5 focused "$warning" || fail "the window saying why did not take the focus"
 xdotool key Return
+wait_for_no_window "Couldn't open the last loop"
 
 # The main window answers within a second: a key starts a recording.
 activate "$window"
