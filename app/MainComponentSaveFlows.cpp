@@ -467,6 +467,17 @@ void MainComponent::startScratchAutosave()
 
 void MainComponent::periodicAutosaveTick()
 {
+    // A take still recording or overdubbing changes the project from one tick to the next.
+    for (int i = 0; i < engine.getNumTracks(); ++i)
+    {
+        if (const auto state = engine.getTrack (i)->state.load();
+            state == LoopStateMachine::State::Recording || state == LoopStateMachine::State::Overdub)
+        {
+            markProjectDirty();
+            break;
+        }
+    }
+
     // Both halves need unsaved changes: an idle tick stops here, and so does one that finds the
     // last tick's write still running, or a load still installing its tracks.
     if (backend.hostOwnsPersistence() || ! projectDirty || backgroundSave.isBusy() || pendingLoad != nullptr)

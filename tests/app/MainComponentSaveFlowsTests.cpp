@@ -581,6 +581,13 @@ TEST (MainComponentSaveFlows, AnUnchangedProjectIsNotWrittenAgainByTheNextTick)
         Access::periodicAutosaveTick (*h);
         Access::finishBackgroundSave (*h);
         EXPECT_EQ (writes->load(), 2) << named << ": a change is written at the next tick";
+
+        // An overdub under way changes the loop between ticks, with no action marking it.
+        h.engine.getTrack (0)->state.store (LoopStateMachine::State::Overdub);
+        Access::periodicAutosaveTick (*h);
+        Access::finishBackgroundSave (*h);
+        EXPECT_EQ (writes->load(), 3) << named << ": a running take is written at every tick";
+        h.engine.getTrack (0)->state.store (LoopStateMachine::State::Empty);
     }
 }
 
