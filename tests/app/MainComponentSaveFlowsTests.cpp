@@ -891,35 +891,6 @@ TEST (MainComponentSaveFlows, ACopyThatDoesNotApplyIsDroppedWithoutAQuestion)
     }
 }
 
-namespace
-{
-/** The sample paths a Live set names: each FileRef's Data, UTF-16LE hex ending in a zero unit. */
-juce::StringArray liveSetSamplePaths (const juce::File& set)
-{
-    juce::FileInputStream in (set);
-    juce::GZIPDecompressorInputStream gunzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
-    const auto xml = juce::parseXML (gunzip.readEntireStreamAsString());
-    juce::StringArray paths;
-
-    std::function<void (const juce::XmlElement&)> walk = [&] (const juce::XmlElement& e) {
-        if (e.hasTagName ("FileRef"))
-        {
-            juce::MemoryBlock bytes;
-            bytes.loadFromHexString (e.getChildByName ("Data")->getAllSubText().removeCharacters (" \t\r\n"));
-            paths.add (juce::String (juce::CharPointer_UTF16 (static_cast<const juce::CharPointer_UTF16::CharType*> (bytes.getData()))));
-        }
-
-        for (const auto* child : e.getChildIterator())
-            walk (*child);
-    };
-
-    if (xml != nullptr)
-        walk (*xml);
-
-    return paths;
-}
-} // namespace
-
 //==============================================================================
 TEST (MainComponentSaveFlows, RenameMovesTheFolderItsLiveSetAndTheCopysTarget)
 {
@@ -959,7 +930,7 @@ TEST (MainComponentSaveFlows, RenameMovesTheFolderItsLiveSetAndTheCopysTarget)
         EXPECT_EQ (expected.getNumberOfChildFiles (juce::File::findFiles, "*.als"), 1) << c.name;
 
         // Read back, the set names the files in the folder as it is now called.
-        const auto samples = liveSetSamplePaths (bramble::AbletonExport::liveSetFileFor (expected));
+        const auto samples = bramble::test::liveSetSamplePaths (bramble::AbletonExport::liveSetFileFor (expected));
         EXPECT_FALSE (samples.isEmpty()) << c.name;
 
         for (const auto& path : samples)
@@ -1012,7 +983,7 @@ TEST (MainComponentSaveFlows, ShareStagesPrivatelyZipsAWholeProjectAndCleansUp)
     // The zip's set names the project's own files in the library, not the stage that goes.
     const auto unpacked = bramble::test::makeScratchFolder ("share-unpacked");
     ASSERT_EQ (bramble::test::runTool ({ "unzip", "-q", zip.getFullPathName(), "-d", unpacked.getFullPathName() }).exitCode, 0);
-    const auto samples = liveSetSamplePaths (unpacked.getChildFile ("Jam/Jam.als"));
+    const auto samples = bramble::test::liveSetSamplePaths (unpacked.getChildFile ("Jam/Jam.als"));
     EXPECT_FALSE (samples.isEmpty());
 
     for (const auto& path : samples)

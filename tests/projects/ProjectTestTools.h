@@ -70,4 +70,30 @@ inline ProjectPersistence::TrackSnapshot makeTrack (int index, int channels, int
     return track;
 }
 
+/** The sample paths a Live set names: each FileRef's Data, UTF-16LE hex ending in a zero unit. */
+inline juce::StringArray liveSetSamplePaths (const juce::File& set)
+{
+    juce::FileInputStream in (set);
+    juce::GZIPDecompressorInputStream gunzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    const auto xml = juce::parseXML (gunzip.readEntireStreamAsString());
+    juce::StringArray paths;
+
+    std::function<void (const juce::XmlElement&)> walk = [&] (const juce::XmlElement& e) {
+        if (e.hasTagName ("FileRef"))
+        {
+            juce::MemoryBlock bytes;
+            bytes.loadFromHexString (e.getChildByName ("Data")->getAllSubText().removeCharacters (" \t\r\n"));
+            paths.add (juce::String (juce::CharPointer_UTF16 (static_cast<const juce::CharPointer_UTF16::CharType*> (bytes.getData()))));
+        }
+
+        for (const auto* child : e.getChildIterator())
+            walk (*child);
+    };
+
+    if (xml != nullptr)
+        walk (*xml);
+
+    return paths;
+}
+
 } // namespace bramble::test

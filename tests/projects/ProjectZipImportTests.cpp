@@ -334,36 +334,6 @@ TEST_F (ProjectZipImport, TakesAZipOfExactlyTheEntryLimit)
 } // namespace
 
 //==============================================================================
-namespace
-{
-/** The sample paths of a set: each FileRef's Data, UTF-16LE hex ending in a zero unit. */
-juce::StringArray samplePathsOf (const juce::File& set)
-{
-    juce::FileInputStream in (set);
-    juce::GZIPDecompressorInputStream gunzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
-    const auto xml = juce::parseXML (gunzip.readEntireStreamAsString());
-    juce::StringArray paths;
-
-    if (xml == nullptr)
-        return paths;
-
-    std::function<void (const juce::XmlElement&)> walk = [&] (const juce::XmlElement& e) {
-        if (e.hasTagName ("FileRef"))
-        {
-            juce::MemoryBlock bytes;
-            bytes.loadFromHexString (e.getChildByName ("Data")->getAllSubText().removeCharacters (" \t\r\n"));
-            paths.add (juce::String (juce::CharPointer_UTF16 (static_cast<const juce::CharPointer_UTF16::CharType*> (bytes.getData()))));
-        }
-
-        for (const auto* child : e.getChildIterator())
-            walk (*child);
-    };
-
-    walk (*xml);
-    return paths;
-}
-} // namespace
-
 TEST_F (ProjectZipImport, AnImportedProjectsLiveSetNamesItsOwnFiles)
 {
     // Staged under the temporary folder as a share stages it, its set naming the library.
@@ -386,7 +356,7 @@ TEST_F (ProjectZipImport, AnImportedProjectsLiveSetNamesItsOwnFiles)
     ASSERT_EQ (sets.size(), 1);
     EXPECT_EQ (sets[0].getFileName(), "Jam_3.als");
 
-    const auto paths = samplePathsOf (sets[0]);
+    const auto paths = bramble::test::liveSetSamplePaths (sets[0]);
     ASSERT_EQ (paths.size(), 2);
 
     for (const auto& path : paths)
