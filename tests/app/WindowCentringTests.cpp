@@ -9,17 +9,7 @@ namespace
 
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs = 3000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! predicate())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return predicate();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    return true;
+    return bramble::test::pumpMessagesUntil (predicate, timeoutMs);
 }
 
 std::unique_ptr<PromptWindow> makePrompt()

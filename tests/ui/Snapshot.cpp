@@ -1,5 +1,7 @@
 #include "ui/Snapshot.h"
 
+#include "TestEnvironment.h"
+
 namespace bramble::test
 {
 
@@ -113,6 +115,21 @@ int countPixels (const juce::Image& image, const std::function<bool (juce::Colou
 bool hasDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+bool pumpMessagesUntil (const std::function<bool()>& predicate, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) scaledMs (timeoutMs);
+
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return predicate();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
 }
 
 //==============================================================================

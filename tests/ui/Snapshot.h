@@ -49,6 +49,11 @@ int countPixels (const juce::Image& image, const std::function<bool (juce::Colou
 */
 bool hasDisplay();
 
+/** Runs the message loop until predicate holds or timeoutMs (stretched by the tests' time
+    scale) has passed; whether it holds.
+*/
+bool pumpMessagesUntil (const std::function<bool()>& predicate, int timeoutMs = 3000);
+
 //==============================================================================
 /** Makes a BrambleLookAndFeel the default look-and-feel while in scope. */
 class ScopedBrambleLookAndFeel
