@@ -1,6 +1,7 @@
 #include "app/BrambletuneApplication.h"
 #include "app/DisplayCheck.h"
 #include "core/DevLog.h"
+#include "host/BackendServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,8 @@ juce::JUCEApplicationBase* juce_CreateApplication()
 
 int main (int argc, char* argv[])
 {
+    bramble::catchBrokenPipeSignal();
+
     // The framework's windows crash without a display: say why instead, before anything is
     // touched. A screenshot run opens no window and draws a flat background without one.
     const auto screenshotRun = std::any_of (argv + 1, argv + argc, [] (const char* arg) { return std::strcmp (arg, "--screenshot") == 0; });

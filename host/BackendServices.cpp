@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
 
 namespace bramble
@@ -62,6 +63,16 @@ void writeBackendLogLine (const juce::String& line, std::function<bool()> isAliv
         deliver();
     else
         juce::MessageManager::callAsync (std::move (deliver));
+}
+
+//==============================================================================
+void catchBrokenPipeSignal()
+{
+    struct sigaction action = {};
+    action.sa_handler = [] (int) {};
+    action.sa_flags = SA_RESTART;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGPIPE, &action, nullptr);
 }
 
 } // namespace bramble

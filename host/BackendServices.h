@@ -35,4 +35,12 @@ int loadCalibratedLatencySamples (const juce::PropertySet& settings, const juce:
 */
 void writeBackendLogLine (const juce::String& line, std::function<bool()> isAlive, std::function<void()> refreshLogView);
 
+/** Makes a write to a socket or pipe whose reader has gone fail with EPIPE instead of ending the
+    process. The JACK client library writes to its server's socket, and a server that quits
+    mid-request must cost the device, not the program and its loops. A handler that does
+    nothing, rather than ignoring the signal, so that programs started from here get the
+    default back. Once at start, before any device opens; main thread.
+*/
+void catchBrokenPipeSignal();
+
 } // namespace bramble

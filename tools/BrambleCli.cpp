@@ -1,4 +1,5 @@
 #include "core/DevLog.h"
+#include "host/BackendServices.h"
 #include "tools/CliOptions.h"
 #include "tools/CliSession.h"
 #include "tools/CommandReader.h"
@@ -57,6 +58,7 @@ int main (int argc, char** argv)
     }
 
     int result = 0;
+    bramble::catchBrokenPipeSignal();
 
     {
         juce::ScopedJuceInitialiser_GUI juceInit;

@@ -18,12 +18,18 @@ export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERV
 log_file="$XDG_CONFIG_HOME/Brambletune/brambletune.log"
 jackd_pid=""
 cli_pid=""
+cli_out=""
+
+# shellcheck source=../tests/xvfb/waits.sh
+. "$(dirname "$0")/../tests/xvfb/waits.sh"
 
 cleanup()
 {
-    exec 3>&- 2>/dev/null || true
-    [ -n "$cli_pid" ] && kill -KILL "$cli_pid" 2>/dev/null
-    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
+    # Each step runs whatever the one before gave: a program already gone must not keep the
+    # server alive.
+    exec 3>&- || true
+    [ -z "$cli_pid" ] || kill -KILL "$cli_pid" 2>/dev/null || true
+    [ -z "$jackd_pid" ] || { kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null; } || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,17 +53,39 @@ expect_line()
     grep -qF -- "$2" "$1" || fail "missing in $1: $2"
 }
 
+# Prints the program's output and fails, with its exit status when it has ended.
+cli_ended()
+{
+    local status=0
+    wait "$cli_pid" 2>/dev/null || status=$?
+    cli_pid=""
+    cat "$cli_out"
+    fail "bramble-cli ended (exit status $status) $*"
+}
+
+cli_running()
+{
+    [ -n "$cli_pid" ] && kill -0 "$cli_pid" 2>/dev/null
+}
+
+# wait_for_line FILE TEXT [SECONDS]: polls FILE for TEXT up to the scaled deadline (default 60 s),
+# failing early when the program has ended without printing it.
 wait_for_line()
 {
-    local file="$1" text="$2"
+    local file="$1" text="$2" seconds="${3:-60}"
 
-    for _ in $(seq 800); do
-        grep -qF -- "$text" "$file" 2>/dev/null && return 0
-        sleep 0.05
-    done
+    line_or_ended()
+    {
+        grep -qF -- "$text" "$file" 2>/dev/null || { [ -n "$cli_pid" ] && ! cli_running; }
+    }
 
+    if wait_until "$seconds" line_or_ended && grep -qF -- "$text" "$file" 2>/dev/null; then
+        return 0
+    fi
+
+    [ -n "$cli_pid" ] && ! cli_running && cli_ended "before printing: $text"
     cat "$file"
-    fail "timed out waiting for: $text"
+    fail "timed out after $(scaled "$seconds") s waiting for: $text"
 }
 
 start_server()
@@ -70,12 +98,12 @@ start_server()
     jackd -n "$server" -d dummy -r 48000 -p 256 >>"$work/jackd.log" 2>&1 &
     jackd_pid=$!
 
-    for _ in $(seq 100); do
-        jack_lsp 2>/dev/null | grep -q "^system:playback_1" && return 0
-        sleep 0.05
-    done
+    server_up()
+    {
+        jack_lsp 2>/dev/null | grep "^system:playback_1" >/dev/null
+    }
 
-    fail "the JACK server did not come up"
+    wait_until 30 server_up || fail "the JACK server did not come up within $(scaled 30) s"
 }
 
 stop_server()
@@ -90,11 +118,20 @@ start_cli()
 {
     rm -f "$work/in"
     mkfifo "$work/in"
-    "$cli" "${@:2}" <"$work/in" >"$1" 2>&1 &
+    cli_out="$1"
+    "$cli" "${@:2}" <"$work/in" >"$cli_out" 2>&1 &
     cli_pid=$!
     exec 3>"$work/in"
-    # Commands wait for the first block: building the drum kits takes a while in slow builds.
-    wait_for_line "$1" "First audio callback"
+    # Commands wait for the first block: building the drum kits takes a while in slow builds (a
+    # minute for a debug build at a load of 40).
+    wait_for_line "$cli_out" "First audio callback" 240
+}
+
+# Connects the program's first output to its first input.
+connect_loopback()
+{
+    cli_running || cli_ended "before its ports were connected"
+    jack_connect JUCEJack:out_1 JUCEJack:in_1 || fail "could not connect JUCEJack:out_1 to JUCEJack:in_1"
 }
 
 end_input()
@@ -114,9 +151,15 @@ finish_cli()
     check_no_sanitizer_report "$2"
 }
 
+# A write to a program that has ended fails, and the test says so, instead of ending this script
+# with SIGPIPE.
 send()
 {
-    printf '%s\n' "$@" >&3
+    local written=0
+    trap '' PIPE
+    printf '%s\n' "$@" >&3 2>/dev/null || written=$?
+    trap - PIPE
+    [ "$written" -eq 0 ] || cli_ended "before reading: $*"
 }
 
 #===============================================================================
@@ -157,7 +200,7 @@ scenario_loop()
 {
     start_server
     start_cli "$work/out.txt"
-    jack_connect JUCEJack:out_1 JUCEJack:in_1
+    connect_loopback
     send "help" "tone on"
     sleep 0.2
     send "tap 1"
@@ -221,7 +264,7 @@ scenario_server_restart()
 {
     start_server
     start_cli "$work/out.txt"
-    jack_connect JUCEJack:out_1 JUCEJack:in_1
+    connect_loopback
     send "tone on"
     sleep 0.2
     send "tap 1"

@@ -7,7 +7,14 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -91,6 +98,42 @@ TEST (BackendServices, LogLinesReachTheLogOnTheMessageThreadOnlyWhileTheOwnerLiv
 
     bramble::writeBackendLogLine ("no callbacks", nullptr, nullptr);
     EXPECT_TRUE (DevLog::snapshot().contains ("no callbacks"));
+}
+
+TEST (BackendServices, AWriteToAGoneReaderFailsWithoutEndingTheProcessAndProgramsStartedGetTheDefault)
+{
+    // In a child of its own: the signal's disposition is process-wide.
+    const auto child = fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        bramble::catchBrokenPipeSignal();
+
+        int fds[2];
+        if (pipe (fds) != 0)
+            _exit (10);
+
+        close (fds[0]);
+        const char byte = 'x';
+        if (write (fds[1], &byte, 1) != -1 || errno != EPIPE)
+            _exit (11);
+
+        // A program started from here has SIGPIPE neither ignored nor caught: bit 13 of SigIgn is clear.
+        auto* shell = popen ("grep '^SigIgn' /proc/self/status", "r");
+        char line[128] = {};
+        const bool read = shell != nullptr && fgets (line, sizeof (line), shell) != nullptr;
+        if (shell != nullptr)
+            pclose (shell);
+
+        const auto ignored = read ? std::strtoull (line + 7, nullptr, 16) : ~0ull;
+        _exit ((ignored & (1ull << (SIGPIPE - 1))) == 0 ? 0 : 12);
+    }
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status)) << "ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "10: no pipe, 11: the write did not fail with EPIPE, 12: a started program ignores SIGPIPE";
 }
 
 } // namespace
