@@ -362,7 +362,8 @@ void MainComponent::saveProjectToDirectory (const juce::File& folder, std::funct
 
             if (then != nullptr)
                 then();
-        });
+        },
+        folder);
 }
 
 void MainComponent::adoptSavedProject (const juce::File& folder, const bramble::ProjectPersistence::SaveResult& result)
@@ -514,7 +515,8 @@ void MainComponent::autosaveScratchIfNeeded()
             appendLog ("Save failed: " + result.error);
             setAutosaveFailure (result.error);
             markProjectDirty();
-        });
+        },
+        folder);
 }
 
 void MainComponent::writeRecoverySnapshot()
@@ -547,7 +549,8 @@ void MainComponent::writeRecoverySnapshot()
             auto& settings = AppSettings::get();
             settings.setValue ("recoveryTargetLoop", target);
             settings.setValue ("recoveryWrittenAtMs", juce::String (juce::Time::currentTimeMillis()));
-        });
+        },
+        copy);
 }
 
 void MainComponent::clearRecovery()

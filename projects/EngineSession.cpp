@@ -205,7 +205,53 @@ bool EngineSession::copyPlayedWithoutEngineLock (LoopEngine& engine, LoopTrack& 
     return true;
 }
 
+std::optional<TrackAudioIdentity> EngineSession::identify (LoopEngine& engine, LoopTrack& track)
+{
+    return identify (engine, track.serial);
+}
+
+std::optional<TrackAudioIdentity> EngineSession::identify (LoopEngine& engine, juce::uint32 serial)
+{
+    const juce::ScopedLock readers (engine.bufferReadLock);
+    auto* found = engine.findTrackBySerial (serial);
+
+    if (found == nullptr)
+        return std::nullopt;
+
+    auto& track = *found;
+
+    for (int attempt = 0; attempt < kIdentityReadAttempts; ++attempt)
+    {
+        if (const auto window = engine.bufferWrites.beginRead(); window.has_value())
+        {
+            const auto state = track.state.load();
+            TrackAudioIdentity identity;
+            identity.serial = track.serial;
+            identity.take = track.recordingTake.load();
+            identity.generation = track.ledger.getGeneration();
+            identity.undone = track.undone.load();
+            identity.length = std::min (track.length.load(), track.getCapacity());
+            identity.channels = track.loopBuffer.getNumChannels();
+
+            if (engine.bufferWrites.endRead (*window))
+            {
+                const bool still = state == LoopStateMachine::State::Playing || state == LoopStateMachine::State::Stopped;
+                return still && identity.length > 0 ? std::optional<TrackAudioIdentity> (identity) : std::nullopt;
+            }
+        }
+
+        std::this_thread::yield();
+    }
+
+    return std::nullopt;
+}
+
 ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine)
+{
+    return capture (engine, {});
+}
+
+ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, const ReuseLookup& reusable)
 {
     ProjectPersistence::ProjectSnapshot snapshot;
     snapshot.sampleRate = engine.getSampleRate();
@@ -262,6 +308,18 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine)
                     t.midi = track.midiSequence;
                 }
 
+                // A still track keeps its identity only if it also stands still through its copy.
+                t.audioIdentity = identify (engine, track);
+
+                if (t.audioIdentity.has_value() && t.audioIdentity->length == t.lengthSamples && reusable != nullptr)
+                {
+                    if (const auto found = reusable (i, *t.audioIdentity, snapshot.sampleRate))
+                    {
+                        t.reuseAudioFile = found->file;
+                        t.reuseAudioStamp = found->stamp;
+                    }
+                }
+
                 snapshot.tracks.push_back (std::move (t));
                 sources.push_back (&track);
             }
@@ -270,7 +328,17 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine)
         bool whole = true;
 
         for (size_t k = 0; k < sources.size() && whole; ++k)
-            whole = copyTrackAudioForSnapshot (engine, *sources[k], snapshot.tracks[k].lengthSamples, snapshot.tracks[k].audio);
+        {
+            auto& t = snapshot.tracks[k];
+
+            if (t.reuseAudioFile != juce::File())
+                continue;
+
+            whole = copyTrackAudioForSnapshot (engine, *sources[k], t.lengthSamples, t.audio);
+
+            if (whole && t.audioIdentity.has_value() && identify (engine, t.audioIdentity->serial) != t.audioIdentity)
+                t.audioIdentity.reset();
+        }
 
         if (whole)
             return snapshot;
@@ -303,6 +371,9 @@ ProjectPersistence::ProjectSnapshot EngineSession::captureUnderEngineLock (LoopE
         if (length < 1)
             continue;
 
+        // Everything is copied here, as the loops kept changing.
+        t.reuseAudioFile = juce::File();
+        t.audioIdentity.reset();
         t.lengthSamples = length;
         t.audio.setSize (track->loopBuffer.getNumChannels(), length);
         t.audio.clear();

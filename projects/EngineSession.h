@@ -2,6 +2,9 @@
 
 #include "projects/ProjectLoadPlan.h"
 
+#include <functional>
+#include <optional>
+
 class LoopEngine;
 class LoopTrack;
 
@@ -55,6 +58,36 @@ public:
         or a save's writer thread, while the message thread may keep changing the engine.
     */
     static ProjectPersistence::ProjectSnapshot capture (LoopEngine& engine);
+
+    /** A file that already holds a still track's audio, and its stamp as it was found. */
+    struct Reusable
+    {
+        juce::File file;
+        FileStamp stamp;
+    };
+
+    /** The file that already holds a still track's audio, given its index, its identity and the
+        snapshot's sample rate, or none. Called on the capturing thread.
+    */
+    using ReuseLookup = std::function<std::optional<Reusable> (int trackIndex, const TrackAudioIdentity& identity, double sampleRate)>;
+
+    /** capture, but a track whose audio reusable finds in a file is not copied: its snapshot
+        names that file instead (TrackSnapshot::reuseAudioFile). Every track that stood still
+        through its copy carries its identity. Same threads as capture.
+    */
+    static ProjectPersistence::ProjectSnapshot capture (LoopEngine& engine, const ReuseLookup& reusable);
+
+    /** Attempts at a window between blocks to read a track's identity in. */
+    static constexpr int kIdentityReadAttempts = 64;
+
+    /** What the track plays, while it holds a loop and neither records nor overdubs; read
+        between two blocks, holding bufferReadLock. Empty while it may change, or when blocks
+        left no gap in kIdentityReadAttempts tries. Any thread but the audio thread.
+    */
+    static std::optional<TrackAudioIdentity> identify (LoopEngine& engine, LoopTrack& track);
+
+    /** identify, for the track of that serial; empty when it has gone. */
+    static std::optional<TrackAudioIdentity> identify (LoopEngine& engine, juce::uint32 serial);
 
     /** Channels of the buffers a loaded track gets. */
     static constexpr int kLoadChannels = 2;

@@ -182,7 +182,7 @@ std::unique_ptr<juce::XmlElement> buildProjectXml (const ProjectSnapshot& snapsh
         e->setAttribute ("file", trackAudioFileName (t.index));
         e->setAttribute ("lengthSamples", t.lengthSamples);
         e->setAttribute ("lengthSeconds", snapshot.sampleRate > 0 ? t.lengthSamples / snapshot.sampleRate : 0.0);
-        e->setAttribute ("channels", t.audio.getNumChannels());
+        e->setAttribute ("channels", t.getNumChannels());
         e->setAttribute ("inputSource", t.inputSource);
         e->setAttribute ("inputSourceName", t.inputSourceName);
         e->setAttribute ("gain", (double) t.gain);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "projects/FileStamp.h"
+#include "projects/TrackAudioIdentity.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <optional>
 
 #include <vector>
 
@@ -39,6 +43,24 @@ struct TrackSnapshot
     int beats = 0;
     juce::AudioBuffer<float> audio;
     juce::MidiMessageSequence midi;
+
+    /** What audio holds, when the track stood still while it was copied; empty otherwise. */
+    std::optional<TrackAudioIdentity> audioIdentity;
+
+    /** Set instead of audio (which then stays empty) when an earlier save of this take wrote
+        this file, still as it left it: a folder save puts it in place rather than writing the
+        samples again. Only saveProject takes such a track.
+    */
+    juce::File reuseAudioFile;
+
+    /** reuseAudioFile's stamp when it was offered: a file that no longer has it is not used. */
+    FileStamp reuseAudioStamp;
+
+    /** The audio's channels, also for a track whose audio is a reused file. */
+    int getNumChannels() const noexcept
+    {
+        return reuseAudioFile != juce::File() && audioIdentity.has_value() ? audioIdentity->channels : audio.getNumChannels();
+    }
 
     TrackSnapshot() = default;
     TrackSnapshot (TrackSnapshot&&) = default;

@@ -109,6 +109,47 @@ bool writeTrackWav (const juce::File& target, const TrackSnapshot& track, double
     return true;
 }
 
+/** Puts the file an earlier save wrote for this take in place of the samples, when it still
+    has the stamp it was offered with: a save in place finds it where it stands; another folder
+    gets a hard link (the samples are on the disk already, and the link shares the stamp), or a
+    synced copy where the file system has no links. The header is checked either way.
+*/
+bool placeReusedWav (const juce::File& target, const TrackSnapshot& track, const SaveStepHook& onStep)
+{
+    const auto& source = track.reuseAudioFile;
+    const auto& stamp = track.reuseAudioStamp;
+
+    if (source == target)
+        return FileStamp::of (target) == stamp && wavHeaderMatches (target, track.getNumChannels(), track.lengthSamples);
+
+    // The temporary file's fresh name is taken by opening it; the link then takes its place.
+    DurableFile file (target);
+
+    if (file.openStream() == nullptr)
+        return false;
+
+    const auto& temporary = file.getTemporaryFile();
+    temporary.deleteFile();
+
+    const bool linked = ::link (source.getFullPathName().toRawUTF8(), temporary.getFullPathName().toRawUTF8()) == 0;
+
+    if (linked ? FileStamp::of (temporary) != stamp
+               : (! source.copyFileTo (temporary) || FileStamp::of (source) != stamp || temporary.getSize() != stamp.size
+                  || file.sync().failed()))
+        return false;
+
+    if (! wavHeaderMatches (temporary, track.getNumChannels(), track.lengthSamples))
+        return false;
+
+    onStep ((linked ? "linked " : "copied ") + target.getFileName());
+
+    if (file.commit().failed())
+        return false;
+
+    onStep ("renamed " + target.getFileName());
+    return true;
+}
+
 bool writeTrackMidi (const juce::File& target, const TrackSnapshot& track, const ProjectSnapshot& snapshot, const SaveStepHook& onStep)
 {
     const auto tagged = track.beats > 0;
@@ -171,6 +212,20 @@ SaveResult saveProject (const ProjectSnapshot& snapshot, const juce::File& folde
     if (isNewFolder)
         DurableFile::syncFolder (folder.getParentDirectory());
 
+    // A file reused in place must stay where it is: one that moves to another track's name
+    // would be overwritten before it is read, so such a save is left to a full copy.
+    for (const auto& track : snapshot.tracks)
+    {
+        const auto& source = track.reuseAudioFile;
+
+        if (source != juce::File() && source.getParentDirectory() == folder && source != folder.getChildFile (trackAudioFileName (track.index)))
+        {
+            result.error = "track " + juce::String (track.index + 1) + " moved: its file is not reused in place";
+            result.reuseFailed = true;
+            return result;
+        }
+    }
+
     auto xml = buildProjectXml (snapshot);
     auto* trackElements = xml->getChildByName ("tracks");
     juce::StringArray written;
@@ -179,7 +234,16 @@ SaveResult saveProject (const ProjectSnapshot& snapshot, const juce::File& folde
     {
         const auto wav = folder.getChildFile (trackAudioFileName (track.index));
 
-        if (! writeTrackWav (wav, track, snapshot.sampleRate, step))
+        if (track.reuseAudioFile != juce::File())
+        {
+            if (! placeReusedWav (wav, track, step))
+            {
+                result.error = "could not reuse " + track.reuseAudioFile.getFullPathName() + " as " + wav.getFullPathName();
+                result.reuseFailed = true;
+                return result;
+            }
+        }
+        else if (! writeTrackWav (wav, track, snapshot.sampleRate, step))
         {
             result.error = "could not write " + wav.getFullPathName();
             return result;

@@ -25,6 +25,11 @@ struct SaveResult
         succeeds all the same.
     */
     bool liveSetWritten = false;
+
+    /** True when the save failed at putting a file written before in place of a track's
+        samples: a save of a full copy may still succeed.
+    */
+    bool reuseFailed = false;
 };
 
 /** Called with a short description after each step of a save that changes the disk. */
@@ -35,7 +40,8 @@ using SaveStepHook = std::function<void (const juce::String& step)>;
     place; project.xml comes last with the sizes of the files it names, then stale track
     files and leftover temporary files are removed. finalFolder is where the folder will end
     up (the same folder, or the one an autosave renames it to); it names the Live set and
-    forms its paths. Message thread.
+    forms its paths. A track whose reuseAudioFile is set gets that file instead (see
+    TrackSnapshot). Message thread, or a writer thread.
 */
 SaveResult saveProject (const ProjectSnapshot& snapshot, const juce::File& folder, const juce::File& finalFolder,
                         const SaveStepHook& onStep = {});

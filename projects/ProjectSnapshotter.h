@@ -1,8 +1,12 @@
 #pragma once
 
 #include "projects/BackgroundWriter.h"
+#include "projects/EngineSession.h"
+#include "projects/FileStamp.h"
 
 #include <deque>
+#include <map>
+#include <mutex>
 #include <vector>
 
 class LoopEngine;
@@ -43,16 +47,21 @@ public:
     static ProjectPersistence::ProjectSnapshot take (LoopEngine& engine, const Frame& frame);
 
     /** Takes a snapshot and runs write with it on the writer thread, then done with write's result
-        on the message thread. Starts nothing and returns false while a write is busy. Message
-        thread.
+        on the message thread. Starts nothing and returns false while a write is busy.
+
+        With a folder, the one the write leaves the project in (saved in place, or swapped into
+        place whole), a track that has not changed since this snapshotter's last write there,
+        whose file is still as that write left it, is not copied: write gets that file to put in
+        place (TrackSnapshot::reuseAudioFile). A write that cannot use it is made again from a
+        full copy. Message thread.
     */
-    bool startWrite (Frame frame, Write write, BackgroundWriter::Done done);
+    bool startWrite (Frame frame, Write write, BackgroundWriter::Done done, const juce::File& folder = {});
 
     /** Like startWrite, but a write asked for while another runs waits its turn instead of
         being dropped: writes the user asked for run in the order asked, each after the one
         before has completed. Message thread.
     */
-    void queueWrite (Frame frame, Write write, BackgroundWriter::Done done);
+    void queueWrite (Frame frame, Write write, BackgroundWriter::Done done, const juce::File& folder = {});
 
     /** Queues a job that needs no snapshot (a copy of a written file, say) behind the writes,
         then done on the message thread. Message thread.
@@ -76,13 +85,28 @@ private:
         BackgroundWriter::Done done;
     };
 
-    BackgroundWriter::Job snapshotJob (Frame frame, Write write);
+    /** A track file a write left in a folder, and what it holds. */
+    struct WrittenTrack
+    {
+        TrackAudioIdentity identity;
+        double sampleRate = 0.0;
+        juce::String fileName;
+        FileStamp stamp;
+    };
+
+    BackgroundWriter::Job snapshotJob (Frame frame, Write write, juce::File folder);
+    std::optional<EngineSession::Reusable> reusableFile (const juce::File& folder, const TrackAudioIdentity& identity, double sampleRate);
+    void remember (const juce::File& folder, const ProjectPersistence::ProjectSnapshot& snapshot, bool written);
     bool begin (BackgroundWriter::Job job, BackgroundWriter::Done done);
     void startNextQueued();
 
     LoopEngine& engine;
     BackgroundWriter writer;
     std::deque<Queued> queued;
+
+    // The files of the last write to each folder: the writer thread's, one job at a time.
+    std::mutex writtenLock;
+    std::map<juce::String, std::vector<WrittenTrack>> written;
 
     JUCE_DECLARE_NON_COPYABLE (ProjectSnapshotter)
 };

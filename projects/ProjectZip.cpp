@@ -456,6 +456,13 @@ bool writeSnapshotToZipBlob (const ProjectSnapshot& snapshot, juce::MemoryBlock&
 
     for (const auto& track : snapshot.tracks)
     {
+        // Only a folder save takes a track whose audio is a file written before.
+        if (track.reuseAudioFile != juce::File())
+        {
+            error = "track " + juce::String (track.index + 1) + " holds no samples to encode";
+            return false;
+        }
+
         juce::MemoryBlock wav;
         std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::MemoryOutputStream> (wav, false);
 

@@ -102,6 +102,9 @@ void EngineHarness::fillLoop (int index, int length, const Signal& content, Loop
     t.writePosition = length;
     t.playPosition = 0;
     t.state = state;
+
+    // A new take, as a recording's close makes one.
+    t.recordingTake.fetch_add (1);
 }
 
 } // namespace bramble::test
