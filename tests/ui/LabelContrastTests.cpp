@@ -5,6 +5,8 @@
 #include "ui/ContrastRatio.h"
 #include "ui/LogoComponent.h"
 #include "ui/PadGridPad.h"
+#include "ui/PromptWindow.h"
+#include "ui/TextContrastProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,29 @@ TEST (LabelContrast, TheLogoLineReadsOnTheWindowColour)
     ASSERT_EQ (lines.size(), 1u);
     const auto window = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     EXPECT_GE (bramble::contrastRatio (window.overlaidWith (lines[0].colour), window), kMinContrast);
+}
+
+TEST (LabelContrastOnDisplay, EveryTextOfTheAlertsAndPromptsReadsOnItsFace)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "alerts need an X display";
+
+    bramble::test::ScopedBrambleLookAndFeel look;
+    const auto window = look.lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
+
+    for (const auto icon : { juce::MessageBoxIconType::NoIcon, juce::MessageBoxIconType::QuestionIcon, juce::MessageBoxIconType::WarningIcon,
+                             juce::MessageBoxIconType::InfoIcon })
+    {
+        std::unique_ptr<juce::AlertWindow> alert (
+            look.lookAndFeel.createAlertWindow ("Couldn't share", "The folder could not be written.", "Retry", "Cancel", {}, icon, 2, nullptr));
+        PromptWindow prompt ("Save changes?", "The project has changed since it was saved.", icon, { { "Save", 3 }, { "Don't save", 2 }, { "Cancel", 1 } }, 1);
+
+        for (auto* box : std::initializer_list<juce::AlertWindow*> { alert.get(), &prompt })
+        {
+            const auto faults = bramble::test::textsBelow (*box, window, kMinContrast);
+            EXPECT_TRUE (faults.isEmpty()) << box->getName() << " icon " << (int) icon << ":\n  " << faults.joinIntoString ("\n  ");
+        }
+    }
 }
 
 } // namespace
