@@ -88,30 +88,47 @@ void expectEveryTextReads (MainComponent& main, const juce::String& what)
     }
 }
 
+/** A scene of the main window, and what is done to it before its texts are checked. */
+struct Scene
+{
+    const char* name;
+    SceneConfig config;
+    std::function<void (MainComponent&)> setUp;
+};
+
+void expectEveryTextReads (const std::vector<Scene>& scenes)
+{
+    for (const auto& scene : scenes)
+    {
+        auto main = std::make_unique<MainComponent> (true);
+        main->buildScreenshotScene (scene.config);
+
+        if (scene.setUp != nullptr)
+            scene.setUp (*main);
+
+        main->resized();
+        expectEveryTextReads (*main, scene.name);
+    }
+}
+
 //==============================================================================
-TEST (LabelContrast, EveryTextOfTheMainWindowReadsOnItsFace)
+TEST (LabelContrast, EveryTextOfTheMainWindowReadsOnItsFaceInEveryPreset)
 {
     const bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
-    const auto presets = bramble::screenshot::defaultPresets();
-    const auto& desktop = presets[1];
+    std::vector<Scene> scenes;
 
-    struct Case
-    {
-        const char* name;
-        SceneConfig scene;
-        std::function<void (MainComponent&)> setUp;
-    };
+    for (const auto& preset : bramble::screenshot::defaultPresets())
+        scenes.push_back ({ preset.name.toRawUTF8(), preset, {} });
 
-    const auto panel = [] (PadPanelMode mode) {
-        return [mode] (MainComponent& m) { Access::setPadPanel (m, true, PadSplit::Right, 0.4f, mode); };
-    };
+    expectEveryTextReads (scenes);
+}
 
-    std::vector<Case> cases;
+TEST (LabelContrast, EveryTextOfTheMainWindowReadsOnItsFaceInEveryTileState)
+{
+    const bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
+    const auto desktop = bramble::screenshot::defaultPresets()[1];
 
-    for (const auto& preset : presets)
-        cases.push_back ({ preset.name.toRawUTF8(), preset, {} });
-
-    const Case more[] = {
+    expectEveryTextReads ({
         { "every tile state", withEveryState (desktop, false), {} },
         { "every tile state, muted", withEveryState (desktop, true), {} },
         { "harmonies leader and follower", withEveryState (desktop, false),
@@ -125,6 +142,18 @@ TEST (LabelContrast, EveryTextOfTheMainWindowReadsOnItsFace)
               tile.mouseEnter (bramble::test::mouseEventOn (tile));
           } },
         { "track edit mode", desktop, [] (MainComponent& m) { Access::setTrackEditMode (m, true); } },
+    });
+}
+
+TEST (LabelContrast, EveryTextOfTheMainWindowReadsOnItsFaceWithEachPanelBandAndBanner)
+{
+    const bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
+    const auto desktop = bramble::screenshot::defaultPresets()[1];
+    const auto panel = [] (PadPanelMode mode) {
+        return [mode] (MainComponent& m) { Access::setPadPanel (m, true, PadSplit::Right, 0.4f, mode); };
+    };
+
+    expectEveryTextReads ({
         { "harmony keys", desktop, panel (PadPanelMode::HarmonyKeys) },
         { "harmony keys, harmonizer on", desktop,
           [] (MainComponent& m) {
@@ -132,7 +161,8 @@ TEST (LabelContrast, EveryTextOfTheMainWindowReadsOnItsFace)
               Access::harmonyKeys (m).setHarmonizerOn (true);
           } },
         { "drum machine", desktop, panel (PadPanelMode::DrumMachine) },
-        { "audio warning band", desktop,
+        // The autosave failure shows in the same band, in the same colours.
+        { "warning band", desktop,
           [] (MainComponent& m) {
               Access::warningBand (m).setButtonText ("Audio setup needed: no output selected. Tap here to open Settings.");
               Access::setWarningShown (m, true);
@@ -149,21 +179,7 @@ TEST (LabelContrast, EveryTextOfTheMainWindowReadsOnItsFace)
               Access::armLearnFor (m, "track.1.undo");
               Access::keyBound (m, "track.1.undo", KeyTrigger { 65, 0 });
           } },
-    };
-
-    cases.insert (cases.end(), std::begin (more), std::end (more));
-
-    for (const auto& c : cases)
-    {
-        auto main = std::make_unique<MainComponent> (true);
-        main->buildScreenshotScene (c.scene);
-
-        if (c.setUp != nullptr)
-            c.setUp (*main);
-
-        main->resized();
-        expectEveryTextReads (*main, c.name);
-    }
+    });
 }
 
 TEST (LabelContrast, EveryTextOfTheSettingsPagesReadsOnItsFace)

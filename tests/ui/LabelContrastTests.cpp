@@ -33,6 +33,59 @@ TEST (LabelContrast, RatiosOfKnownColourPairs)
     }
 }
 
+TEST (LabelContrast, TheProbeReadsTheTextAndTheFaceAsPainted)
+{
+    // A white face with a label on it; the label's colour and the face's opacity vary.
+    struct Face : juce::Component
+    {
+        juce::Colour fill;
+        juce::Label label { {}, "Sample text" };
+
+        Face()
+        {
+            addAndMakeVisible (label);
+            setSize (200, 40);
+            label.setBounds (getLocalBounds());
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (fill); }
+    };
+
+    struct Case
+    {
+        juce::uint32 face, text;
+        bool enabled;
+        float ratio;
+        juce::uint32 shownText, shownFace;
+    };
+
+    const Case cases[] = {
+        { 0xffffffff, 0xff777777, true, 4.48f, 0xff777777, 0xffffffff },
+        // Half-transparent text lies over the face; a half-transparent face over what lies under it (black).
+        { 0xffffffff, 0x80000000, true, 4.05f, 0xff7e7e7e, 0xffffffff },
+        { 0x80ffffff, 0xff000000, true, 5.24f, 0xff000000, 0xff7f7f7f },
+        // A disabled label draws its text at half its alpha.
+        { 0xffffffff, 0xff000000, false, 4.05f, 0xff7e7e7e, 0xffffffff },
+    };
+
+    for (const auto& c : cases)
+    {
+        Face face;
+        face.fill = juce::Colour (c.face);
+        face.label.setColour (juce::Label::textColourId, juce::Colour (c.text));
+        face.label.setEnabled (c.enabled);
+
+        const auto runs = bramble::test::probeTexts (face, juce::Colours::black);
+        ASSERT_EQ (runs.size(), 1u);
+        EXPECT_NEAR (runs[0].ratio, c.ratio, 0.05f) << runs[0].describe();
+        EXPECT_LE (std::abs (runs[0].text.getRed() - juce::Colour (c.shownText).getRed()), 2) << runs[0].describe();
+        EXPECT_LE (std::abs (runs[0].face.getRed() - juce::Colour (c.shownFace).getRed()), 2) << runs[0].describe();
+        EXPECT_EQ (runs[0].enabled, c.enabled);
+        EXPECT_EQ (runs[0].glyphs, 10); // the space has no outline
+        EXPECT_TRUE (runs[0].owner.startsWith ("juce::Label")) << runs[0].owner;
+    }
+}
+
 TEST (LabelContrast, EveryPadLabelReadsOnItsFaceAtEveryGlowAndRow)
 {
     bramble::test::ScopedBrambleLookAndFeel look;

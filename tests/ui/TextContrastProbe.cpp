@@ -294,7 +294,8 @@ void paintersAt (const juce::Component& c, juce::Point<float> offset, juce::Poin
             paintersAt (*child, offset + child->getPosition().toFloat(), painter, point, found);
 }
 
-/** The component that drew from painter within clip: of those there, the smallest that holds the clip. */
+/** The component that drew from painter within clip: of those there, the smallest that holds the
+    clip, the innermost of equals. */
 const juce::Component* painterOf (const juce::Component& root, juce::Point<float> painter, juce::Rectangle<float> clip, juce::Point<float> point)
 {
     std::vector<std::pair<const juce::Component*, juce::Rectangle<float>>> found;
@@ -303,7 +304,7 @@ const juce::Component* painterOf (const juce::Component& root, juce::Point<float
     auto bestArea = std::numeric_limits<float>::max();
 
     for (const auto& [c, bounds] : found)
-        if (bounds.expanded (0.5f).contains (clip) && bounds.getWidth() * bounds.getHeight() < bestArea)
+        if (bounds.expanded (0.5f).contains (clip) && bounds.getWidth() * bounds.getHeight() <= bestArea)
         {
             best = c;
             bestArea = bounds.getWidth() * bounds.getHeight();
