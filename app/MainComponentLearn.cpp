@@ -4,9 +4,9 @@
 
 namespace
 {
-constexpr juce::uint32 kBannerArmedColour = 0xffb9822f;
-constexpr juce::uint32 kBannerBoundColour = 0xff2f9e63;
-constexpr juce::uint32 kBannerIdleColour = 0xff4a8cff;
+constexpr juce::uint32 kBannerArmedColour = 0xff8e6324;
+constexpr juce::uint32 kBannerBoundColour = 0xff257b4d;
+constexpr juce::uint32 kBannerIdleColour = 0xff386ac1;
 
 struct EffectAction
 {

@@ -25,7 +25,7 @@ constexpr float kBlackHeightRatio = 0.58f;
 
 const juce::Colour kWhiteKey { 0xffc9ccd6 };
 const juce::Colour kBlackKey { 0xff11141c };
-constexpr float kHarmonizerOffAlpha = 0.45f;
+constexpr float kHarmonizerOffAlpha = 0.7f;
 constexpr float kWhiteKeyNarrowing = 2.0f;
 constexpr float kWhiteKeyRadius = 7.0f;
 constexpr float kBlackKeyRadius = 5.0f;
@@ -34,8 +34,8 @@ constexpr float kBlackOutlineAlpha = 0.10f;
 const juce::Colour kLabel { 0xff1a1f2c };
 constexpr float kMinLabelledWidth = 18.0f;
 constexpr float kLabelHeight = 22.0f;
-constexpr float kCLabelAlpha = 0.9f;
-constexpr float kLetterAlpha = 0.5f;
+constexpr float kCLabelAlpha = 1.0f;
+constexpr float kLetterAlpha = 0.9f;
 
 const char* const kPitchNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 

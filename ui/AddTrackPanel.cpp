@@ -19,8 +19,8 @@ struct TileColours
     juce::Colour fill, outline, glyph;
 };
 
-const TileColours kIdle { juce::Colour (0x09ffffff), juce::Colour (0xff3a4252), juce::Colour (0xff6b7689) };
-const TileColours kHovered { juce::Colour (0x16ffffff), juce::Colour (0xff5b6678), juce::Colour (0xffaab4c4) };
+const TileColours kIdle { juce::Colour (0x09ffffff), juce::Colour (0xff3a4252), juce::Colour (0xffabb2bd) };
+const TileColours kHovered { juce::Colour (0x16ffffff), juce::Colour (0xff5b6678), juce::Colour (0xffc9d0db) };
 } // namespace
 
 //==============================================================================

@@ -5,6 +5,10 @@
 namespace
 {
 const juce::Colour kAccent (0xff4a8cff);
+// The accented button's colour: dark enough for its white text, hovered too.
+constexpr float kAccentButtonBrightness = 0.755f;
+// An alert icon's glyph, lighter than its disc's colour so that it reads on the disc.
+constexpr float kIconGlyphLift = 0.3f;
 constexpr float kPanelCornerRadius = 18.0f;
 } // namespace
 
@@ -67,7 +71,7 @@ void BrambleLookAndFeel::accentFirstButton (juce::AlertWindow& window)
     {
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
         {
-            button->setColour (juce::TextButton::buttonColourId, kAccent.withMultipliedBrightness (0.8f));
+            button->setColour (juce::TextButton::buttonColourId, kAccent.withMultipliedBrightness (kAccentButtonBrightness));
             button->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
             break;
         }
@@ -102,7 +106,7 @@ void BrambleLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& win
 
         g.setColour (colour.withAlpha (0.18f));
         g.fillEllipse (disc);
-        g.setColour (colour);
+        g.setColour (colour.interpolatedWith (juce::Colours::white, kIconGlyphLift));
         g.setFont (juce::Font (22.0f, juce::Font::bold));
         g.drawText (glyph, disc, juce::Justification::centred, false);
         textLeft = 80;
@@ -271,7 +275,7 @@ void BrambleLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label&
 void BrambleLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box,
                                                               juce::Label& label)
 {
-    g.setColour (box.findColour (juce::ComboBox::textColourId).withMultipliedAlpha (0.5f));
+    g.setColour (box.findColour (juce::ComboBox::textColourId).withMultipliedAlpha (0.7f));
     g.setFont (juce::Font (15.0f));
     g.drawText (box.getTextWhenNothingSelected(), label.getBounds(), juce::Justification::centredLeft, true);
 }

@@ -11,7 +11,7 @@ constexpr float kTagLineX = 146.0f;
 constexpr float kTagLineTop = 86.0f;
 constexpr float kTagLineHeight = 16.0f;
 constexpr float kMinTagLineHeight = 10.0f;
-constexpr juce::uint32 kTagLineColour = 0xff8a93a3;
+constexpr juce::uint32 kTagLineColour = 0xffa0a8b5;
 } // namespace
 
 LogoComponent::LogoComponent (const char* logoResource, const char* iconResource)

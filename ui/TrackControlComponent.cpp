@@ -22,7 +22,9 @@ constexpr juce::uint32 kIconColour = 0xffc4cad6;
 constexpr juce::uint32 kRingTrack = 0xff2a303c;
 constexpr juce::uint32 kHeaderText = 0xffe2e7f0;
 constexpr juce::uint32 kTimeText = 0xfff2f6f8;
-constexpr juce::uint32 kGainText = 0xff98a3b4;
+constexpr juce::uint32 kGainText = 0xffa2acbb;
+// The Empty state's words: its ring colour, lightened to read on the tile.
+constexpr juce::uint32 kEmptyStateText = 0xff8e98aa;
 constexpr juce::uint32 kCaptionText = 0xff9aa4b8;
 constexpr juce::uint32 kLinkGlyph = 0xffffb86b;
 constexpr juce::uint32 kActivityDisc = 0xff5ad19a;
@@ -1024,6 +1026,7 @@ std::vector<DrawnText> TrackControlComponent::getRingTexts() const
     if (! ringTextsShown || area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return lines;
 
+    const auto stateTextColour = state == State::Empty ? juce::Colour (kEmptyStateText) : stateColour;
     const auto iw = area.getWidth() - 16.0f;
     const auto ih = area.getHeight() - 16.0f;
     const auto d = 1.8f * ringGeometry (area).stroke;
@@ -1054,11 +1057,11 @@ std::vector<DrawnText> TrackControlComponent::getRingTexts() const
             lines.push_back (std::move (line));
     };
 
-    add (stateText, stateColour, juce::Font (tw > 0.0f ? juce::jlimit (11.0f, 16.0f, 0.135f * tw) : 11.0f, juce::Font::bold), kRingTextFloor, false,
+    add (stateText, stateTextColour, juce::Font (tw > 0.0f ? juce::jlimit (11.0f, 16.0f, 0.135f * tw) : 11.0f, juce::Font::bold), kRingTextFloor, false,
          { tx, ty + 0.08f * th, tw, 0.4f * th });
     add (timeLineText (timeText, state, pending, harmonyRole), juce::Colour (kTimeText), juce::Font (juce::jlimit (10.0f, 14.0f, 0.105f * tw)), kRingTextFloor, true,
          juce::Rectangle<int> (juce::roundToInt (tx), juce::roundToInt (ty + 0.42f * th), juce::roundToInt (tw), juce::roundToInt (0.3f * th)).toFloat());
-    add (gainText (gain, muted), muted ? stateColour : juce::Colour (kGainText), juce::Font (juce::jlimit (8.0f, 11.0f, 0.085f * tw), juce::Font::bold), 8.0f, false,
+    add (gainText (gain, muted), muted ? stateTextColour : juce::Colour (kGainText), juce::Font (juce::jlimit (8.0f, 11.0f, 0.085f * tw), juce::Font::bold), 8.0f, false,
          { tx, ty + 0.74f * th, tw, 0.22f * th });
     return lines;
 }

@@ -136,7 +136,7 @@ TEST (MainComponentControls, IconButtonsIconsTintsAndTooltips)
     }
 
     auto& warning = control<juce::TextButton> (*h, "audioWarningButton");
-    EXPECT_EQ (warning.findColour (juce::TextButton::buttonColourId), juce::Colour (0xffb9822f));
+    EXPECT_EQ (warning.findColour (juce::TextButton::buttonColourId), juce::Colour (0xff8e6324));
     EXPECT_EQ (warning.findColour (juce::TextButton::textColourOffId), juce::Colours::white);
     EXPECT_FALSE (warning.getClickingTogglesState());
     EXPECT_FALSE (warning.isVisible());

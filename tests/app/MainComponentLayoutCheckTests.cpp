@@ -10,6 +10,7 @@
 #include "ui/ModalScrim.h"
 #include "ui/RingInteractor.h"
 #include "ui/Snapshot.h"
+#include "ui/TextContrastProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,15 @@ juce::StringArray faultsOf (MainComponent& main)
     }
 
     return faults;
+}
+
+bool isShownIn (const juce::Component& top, const juce::Component& c)
+{
+    for (auto* p = &c; p != &top; p = p->getParentComponent())
+        if (p == nullptr || ! p->isVisible())
+            return false;
+
+    return true;
 }
 
 juce::String joined (const juce::StringArray& faults)
@@ -304,6 +314,22 @@ TEST (MainComponentLayoutCheck, LongNamesAreCutInsideTheirBoxes)
         expectClean (*main, scene.name + " with long names");
 
         EXPECT_EQ (Access::projectLabel (*main).getText(), longName);
+
+        // Each name is drawn on one line inside its box, ending in an ellipsis.
+        std::vector<juce::Component*> boxes { &Access::projectLabel (*main) };
+
+        for (auto& tile : Access::tiles (*main))
+            for (auto* box : { &tile->getSourceBox(), &tile->getMidiInBox(), &tile->getMidiOutBox() })
+                if (isShownIn (*main, *box))
+                    boxes.push_back (box);
+
+        for (auto* box : boxes)
+        {
+            const auto runs = bramble::test::probeTexts (*box, juce::Colours::black, 1.0f);
+            ASSERT_FALSE (runs.empty()) << scene.name << " " << box->getName();
+            EXPECT_EQ (runs.back().trailingDots, 3) << scene.name << " " << runs.back().describe();
+            EXPECT_TRUE (box->getLocalBounds().contains (runs.front().area.getUnion (runs.back().area))) << scene.name << " " << runs.back().describe();
+        }
     }
 }
 

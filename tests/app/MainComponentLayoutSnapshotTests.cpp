@@ -39,13 +39,13 @@ TEST (MainComponentLayoutSnapshot, TheLearnBannerAndTheWarningFillTheirBands)
 
     ASSERT_EQ (Access::learnBanner (*h).getBounds(), banner);
     ASSERT_EQ (Access::control (*h, "audioWarningButton").getBounds(), warning);
-    EXPECT_GT (shareOfRow (image, banner, juce::Colour (0xff4a8cff)), 0.6);
-    EXPECT_GT (shareOfRow (image, warning, juce::Colour (0xffb9822f)), 0.6);
+    EXPECT_GT (shareOfRow (image, banner, juce::Colour (0xff386ac1)), 0.6);
+    EXPECT_GT (shareOfRow (image, warning, juce::Colour (0xff8e6324)), 0.6);
 
     // Neither colour spills into the gap between the bands.
     const juce::Rectangle<int> gap (40, 100, 900, 4);
     EXPECT_EQ (bramble::test::countPixels (
-                   image, [] (juce::Colour c) { return near (c, juce::Colour (0xffb9822f), 24); }, gap),
+                   image, [] (juce::Colour c) { return near (c, juce::Colour (0xff8e6324), 24); }, gap),
                0);
 }
 

@@ -14,7 +14,7 @@ using Access = MainComponentTestAccess;
 using bramble::test::HostedMain;
 using bramble::test::LogMark;
 
-constexpr juce::uint32 kIdle = 0xff4a8cff, kArmed = 0xffb9822f, kBound = 0xff2f9e63;
+constexpr juce::uint32 kIdle = 0xff386ac1, kArmed = 0xff8e6324, kBound = 0xff257b4d;
 
 juce::Colour bannerColour (MainComponent& main)
 {

@@ -550,7 +550,7 @@ TEST (HarmonyKeysComponent, KeyFillsByPixel)
 
         const auto image = bramble::test::snapshotAndSave (keyboard, juce::String ("harmony-") + c.name);
         const auto panel = image.getPixelAt (gapX, y);
-        const auto alpha = c.harmonizer ? 1.0f : 0.45f;
+        const auto alpha = c.harmonizer ? 1.0f : 0.7f;
         const auto restingWhite = panel.overlaidWith (white.withAlpha (alpha));
 
         EXPECT_EQ (panel.getAlpha(), 0xff);

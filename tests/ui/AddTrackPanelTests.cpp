@@ -79,8 +79,8 @@ TEST (AddTrackPanel, HoverSwitchesColoursAndRepaints)
         juce::Colour fill, outline, glyph;
     };
 
-    const Look looks[] = { { false, juce::Colour (0x09ffffff), juce::Colour (0xff3a4252), juce::Colour (0xff6b7689) },
-                           { true, juce::Colour (0x16ffffff), juce::Colour (0xff5b6678), juce::Colour (0xffaab4c4) } };
+    const Look looks[] = { { false, juce::Colour (0x09ffffff), juce::Colour (0xff3a4252), juce::Colour (0xffabb2bd) },
+                           { true, juce::Colour (0x16ffffff), juce::Colour (0xff5b6678), juce::Colour (0xffc9d0db) } };
 
     for (const auto& look : looks)
     {

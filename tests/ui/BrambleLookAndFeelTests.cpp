@@ -346,7 +346,9 @@ TEST (BrambleLookAndFeel, ComboBoxArrowAndText)
     const auto image = bramble::test::snapshotAndSave (box, "lnf-combo-nothing-selected", 2.0f);
     EXPECT_EQ (countPixels (image, [] (juce::Colour c) { return c.getRed() > 0x40; }, { 0, 0, 44, 48 }), 0);
     EXPECT_GT (countPixels (image, [] (juce::Colour c) { return c.getRed() > 0x40; }, { 44, 0, 200, 48 }), 50);
-    EXPECT_LT (countPixels (image, [] (juce::Colour c) { return c.getRed() > 0x90; }, { 44, 0, 244, 48 }), 1);
+    // Dimmed to 0.7 of the text colour (red 0xc9), no further, so that it still reads.
+    EXPECT_LT (countPixels (image, [] (juce::Colour c) { return c.getRed() > 0xa0; }, { 44, 0, 244, 48 }), 1);
+    EXPECT_GT (countPixels (image, [] (juce::Colour c) { return c.getRed() > 0x88; }, { 44, 0, 244, 48 }), 10);
 
     box.addItem ("A very long input device name that does not fit", 1);
     box.setSelectedId (1);
@@ -401,7 +403,9 @@ TEST (BrambleLookAndFeelOnDisplay, AlertBoxFillIconAndButtons)
             EXPECT_TRUE (pixelIs (image, 30, 47, fill.overlaidWith (c.iconColour.withAlpha (0.18f)), 2));
             EXPECT_TRUE (pixelIs (image, 45, 30, fill.overlaidWith (c.iconColour.withAlpha (0.18f)), 2));
             EXPECT_TRUE (pixelIs (image, 45, 25, fill));
-            EXPECT_GT (countPixels (image, [&] (juce::Colour p) { return p == c.iconColour; }, { 26, 28, 38, 38 }), 3);
+            // The glyph is the icon's colour lifted towards white, to read on the disc.
+            const auto glyph = c.iconColour.interpolatedWith (juce::Colours::white, 0.3f);
+            EXPECT_GT (countPixels (image, [&] (juce::Colour p) { return p == glyph; }, { 26, 28, 38, 38 }), 3);
 
             // The message starts at x 80, right of the icon.
             EXPECT_EQ (countPixels (
@@ -409,7 +413,7 @@ TEST (BrambleLookAndFeelOnDisplay, AlertBoxFillIconAndButtons)
                        0);
         }
 
-        // The first button takes the accent at 0.8 brightness with white text; the second keeps the scheme's.
+        // The first button takes the accent at 0.755 brightness with white text; the second keeps the scheme's.
         std::vector<juce::TextButton*> buttons;
 
         for (auto* child : window->getChildren())
@@ -418,7 +422,7 @@ TEST (BrambleLookAndFeelOnDisplay, AlertBoxFillIconAndButtons)
 
         ASSERT_EQ (buttons.size(), 2u);
         EXPECT_EQ (buttons[0]->getButtonText(), "Keep");
-        EXPECT_EQ (buttons[0]->findColour (juce::TextButton::buttonColourId), kAccent.withMultipliedBrightness (0.8f));
+        EXPECT_EQ (buttons[0]->findColour (juce::TextButton::buttonColourId), kAccent.withMultipliedBrightness (0.755f));
         EXPECT_EQ (buttons[0]->findColour (juce::TextButton::textColourOffId), juce::Colours::white);
         EXPECT_FALSE (buttons[1]->isColourSpecified (juce::TextButton::buttonColourId));
         EXPECT_EQ (buttons[1]->findColour (juce::TextButton::buttonColourId), juce::Colour (0xff1e2430));

@@ -52,11 +52,11 @@ band_shown() {
     local at colour
     for at in 30 200 760 950; do
         colour=$(pixel "$1" "$at" 81)
-        near "$colour" b9822f 12 || { echo "the band at ($at, 81) is #$colour"; return 1; }
+        near "$colour" 8e6324 12 || { echo "the band at ($at, 81) is #$colour"; return 1; }
     done
     for at in 60 99; do
         colour=$(pixel "$1" 200 "$at")
-        near "$colour" b9822f 40 && { echo "the band reaches y $at (#$colour)"; return 1; }
+        near "$colour" 8e6324 40 && { echo "the band reaches y $at (#$colour)"; return 1; }
     done
     return 0
 }

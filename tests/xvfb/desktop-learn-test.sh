@@ -60,15 +60,15 @@ case "$scenario" in
         open_cog_menu
         xdotool key Down Down Return
         wait_for_line main "Learn: tap a control to arm it, then press a key or send a MIDI message" 5
-        expect_band idle ff4a8cff
+        expect_band idle ff386ac1
 
         click_at "$stop_all_x" "$stop_all_y"
         wait_for_line main "Learn: armed global.stopAll, press a key or send a MIDI message" 5
-        expect_band armed ffb9822f
+        expect_band armed ff8e6324
 
         xdotool key p
         wait_for_line main "Key bound: global.stopAll -> P" 5
-        expect_band bound ff2f9e63
+        expect_band bound ff257b4d
         mappings=$(grep -F 'name="keyboardMappings"' "$home/Brambletune/Brambletune.settings" | sed 's/&quot;/"/g' || true)
         grep -qE '"global\.stopAll": *\{"keyCode": *80 *[,}]' <<< "$mappings" \
             || fail "P is not stored for global.stopAll: $mappings"
