@@ -214,8 +214,8 @@ case "$scenario" in
         xdotool mousemove --window "$window" "$trash_x" "$trash_y" mousedown 1 mousemove_relative 250 0 sleep 1 mouseup 1
         before=$(count_lines "Loop 1: playback stopped")
         xdotool key BackSpace
-        wait_for_more "Loop 1: playback stopped" "$before"
-        [ "$(count_lines "Loop 1: cleared")" = 0 ] || fail "the press that slid off the trash cleared the loop"
+        wait_until 5 more_lines "Loop 1: playback stopped" "$before" && [ "$(count_lines "Loop 1: cleared")" = 0 ] \
+            || fail "the press that slid off the trash cleared the loop"
         # Held on the trash as long, it clears.
         xdotool mousemove --window "$window" "$trash_x" "$trash_y" mousedown 1 sleep 1 mouseup 1
         wait_for_line main "Loop 1: cleared" 5
