@@ -154,18 +154,35 @@ std::unique_ptr<TempoPopupContent> MainComponent::buildTempoPopup()
 {
     auto tempoFromBars = false;
     const auto t = currentTempoSettings (&tempoFromBars);
+    const juce::Component::SafePointer<MainComponent> safe (this);
 
-    // Only what the user changes in the popup is applied, over the settings as they are then.
-    return std::make_unique<TempoPopupContent> (
+    // What the popup shows, for telling the user's edits from changes made elsewhere: only what
+    // the user changes in it is applied, over the settings as they are then.
+    const auto shown = std::make_shared<TempoSettings> (t);
+    const auto open = [safe, generation = popupGeneration] { return safe != nullptr && safe->popupGeneration == generation; };
+
+    auto content = std::make_unique<TempoPopupContent> (
         t, engine.hasRecordedLoops(), tempoFromBars, backend.getNumDeviceOutputChannels() / 2,
-        [safe = juce::Component::SafePointer<MainComponent> (this), generation = popupGeneration,
-         before = std::make_shared<TempoSettings> (t)] (const TempoSettings& changed) {
-            if (safe == nullptr || safe->popupGeneration != generation)
+        [safe, open, shown] (const TempoSettings& changed) {
+            if (! open())
                 return;
 
-            safe->applyTempoSettings (tempoEdit (*before, changed, safe->currentTempoSettings()));
-            *before = changed;
+            safe->applyTempoSettings (tempoEdit (*shown, changed, safe->currentTempoSettings()));
+            *shown = changed;
         });
+
+    content->currentState = [safe, open, shown]() -> std::optional<TempoPopupContent::State> {
+        if (! open())
+            return std::nullopt;
+
+        TempoPopupContent::State state;
+        state.settings = safe->currentTempoSettings (&state.tempoFromLoops);
+        state.loopsRecorded = safe->engine.hasRecordedLoops();
+        *shown = state.settings;
+        return state;
+    };
+
+    return content;
 }
 
 void MainComponent::showTempoPopup()
@@ -365,18 +382,30 @@ std::unique_ptr<HarmonizerPopupContent> MainComponent::buildHarmonizerPopup()
             hiddenTexts.add (name);
 
     const juce::Component::SafePointer<MainComponent> safe (this);
+    const auto shown = std::make_shared<HarmonizerSettings> (settings);
+    const auto open = [safe, generation = popupGeneration] { return safe != nullptr && safe->popupGeneration == generation; };
 
     // Only what the user changes in the popup is applied, over the settings as they are then.
-    return std::make_unique<HarmonizerPopupContent> (
+    auto content = std::make_unique<HarmonizerPopupContent> (
         settings, channels, hiddenTexts, midiNames, midiIds,
-        [safe, generation = popupGeneration, before = std::make_shared<HarmonizerSettings> (settings)] (const HarmonizerSettings& changed) {
-            if (safe == nullptr || safe->popupGeneration != generation)
+        [safe, open, shown] (const HarmonizerSettings& changed) {
+            if (! open())
                 return;
 
-            safe->applyHarmonizerSettings (harmonizerEdit (*before, changed, safe->currentHarmonizerSettings()));
-            *before = changed;
+            safe->applyHarmonizerSettings (harmonizerEdit (*shown, changed, safe->currentHarmonizerSettings()));
+            *shown = changed;
         },
         [safe] { return safe != nullptr ? safe->harmonizerStatusText() : juce::String ("Off"); });
+
+    content->currentSettings = [safe, open, shown]() -> std::optional<HarmonizerSettings> {
+        if (! open())
+            return std::nullopt;
+
+        *shown = safe->currentHarmonizerSettings();
+        return *shown;
+    };
+
+    return content;
 }
 
 void MainComponent::showHarmonizerPopup()

@@ -81,10 +81,9 @@ HarmonizerPopupContent::HarmonizerPopupContent (Settings initial,
       settings (std::move (initial)),
       midiDeviceIds (std::move (midiInputIds))
 {
-    harmonizerToggle.setToggleState (settings.on, juce::dontSendNotification);
     harmonizerToggle.onClick = [this] {
-        settings.on = harmonizerToggle.getToggleState();
-        changed();
+        const auto on = harmonizerToggle.getToggleState();
+        edit ([on] (auto& s) { s.on = on; });
     };
 
     fillVoiceBox (inputChannelNames, hiddenInputNames);
@@ -94,15 +93,15 @@ HarmonizerPopupContent::HarmonizerPopupContent (Settings initial,
         if (id == 0)
             return;
 
-        settings.voiceInput = juce::isPositiveAndBelow (id - 1, voiceSources.size()) ? voiceSources[id - 1] : 0;
-        changed();
+        const auto source = juce::isPositiveAndBelow (id - 1, voiceSources.size()) ? voiceSources[id - 1] : 0;
+        edit ([source] (auto& s) { s.voiceInput = source; });
     };
 
     fillKeyboardBox (midiInputNames);
     keyboardBox.onChange = [this] {
         const auto id = keyboardBox.getSelectedId();
-        settings.midiDevice = id < 2 ? juce::String() : midiDeviceIds[id - 2];
-        changed();
+        const auto device = id < 2 ? juce::String() : midiDeviceIds[id - 2];
+        edit ([device] (auto& s) { s.midiDevice = device; });
     };
 
     setUpSlider (levelSlider, 0.0, 2.0, 0.01, settings.level);
@@ -113,20 +112,20 @@ HarmonizerPopupContent::HarmonizerPopupContent (Settings initial,
     setUpEditableSlider (naturalSlider, 0.0, 100.0, 1.0, settings.natural * 100.0);
 
     levelSlider.onValueChange = [this] {
-        settings.level = (float) levelSlider.getValue();
-        changed();
+        const auto level = (float) levelSlider.getValue();
+        edit ([level] (auto& s) { s.level = level; });
     };
     attackSlider.onValueChange = [this] {
-        settings.attackMs = (float) attackSlider.getValue();
-        changed();
+        const auto ms = (float) attackSlider.getValue();
+        edit ([ms] (auto& s) { s.attackMs = ms; });
     };
     releaseSlider.onValueChange = [this] {
-        settings.releaseMs = (float) releaseSlider.getValue();
-        changed();
+        const auto ms = (float) releaseSlider.getValue();
+        edit ([ms] (auto& s) { s.releaseMs = ms; });
     };
     naturalSlider.onValueChange = [this] {
-        settings.natural = (float) (naturalSlider.getValue() / 100.0);
-        changed();
+        const auto natural = (float) (naturalSlider.getValue() / 100.0);
+        edit ([natural] (auto& s) { s.natural = natural; });
     };
 
     addRow (nullptr, harmonizerToggle);
@@ -141,8 +140,8 @@ HarmonizerPopupContent::HarmonizerPopupContent (Settings initial,
     reachSlider.updateText();
     reachSlider.setTooltip ("Notes further than this from the note you are singing are left out");
     reachSlider.onValueChange = [this] {
-        settings.reach = storedReach (reachSlider.getValue());
-        changed();
+        const auto reach = storedReach (reachSlider.getValue());
+        edit ([reach] (auto& s) { s.reach = reach; });
     };
 
     addRow ("Natural", naturalSlider);
@@ -156,6 +155,7 @@ HarmonizerPopupContent::HarmonizerPopupContent (Settings initial,
     addAndMakeVisible (hintLabel);
 
     setSize (kWidth, kRowHeight * (int) rows.size() + kExtraHeight);
+    refreshControls();
     refreshStatus();
     startTimerHz (10);
 }
@@ -210,9 +210,59 @@ void HarmonizerPopupContent::addRow (const char* label, juce::Component& control
     rows.emplace_back (std::move (caption), &control);
 }
 
+void HarmonizerPopupContent::refreshControls()
+{
+    harmonizerToggle.setToggleState (settings.on, juce::dontSendNotification);
+    voiceBox.setSelectedId (voiceSources.indexOf (settings.voiceInput) + 1, juce::dontSendNotification);
+    keyboardBox.setSelectedId (midiDeviceIds.indexOf (settings.midiDevice) + 2, juce::dontSendNotification);
+    levelSlider.setValue (shownValue (settings.level, 0.0, 2.0), juce::dontSendNotification);
+    attackSlider.setValue (shownValue (settings.attackMs, 1.0, 1000.0), juce::dontSendNotification);
+    releaseSlider.setValue (shownValue (settings.releaseMs, 1.0, 1000.0), juce::dontSendNotification);
+    naturalSlider.setValue (shownValue (settings.natural * 100.0, 0.0, 100.0), juce::dontSendNotification);
+    reachSlider.setValue (settings.reach <= 0 ? kReachAny : shownValue (settings.reach, 1.0, kReachAny),
+                          juce::dontSendNotification);
+}
+
+bool HarmonizerPopupContent::followCurrentSettings()
+{
+    if (projectGone)
+        return false;
+
+    if (currentSettings == nullptr)
+        return true;
+
+    const auto now = currentSettings();
+
+    if (! now.has_value())
+    {
+        projectGone = true;
+        return false;
+    }
+
+    if (! (*now == settings))
+    {
+        settings = *now;
+        refreshControls();
+    }
+
+    return true;
+}
+
+void HarmonizerPopupContent::edit (const std::function<void (Settings&)>& change)
+{
+    if (! followCurrentSettings())
+        return;
+
+    change (settings);
+
+    // Following may have redrawn the control just used; it shows the edit again.
+    refreshControls();
+    changed();
+}
+
 void HarmonizerPopupContent::changed()
 {
-    if (onChange)
+    if (onChange && ! projectGone)
         onChange (settings);
 
     refreshStatus();
@@ -226,6 +276,7 @@ void HarmonizerPopupContent::refreshStatus()
 
 void HarmonizerPopupContent::timerCallback()
 {
+    followCurrentSettings();
     refreshStatus();
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,9 @@
     The call-out content of the harmonizer: the on switch, the voice input, the MIDI keyboard
     and the shape of the harmony voices, with a status line refreshed ten times a second. It
     edits its own copy of the settings and reports the whole record after every change; the
-    lists it shows are a snapshot taken at opening. Message thread.
+    lists it shows are a snapshot taken at opening. While currentSettings is set it shows the
+    settings as they change elsewhere (keys, MIDI, the harmony keys' switch), and an edit starts
+    from them. Message thread.
 */
 class HarmonizerPopupContent : public juce::Component,
                                private juce::Timer
@@ -37,9 +40,16 @@ public:
 
     void resized() override;
 
-    /** Shows statusText's result in the status line; run by the content's own 10 Hz timer,
-        public so that it can be driven without waiting for it. */
+    /** Follows currentSettings and shows statusText's result in the status line; run by the
+        content's own 10 Hz timer, public so that it can be driven without waiting for it. */
     void timerCallback() override;
+
+    /** Reads the settings as they are now, ten times a second and before each edit; nullopt once
+        the project they belong to is gone, and from then on the popup reports nothing. */
+    std::function<std::optional<Settings>()> currentSettings;
+
+    /** Takes in currentSettings now; false when the project is gone. */
+    bool followCurrentSettings();
 
     juce::ToggleButton harmonizerToggle { "Harmonizer on" };
     juce::ComboBox voiceBox, keyboardBox;
@@ -54,10 +64,13 @@ private:
     void addRow (const char* label, juce::Component& control);
     void fillVoiceBox (const juce::StringArray& channelNames, const juce::StringArray& hiddenNames);
     void fillKeyboardBox (const juce::StringArray& midiNames);
+    void refreshControls();
+    void edit (const std::function<void (Settings&)>& change);
     void changed();
     void refreshStatus();
 
     Settings settings;
+    bool projectGone = false;
     juce::Array<int> voiceSources;
     juce::StringArray midiDeviceIds;
     std::vector<std::pair<std::unique_ptr<juce::Label>, juce::Component*>> rows;

@@ -27,5 +27,7 @@ struct HarmonizerSettings
 
     /** The largest distance in semitones of a harmony note from the sung note; 0 for any. */
     int reach = 0;
+
+    bool operator== (const HarmonizerSettings&) const = default;
 };
 } // namespace bramble

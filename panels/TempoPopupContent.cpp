@@ -16,6 +16,7 @@ constexpr double kMinBpm = 40.0;
 constexpr double kMaxBpm = 240.0;
 constexpr double kTapResetMs = 2000.0;
 constexpr size_t kMaxTaps = 6;
+constexpr int kFollowHz = 10;
 
 double shownWithin (double value, double low, double high)
 {
@@ -69,16 +70,15 @@ TempoPopupContent::TempoPopupContent (bramble::TempoSettings initial, bool loops
       onChange (std::move (changeHandler)),
       clock (uiClock)
 {
-    tempoToggle.setToggleState (settings.tempoOn, juce::dontSendNotification);
     tempoToggle.onClick = [this] {
-        settings.tempoOn = tempoToggle.getToggleState();
-        changed();
+        const auto on = tempoToggle.getToggleState();
+        edit ([on] (auto& s) { s.tempoOn = on; });
     };
 
     setUpCounter (bpmSlider, kMinBpm, kMaxBpm, settings.bpm);
     bpmSlider.onValueChange = [this] {
-        settings.bpm = bpmSlider.getValue();
-        changed();
+        const auto bpm = bpmSlider.getValue();
+        edit ([bpm] (auto& s) { s.bpm = bpm; });
     };
 
     tapButton.setTriggeredOnMouseDown (true);
@@ -88,45 +88,36 @@ TempoPopupContent::TempoPopupContent (bramble::TempoSettings initial, bool loops
 
     setUpCounter (beatsSlider, 1.0, 12.0, (double) settings.beatsPerBar);
     beatsSlider.onValueChange = [this] {
-        settings.beatsPerBar = (int) beatsSlider.getValue();
-        changed();
+        const auto beats = (int) beatsSlider.getValue();
+        edit ([beats] (auto& s) { s.beatsPerBar = beats; });
     };
 
     for (size_t i = 0; i < kBarChoices.size(); ++i)
         loopLengthBox.addItem (loopLengthText (kBarChoices[i]), (int) i + 1);
 
-    const auto bars = std::find (kBarChoices.begin(), kBarChoices.end(), settings.loopBars);
-    loopLengthBox.setSelectedId (bars == kBarChoices.end() ? 1 : (int) (bars - kBarChoices.begin()) + 1,
-                                 juce::dontSendNotification);
     loopLengthBox.onChange = [this] {
         const auto id = loopLengthBox.getSelectedId();
 
         if (id >= 1 && id <= (int) kBarChoices.size())
-        {
-            settings.loopBars = kBarChoices[(size_t) id - 1];
-            changed();
-        }
+            edit ([bars = kBarChoices[(size_t) id - 1]] (auto& s) { s.loopBars = bars; });
     };
 
-    clickToggle.setToggleState (settings.clickOn, juce::dontSendNotification);
     clickToggle.onClick = [this] {
-        settings.clickOn = clickToggle.getToggleState();
-        changed();
+        const auto on = clickToggle.getToggleState();
+        edit ([on] (auto& s) { s.clickOn = on; });
     };
 
-    countInToggle.setToggleState (settings.countIn, juce::dontSendNotification);
     countInToggle.onClick = [this] {
-        settings.countIn = countInToggle.getToggleState();
-        changed();
+        const auto on = countInToggle.getToggleState();
+        edit ([on] (auto& s) { s.countIn = on; });
     };
 
     clickVolumeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     clickVolumeSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     clickVolumeSlider.setRange (0.0, 1.0, 0.01);
-    clickVolumeSlider.setValue (shownWithin (settings.clickVolume, 0.0, 1.0), juce::dontSendNotification);
     clickVolumeSlider.onValueChange = [this] {
-        settings.clickVolume = (float) clickVolumeSlider.getValue();
-        changed();
+        const auto volume = (float) clickVolumeSlider.getValue();
+        edit ([volume] (auto& s) { s.clickVolume = volume; });
     };
 
     const auto pairItems = outputPairItems (outputPairs, settings.clickOutputPair);
@@ -134,17 +125,11 @@ TempoPopupContent::TempoPopupContent (bramble::TempoSettings initial, bool loops
     for (int id = 1; id <= pairItems; ++id)
         clickOutputBox.addItem (outputPairText (id), id);
 
-    if (settings.clickOutputPair >= 0 && settings.clickOutputPair < pairItems)
-        clickOutputBox.setSelectedId (settings.clickOutputPair + 1, juce::dontSendNotification);
-
     clickOutputBox.onChange = [this] {
         const auto id = clickOutputBox.getSelectedId();
 
         if (id >= 1)
-        {
-            settings.clickOutputPair = id - 1;
-            changed();
-        }
+            edit ([id] (auto& s) { s.clickOutputPair = id - 1; });
     };
 
     addRow (nullptr, tempoToggle);
@@ -160,18 +145,11 @@ TempoPopupContent::TempoPopupContent (bramble::TempoSettings initial, bool loops
 
     addAndMakeVisible (tapButton);
 
-    if (loopsRecorded)
-    {
-        noteLabel.setText (tempoFromLoops     ? "Tempo from your loop's bars."
-                           : settings.tempoOn ? "Clear all loops to change the tempo."
-                                              : "Tap a loop's bars badge to give it a tempo.",
-                           juce::dontSendNotification);
-        noteLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.6f));
-        addAndMakeVisible (noteLabel);
-    }
+    noteLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.6f));
+    addChildComponent (noteLabel);
 
-    updateEnablement();
-    setSize (kWidth, kRowHeight * (int) rows.size() + 2 * kMargin + (loopsRecorded ? kRowHeight : 0));
+    refreshControls();
+    startTimerHz (kFollowHz);
 }
 
 void TempoPopupContent::addRow (const char* label, juce::Component& control)
@@ -203,11 +181,90 @@ void TempoPopupContent::updateEnablement()
     clickOutputBox.setEnabled (clickUsable);
 }
 
+void TempoPopupContent::updateNote()
+{
+    noteLabel.setText (! loopsRecorded    ? juce::String()
+                       : tempoFromLoops   ? "Tempo from your loop's bars."
+                       : settings.tempoOn ? "Clear all loops to change the tempo."
+                                          : "Tap a loop's bars badge to give it a tempo.",
+                       juce::dontSendNotification);
+    noteLabel.setVisible (loopsRecorded);
+    setSize (kWidth, kRowHeight * (int) rows.size() + 2 * kMargin + (loopsRecorded ? kRowHeight : 0));
+}
+
+void TempoPopupContent::refreshControls()
+{
+    tempoToggle.setToggleState (settings.tempoOn, juce::dontSendNotification);
+    bpmSlider.setValue (shownWithin (settings.bpm, kMinBpm, kMaxBpm), juce::dontSendNotification);
+    beatsSlider.setValue (shownWithin ((double) settings.beatsPerBar, 1.0, 12.0), juce::dontSendNotification);
+
+    const auto bars = std::find (kBarChoices.begin(), kBarChoices.end(), settings.loopBars);
+    loopLengthBox.setSelectedId (bars == kBarChoices.end() ? 1 : (int) (bars - kBarChoices.begin()) + 1,
+                                 juce::dontSendNotification);
+
+    clickToggle.setToggleState (settings.clickOn, juce::dontSendNotification);
+    countInToggle.setToggleState (settings.countIn, juce::dontSendNotification);
+    clickVolumeSlider.setValue (shownWithin (settings.clickVolume, 0.0, 1.0), juce::dontSendNotification);
+
+    if (settings.clickOutputPair >= 0 && settings.clickOutputPair < clickOutputBox.getNumItems())
+        clickOutputBox.setSelectedId (settings.clickOutputPair + 1, juce::dontSendNotification);
+    else
+        clickOutputBox.setSelectedId (0, juce::dontSendNotification);
+
+    updateEnablement();
+    updateNote();
+}
+
+bool TempoPopupContent::followCurrentState()
+{
+    if (projectGone)
+        return false;
+
+    if (currentState == nullptr)
+        return true;
+
+    const auto now = currentState();
+
+    if (! now.has_value())
+    {
+        projectGone = true;
+        stopTimer();
+        return false;
+    }
+
+    if (! (now->settings == settings) || now->loopsRecorded != loopsRecorded || now->tempoFromLoops != tempoFromLoops)
+    {
+        settings = now->settings;
+        loopsRecorded = now->loopsRecorded;
+        tempoFromLoops = now->tempoFromLoops;
+        refreshControls();
+    }
+
+    return true;
+}
+
+void TempoPopupContent::timerCallback()
+{
+    followCurrentState();
+}
+
+void TempoPopupContent::edit (const std::function<void (bramble::TempoSettings&)>& change)
+{
+    if (! followCurrentState())
+        return;
+
+    change (settings);
+
+    // Following may have redrawn the control just used; it shows the edit again.
+    refreshControls();
+    changed();
+}
+
 void TempoPopupContent::changed()
 {
     updateEnablement();
 
-    if (onChange)
+    if (onChange && ! projectGone)
         onChange (settings);
 }
 
@@ -230,11 +287,10 @@ void TempoPopupContent::tap()
     const auto meanInterval = (tapTimes.back() - tapTimes.front()) / (double) (tapTimes.size() - 1);
     const auto bpm = std::round (juce::jlimit (kMinBpm, kMaxBpm, 60000.0 / meanInterval));
 
-    settings.tempoOn = true;
-    settings.bpm = bpm;
-    tempoToggle.setToggleState (true, juce::dontSendNotification);
-    bpmSlider.setValue (bpm, juce::dontSendNotification);
-    changed();
+    edit ([bpm] (auto& s) {
+        s.tempoOn = true;
+        s.bpm = bpm;
+    });
 }
 
 //==============================================================================

@@ -14,5 +14,7 @@ struct TempoSettings
     bool countIn = false; // recording starts after a count-in of one bar
     float clickVolume = 0.5f; // 0..1
     int clickOutputPair = 0; // 0 the main outputs (1 and 2), k the outputs 2k+1 and 2k+2
+
+    bool operator== (const TempoSettings&) const = default;
 };
 } // namespace bramble

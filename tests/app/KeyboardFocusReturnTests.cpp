@@ -29,7 +29,24 @@ struct FocusTarget : juce::Component
     }
 
     ~FocusTarget() override { removeFromDesktop(); }
+
+    bool keyPressed (const juce::KeyPress&) override
+    {
+        ++keys;
+        return true;
+    }
+
+    int keys = 0;
 };
+
+/** Presses a key through the X server, as a person's would reach whichever window holds the
+    focus there; false when it could not. */
+bool pressKeyOnTheDisplay (const juce::String& key)
+{
+    juce::ChildProcess xdotool;
+    return xdotool.start (juce::StringArray { "xdotool", "key", key }, 0) && xdotool.waitForProcessToFinish (10000)
+           && xdotool.getExitCode() == 0;
+}
 
 /** The owner on screen with the focus, and what the case opens on top of it. */
 struct Stage
@@ -218,5 +235,62 @@ TEST (KeyboardFocusReturnOnDisplay, TheFocusGoesToTheWindowLeftInFrontOrStaysWhe
         pump (200);
         EXPECT_TRUE (other.hasKeyboardFocus (false));
         EXPECT_FALSE (stage.owner.hasKeyboardFocus (true));
+    }
+}
+
+TEST (KeyboardFocusReturnOnDisplay, AKeyPressedAsAPopupClosesReachesThePopupOrTheOwner)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "no X display";
+
+    if (juce::ChildProcess probe; ! probe.start (juce::StringArray { "xdotool", "version" }) || ! probe.waitForProcessToFinish (10000))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+
+    struct Case
+    {
+        const char* name;
+        bool deleted;
+    };
+
+    const Case cases[] = { { "popup hidden as a call-out hides", false }, { "popup deleted as an answered alert is", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Stage stage;
+        auto& popup = stage.openPopup();
+        ASSERT_TRUE (popup.content.hasKeyboardFocus (false));
+        pump();
+
+        // Counts what reaches the popup, which a deleted popup can no longer be asked.
+        struct Counter : juce::KeyListener
+        {
+            bool keyPressed (const juce::KeyPress&, juce::Component*) override
+            {
+                ++keys;
+                return true;
+            }
+
+            int keys = 0;
+        } counter;
+        popup.content.addKeyListener (&counter);
+
+        // The key reaches the server before this thread looks at any event again.
+        if (c.deleted)
+        {
+            popup.exitModalState (0);
+            stage.popups.pop_back();
+        }
+        else
+        {
+            popup.close();
+        }
+
+        ASSERT_TRUE (pressKeyOnTheDisplay ("x"));
+        EXPECT_TRUE (pumpUntil ([&] { return stage.owner.keys + counter.keys > 0; }, 2000)) << "the key reached no window";
+        EXPECT_EQ (stage.owner.keys + counter.keys, 1);
+
+        if (! c.deleted)
+            popup.content.removeKeyListener (&counter);
     }
 }

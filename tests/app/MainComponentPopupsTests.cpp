@@ -542,6 +542,49 @@ TEST (MainComponentPopups, TheTempoAndHarmonizerPopupsApplyOnlyWhatTheUserChange
     EXPECT_FLOAT_EQ (h.engine.harmonizerLevel.load(), 0.25f) << "the level set elsewhere stays";
 }
 
+TEST (MainComponentPopups, TheTempoAndHarmonizerPopupsShowKeyBoundChangesAndKeepThemThroughAnEdit)
+{
+    HostedMain h;
+    auto tempo = Access::buildTempoPopup (*h);
+    auto harmonizer = Access::buildHarmonizerPopup (*h);
+    auto& dispatcher = Access::dispatcher (*h);
+
+    // A key bound to the harmonizer switches it on while its popup is open: the popup shows it,
+    // and an edit in the popup keeps it on.
+    dispatcher.fireActionNow ("harmonizer.toggle", 1.0f);
+    ASSERT_TRUE (h.engine.isHarmonizerEnabled());
+    EXPECT_TRUE (harmonizer->followCurrentSettings());
+    EXPECT_TRUE (harmonizer->harmonizerToggle.getToggleState());
+
+    dispatcher.fireActionNow ("harmonizer.level", 0.75f);
+    harmonizer->naturalSlider.setValue (90.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (h.engine.harmonizerNatural.load(), 0.9f);
+    EXPECT_TRUE (h.engine.isHarmonizerEnabled());
+    EXPECT_FLOAT_EQ (h.engine.harmonizerLevel.load(), 0.75f);
+    EXPECT_DOUBLE_EQ (harmonizer->levelSlider.getValue(), 0.75) << "the edit took the level in first";
+
+    // The drum machine's key gives the empty project a tempo: the tempo popup shows it, and an
+    // edit in the popup keeps it.
+    dispatcher.fireActionNow ("drum.startStop", 1.0f);
+    const auto bpm = h.engine.tempoBpm.load();
+    ASSERT_GT (bpm, 0.0);
+    EXPECT_TRUE (tempo->followCurrentState());
+    EXPECT_TRUE (tempo->tempoToggle.getToggleState());
+    EXPECT_TRUE (tempo->bpmSlider.isEnabled());
+    EXPECT_DOUBLE_EQ (tempo->bpmSlider.getValue(), bpm);
+
+    tempo->beatsSlider.setValue (3.0, juce::sendNotificationSync);
+    EXPECT_EQ (h.engine.getProjectBeatsPerBar(), 3);
+    EXPECT_DOUBLE_EQ (h.engine.tempoBpm.load(), bpm);
+
+    // A loop recorded while it is open locks the tempo in the popup.
+    recordLoop (h.engine, 0, 48000);
+    EXPECT_TRUE (tempo->followCurrentState());
+    EXPECT_TRUE (tempo->loopsRecorded);
+    EXPECT_FALSE (tempo->bpmSlider.isEnabled());
+    EXPECT_TRUE (tempo->noteLabel.isVisible());
+}
+
 TEST (MainComponentPopups, APopupOpenWhenItsTrackGoesOrTheProjectIsReplacedWritesNothing)
 {
     struct Case

@@ -1,6 +1,7 @@
 #include "MainComponentFixture.h"
 
 #include "../projects/ProjectTestTools.h"
+#include "../projects/ProjectZipTestTools.h"
 #include "core/AppSettings.h"
 #include "core/DesktopOpener.h"
 #include "projects/AbletonExport.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -1000,12 +1002,13 @@ TEST (MainComponentSaveFlows, ShareStagesPrivatelyZipsAWholeProjectAndCleansUp)
     EXPECT_FALSE (stage.exists());
 }
 
-TEST (MainComponentSaveFlows, AShareThatCannotBeWrittenKeepsTheOldFileAndTheStageGoes)
+TEST (MainComponentSaveFlows, AShareThatCannotBeWrittenSaysSoAndKeepsTheOldFileAndTheProject)
 {
     struct Case
     {
         const char* name;
         std::function<juce::File (const juce::File& folder)> destination;
+        bool fullDisk = false;
     };
 
     const Case cases[] = {
@@ -1018,46 +1021,89 @@ TEST (MainComponentSaveFlows, AShareThatCannotBeWrittenKeepsTheOldFileAndTheStag
               folder.setReadOnly (true);
               return old;
           } },
-        { "an existing folder", [] (const juce::File& folder) {
-             const auto target = folder.getChildFile ("a-folder.zip");
-             target.createDirectory();
-             target.getChildFile ("keep").replaceWithText ("old");
-             return target;
-         } },
+        { "an existing folder",
+          [] (const juce::File& folder) {
+              const auto target = folder.getChildFile ("a-folder.zip");
+              target.createDirectory();
+              target.getChildFile ("keep").replaceWithText ("old");
+              return target;
+          } },
+        { "a name with a slash", [] (const juce::File& folder) { return folder.getChildFile ("not/there.zip"); } },
+        { "a full disk",
+          [] (const juce::File& folder) {
+              const auto old = folder.getChildFile ("old.zip");
+              old.replaceWithText ("old");
+              return old;
+          },
+          true },
         { "cancelled", [] (const juce::File&) { return juce::File(); } },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         SaveFlowsMain h;
         h.recordALoop();
-        h.inScratch();
+        const auto project = h.inNamedProject ("Jam");
         const auto zip = Access::stageShareZip (*h);
         ASSERT_TRUE (zip.existsAsFile());
+        ASSERT_GT (zip.getSize(), 2);
 
+        const auto projectBefore = bramble::test::folderContents (project);
+        const auto currentBefore = Access::currentProjectFile (*h);
+        const auto dirtyBefore = Access::projectDirty (*h);
         const auto folder = bramble::test::makeScratchFolder ("share-fail");
         const auto chosen = c.destination (folder);
-        const auto before = folder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
+        const auto before = bramble::test::folderContents (folder);
         const LogMark mark;
-        Access::finishShare (*h, zip, chosen);
+        {
+            std::optional<bramble::test::ScopedFileSizeLimit> full;
+
+            if (c.fullDisk)
+                full.emplace ((rlim_t) zip.getSize() / 2);
+
+            Access::finishShare (*h, zip, chosen);
+        }
         folder.setReadOnly (false);
 
         if (chosen != juce::File())
         {
-            EXPECT_TRUE (mark.contains ("Export: could not write " + chosen.getFullPathName())) << c.name;
-            EXPECT_EQ (h.warnings, juce::StringArray ({ "Couldn't share" })) << c.name << ": the failure shows on screen";
-            EXPECT_FALSE (chosen.existsAsFile() && chosen.loadFileAsString() != "old") << c.name << ": the old file is kept";
-            EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), before) << c.name;
+            EXPECT_TRUE (mark.contains ("Export: could not write " + chosen.getFullPathName()));
+            EXPECT_EQ (h.warnings, juce::StringArray ({ "Couldn't share" })) << "the failure shows on screen";
+            EXPECT_EQ (bramble::test::folderContents (folder), before) << "the old file is kept and nothing is left beside it";
         }
         else
         {
-            EXPECT_TRUE (mark.lines().isEmpty()) << c.name;
-            EXPECT_TRUE (h.warnings.isEmpty()) << c.name;
+            EXPECT_TRUE (mark.lines().isEmpty());
+            EXPECT_TRUE (h.warnings.isEmpty());
         }
 
-        EXPECT_FALSE (zip.getParentDirectory().exists()) << c.name;
+        EXPECT_FALSE (zip.getParentDirectory().exists());
+        EXPECT_EQ (bramble::test::folderContents (project), projectBefore) << "the project is untouched";
+        EXPECT_EQ (Access::currentProjectFile (*h), currentBefore);
+        EXPECT_EQ (Access::projectDirty (*h), dirtyBefore);
         folder.deleteRecursively();
     }
+
+    // A full disk while the zip is staged says so too, and leaves no stage behind.
+    SaveFlowsMain h;
+    h.recordALoop();
+    const auto project = h.inNamedProject ("Jam");
+    const auto projectBefore = bramble::test::folderContents (project);
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto stagesBefore = temporary.findChildFiles (juce::File::findDirectories, false, "bramble_export_*").size();
+    const LogMark mark;
+    juce::File staged;
+    {
+        const bramble::test::ScopedFileSizeLimit full (1024);
+        staged = Access::stageShareZip (*h);
+    }
+
+    EXPECT_EQ (staged, juce::File());
+    EXPECT_EQ (h.warnings, juce::StringArray ({ "Couldn't share" }));
+    EXPECT_TRUE (mark.lines().joinIntoString ("\n").contains ("Share: could not stage export - ")) << mark.lines().joinIntoString ("|");
+    EXPECT_EQ (temporary.findChildFiles (juce::File::findDirectories, false, "bramble_export_*").size(), stagesBefore);
+    EXPECT_EQ (bramble::test::folderContents (project), projectBefore);
 }
 
 TEST (MainComponentSaveFlows, ShareNamesTheScratchExportByTheClockAndRefusesAnEmptySession)

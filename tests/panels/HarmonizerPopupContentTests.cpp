@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using bramble::test::sliderTextBox;
 using bramble::test::typeInto;
@@ -303,6 +304,60 @@ TEST (HarmonizerPopupContent, EveryChangeReportsTheWholeRecordAndTheStatusAtOnce
 
     popup.content.timerCallback();
     EXPECT_EQ (popup.content.statusLabel.getText(), "status " + juce::String (popup.statusCalls));
+}
+
+//==============================================================================
+TEST (HarmonizerPopupContent, ShowsTheSettingsAsTheyChangeElsewhereAndAnEditStartsFromThem)
+{
+    Popup popup;
+    auto& content = popup.content;
+    Settings live;
+    auto gone = false;
+    content.currentSettings = [&]() -> std::optional<Settings> {
+        if (gone)
+            return std::nullopt;
+
+        return live;
+    };
+
+    // A key switches the harmonizer on and a controller moves its level; the timer shows both.
+    live.on = true;
+    live.level = 1.5f;
+    live.reach = 7;
+    live.midiDevice = "pads-id";
+    content.timerCallback();
+    EXPECT_TRUE (popup.reports.empty()) << "following reports nothing";
+    EXPECT_TRUE (content.harmonizerToggle.getToggleState());
+    EXPECT_EQ (content.levelSlider.getValue(), 1.5);
+    EXPECT_EQ (sliderTextBox (content.reachSlider)->getText(), "7 st");
+    EXPECT_EQ (content.keyboardBox.getSelectedId(), 3);
+
+    // A change not shown yet is taken in before an edit and reported with it.
+    live.natural = 0.8f;
+    content.attackSlider.setValue (500.0, juce::sendNotificationSync);
+    ASSERT_EQ (popup.reports.size(), 1u);
+    auto expected = live;
+    expected.attackMs = 500.0f;
+    expectSame (popup.last(), expected);
+    EXPECT_EQ (content.naturalSlider.getValue(), 80.0);
+    EXPECT_EQ (content.attackSlider.getValue(), 500.0);
+
+    // The control used keeps showing the edit when taking in a change redraws it.
+    live = expected;
+    live.voiceInput = 2;
+    content.harmonizerToggle.setToggleState (false, juce::sendNotificationSync);
+    ASSERT_EQ (popup.reports.size(), 2u);
+    expected.voiceInput = 2;
+    expected.on = false;
+    expectSame (popup.last(), expected);
+    EXPECT_FALSE (content.harmonizerToggle.getToggleState());
+    EXPECT_EQ (content.voiceBox.getText(), "In 3");
+
+    // Once the project is gone nothing more is reported.
+    gone = true;
+    content.levelSlider.setValue (0.2, juce::sendNotificationSync);
+    EXPECT_FALSE (content.followCurrentSettings());
+    EXPECT_EQ (popup.reports.size(), 2u);
 }
 
 //==============================================================================

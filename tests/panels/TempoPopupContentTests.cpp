@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 using bramble::TempoSettings;
 using bramble::test::sliderTextBox;
@@ -194,6 +195,81 @@ TEST (TempoPopupContent, FlagsAndTempoDecideWhatCanBeUsedAndTheNote)
     EXPECT_TRUE (content.loopLengthBox.isEnabled());
     EXPECT_TRUE (content.countInToggle.isEnabled());
     EXPECT_TRUE (content.clickToggle.isEnabled());
+}
+
+//==============================================================================
+TEST (TempoPopupContent, ShowsTheStateAsItChangesElsewhereAndAnEditStartsFromIt)
+{
+    const auto sync = juce::sendNotificationSync;
+    auto initial = someSettings();
+    initial.tempoOn = false;
+    TempoPopupContent::State live { initial, false, false };
+    auto gone = false;
+    Reports reports;
+    TempoPopupContent content (initial, false, false, 4, reports.handler());
+    content.currentState = [&]() -> std::optional<TempoPopupContent::State> {
+        if (gone)
+            return std::nullopt;
+
+        return live;
+    };
+
+    // The drum machine gives a tempo and keys switch the click on and move it.
+    live.settings.tempoOn = true;
+    live.settings.bpm = 96.0;
+    live.settings.clickOn = true;
+    live.settings.clickOutputPair = 2;
+    EXPECT_TRUE (content.followCurrentState());
+    EXPECT_TRUE (reports.records.empty()) << "following reports nothing";
+    EXPECT_TRUE (content.tempoToggle.getToggleState());
+    EXPECT_EQ (content.bpmSlider.getValue(), 96.0);
+    EXPECT_TRUE (content.bpmSlider.isEnabled());
+    EXPECT_TRUE (content.clickToggle.getToggleState());
+    EXPECT_EQ (content.clickOutputBox.getSelectedId(), 3);
+
+    // A change not shown yet is taken in before an edit and reported with it.
+    live.settings.countIn = true;
+    content.clickVolumeSlider.setValue (0.3, sync);
+    ASSERT_EQ (reports.records.size(), 1u);
+    auto expected = live.settings;
+    expected.clickVolume = 0.3f;
+    EXPECT_TRUE (sameRecord (reports.records.back(), expected));
+    EXPECT_TRUE (content.countInToggle.getToggleState());
+    EXPECT_EQ (content.clickVolumeSlider.getValue(), 0.3);
+
+    // The control used keeps showing the edit when taking in a change redraws it.
+    live.settings = expected;
+    live.settings.loopBars = 4;
+    content.clickToggle.setToggleState (false, sync);
+    ASSERT_EQ (reports.records.size(), 2u);
+    expected.loopBars = 4;
+    expected.clickOn = false;
+    EXPECT_TRUE (sameRecord (reports.records.back(), expected));
+    EXPECT_FALSE (content.clickToggle.getToggleState());
+    EXPECT_EQ (content.loopLengthBox.getSelectedId(), 4);
+
+    // A loop recorded elsewhere locks the tempo and brings its note, which the popup grows to hold.
+    live.settings = expected;
+    live.loopsRecorded = true;
+    EXPECT_TRUE (content.followCurrentState());
+    EXPECT_FALSE (content.tempoToggle.isEnabled());
+    EXPECT_FALSE (content.bpmSlider.isEnabled());
+    EXPECT_FALSE (content.tapButton.isEnabled());
+    EXPECT_TRUE (content.noteLabel.isVisible());
+    EXPECT_EQ (content.noteLabel.getText(), "Clear all loops to change the tempo.");
+    EXPECT_EQ (content.getHeight(), 366);
+
+    live.loopsRecorded = false;
+    EXPECT_TRUE (content.followCurrentState());
+    EXPECT_TRUE (content.bpmSlider.isEnabled());
+    EXPECT_FALSE (content.noteLabel.isVisible());
+    EXPECT_EQ (content.getHeight(), 328);
+
+    // Once the project is gone nothing more is reported.
+    gone = true;
+    content.clickToggle.setToggleState (true, sync);
+    EXPECT_FALSE (content.followCurrentState());
+    EXPECT_EQ (reports.records.size(), 2u);
 }
 
 //==============================================================================

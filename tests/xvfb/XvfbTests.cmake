@@ -193,6 +193,18 @@ foreach(scenario tempo tempo-keys edit-tracks settings recovery)
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
+# A musician's flows end to end: a key-bound effect shown in the open popup and kept through an
+# edit there, a key pressed as a popup closes, a hold that slides off the trash, default effects
+# after "New"; a MIDI file with trailing bytes, Share into a made Documents folder and into one
+# nobody can write, and the Live set of the zip imported and renamed.
+foreach(scenario effects share)
+    add_test(NAME DesktopFlows.Xvfb.${scenario}
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-flows-test.sh" ${scenario}
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${CMAKE_BINARY_DIR}/ui-snapshots")
+    set_tests_properties(DesktopFlows.Xvfb.${scenario} PROPERTIES TIMEOUT 240
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
+
 # The project folders end to end: the scratch project killed at random moments while it is
 # written comes back whole at every start; a named project's autosaved changes are offered back
 # after a kill, and again after a second kill before any save.

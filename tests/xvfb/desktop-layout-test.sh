@@ -3,7 +3,8 @@
 # xvfb.sh).
 #   desktop-layout-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios: fullscreen (F11 and Escape, the window keeping its size), compact (779 px wide
-# gives the icon-only logo), warning (without a JACK server the orange band names the problem).
+# gives the icon-only logo), warning (without a JACK server the orange band names the problem,
+# and a click on it opens the settings).
 set -euo pipefail
 
 scenario="$1"
@@ -132,6 +133,17 @@ case "$scenario" in
         # Its text is white: the middle of the band holds light pixels.
         light=$(convert "$file" -crop "600x20+190+71" +repage -threshold 90% -format "%[fx:mean*w*h]" info:)
         [ "${light%.*}" -gt 50 ] || fail "no text on the band ($light light pixels)"
+
+        # A click on the band opens the settings, centred on the window as every window is.
+        xdotool mousemove --window "$window" 490 81 click 1
+        settings=$(wait_for_window "Settings")
+        read -r sx sy sw sh <<< "$(geometry "$settings")"
+        read -r mx my mw mh <<< "$(geometry "$window")"
+        dx=$((sx + sw / 2 - mx - mw / 2)) dy=$((sy + sh / 2 - my - mh / 2))
+        [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ] || fail "the settings at $sx,$sy ${sw}x$sh are not centred on the window"
+        capture "$settings" desktop-warning-settings > /dev/null
+        xdotool key Escape
+        wait_for_no_window "Settings"
 
         close_window "$window"
         expect_clean_exit main "$pid"
