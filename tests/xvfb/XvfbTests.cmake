@@ -234,6 +234,16 @@ foreach(scenario animated)
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
+# Two copies of the desktop program on one home folder, closed or killed together: each copy's
+# loops are on the disk, and the next start restores the first's and keeps the second's.
+foreach(scenario quit-together killed-together)
+    add_test(NAME DesktopCopies.Xvfb.${scenario}
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-copies-test.sh" ${scenario}
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
+    set_tests_properties(DesktopCopies.Xvfb.${scenario} PROPERTIES TIMEOUT 240
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
+
 # Zips imported through the loop menu's chooser, end to end: names without the UTF-8 flag import
 # under their code-page names, a name that is no text is refused on screen, and a refused import
 # killed while it extracts loses nothing of the library.
