@@ -35,6 +35,10 @@ MainComponent::~MainComponent()
 {
     finishBackgroundSave();
 
+    // A second copy's own scratch is kept for the next start only while it is the current project.
+    if (scratchOwnership != nullptr)
+        scratchOwnership->release (inScratchContext());
+
     for (auto* window : { &settingsWindow, &controlsWindow })
     {
         if (auto* open = window->getComponent())

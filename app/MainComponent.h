@@ -16,6 +16,7 @@
 #include "panels/TempoSettings.h"
 #include "projects/ProjectLoadPlan.h"
 #include "projects/ProjectSnapshotter.h"
+#include "projects/ScratchOwnership.h"
 #include "projects/TrackAudioReader.h"
 #include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
@@ -573,6 +574,14 @@ private:
     // Counts the changes; the recovery copy holds those up to recoveryGeneration (none: kNoRecovery).
     static constexpr juce::uint64 kNoRecovery = ~juce::uint64 {};
     juce::uint64 dirtyGeneration = 0, recoveryGeneration = kNoRecovery;
+
+    // Which scratch and recovery folders this copy writes; claimed at the start-up choice (the
+    // shared ones until then). Only the copy owning the shared ones names projects in the settings.
+    std::unique_ptr<bramble::ScratchOwnership> scratchOwnership;
+    void claimScratchFolders();
+    bool ownsSharedFolders() const;
+    void rememberLastProject (const juce::File& projectXml);
+    void offerLeftoversOfOtherCopies();
 
     // Popups (MainComponentPopups.cpp)
     void initPopupControls();

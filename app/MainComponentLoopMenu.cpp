@@ -139,6 +139,9 @@ void MainComponent::showLoopTileMenu (juce::PopupMenu menu)
 //==============================================================================
 juce::File MainComponent::scratchDirectory() const
 {
+    if (scratchOwnership != nullptr)
+        return scratchOwnership->getScratchFolder();
+
     return bramble::ProjectPersistence::getProjectsRootDirectory().getSiblingFile ("scratch");
 }
 

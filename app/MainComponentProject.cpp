@@ -101,7 +101,7 @@ juce::Result MainComponent::loadProjectFromFile (const juce::File& projectXml, b
     if (makeCurrent)
     {
         currentProjectFile = projectXml;
-        AppSettings::get().setValue ("lastProjectFile", projectXml.getFullPathName());
+        rememberLastProject (projectXml);
     }
 
     projectDirty = false;

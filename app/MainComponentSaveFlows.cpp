@@ -174,6 +174,9 @@ juce::String MainComponent::freeProjectName (const juce::File& library, const ju
 
 juce::File MainComponent::recoveryDirectory() const
 {
+    if (scratchOwnership != nullptr)
+        return scratchOwnership->getRecoveryFolder();
+
     return bramble::ProjectPersistence::getProjectsRootDirectory().getSiblingFile ("recovery");
 }
 
@@ -374,7 +377,7 @@ void MainComponent::adoptSavedProject (const juce::File& folder, const bramble::
         appendLog ("Live set not written for " + folder.getFullPathName());
 
     currentProjectFile = result.projectFile;
-    AppSettings::get().setValue ("lastProjectFile", currentProjectFile.getFullPathName());
+    rememberLastProject (currentProjectFile);
     updateProjectLabel();
 }
 
@@ -447,10 +450,17 @@ void MainComponent::renameProjectFolder (const juce::File& folder, const juce::S
     auto& settings = AppSettings::get();
     const auto oldProjectFile = currentProjectFile;
     currentProjectFile = target.getChildFile (oldProjectFile.getFileName());
-    settings.setValue ("lastProjectFile", currentProjectFile.getFullPathName());
+    rememberLastProject (currentProjectFile);
 
-    if (settings.getValue ("recoveryTargetLoop") == oldProjectFile.getFullPathName())
+    if (! ownsSharedFolders())
+    {
+        if (recoveryGeneration != kNoRecovery)
+            scratchOwnership->noteRecoveryTarget (currentProjectFile);
+    }
+    else if (settings.getValue ("recoveryTargetLoop") == oldProjectFile.getFullPathName())
+    {
         settings.setValue ("recoveryTargetLoop", currentProjectFile.getFullPathName());
+    }
 
     updateProjectLabel();
     appendLog ("Renamed project to '" + name + "'");
@@ -546,6 +556,13 @@ void MainComponent::writeRecoverySnapshot()
 
             recoveryGeneration = generation;
             setAutosaveFailure ({});
+
+            if (! ownsSharedFolders())
+            {
+                scratchOwnership->noteRecoveryTarget (juce::File (target));
+                return;
+            }
+
             auto& settings = AppSettings::get();
             settings.setValue ("recoveryTargetLoop", target);
             settings.setValue ("recoveryWrittenAtMs", juce::String (juce::Time::currentTimeMillis()));
@@ -560,6 +577,9 @@ void MainComponent::clearRecovery()
     const auto folder = recoveryDirectory();
     folderSwap().remove (recoveryCopyIn (folder));
     folder.deleteRecursively();
+
+    if (! ownsSharedFolders())
+        return;
 
     auto& settings = AppSettings::get();
     settings.removeValue ("recoveryTargetLoop");
@@ -623,9 +643,85 @@ void MainComponent::repairProjectFoldersAtStart()
             appendLog (line);
 }
 
+void MainComponent::claimScratchFolders()
+{
+    if (scratchOwnership != nullptr || backend.hostOwnsPersistence())
+        return;
+
+    scratchOwnership = std::make_unique<bramble::ScratchOwnership> (bramble::AppDataFolder::get());
+
+    if (ownsSharedFolders())
+        return;
+
+    // The settings file is written whole from memory: this copy's would undo the other's.
+    if (! screenshotRun)
+        AppSettings::makeReadOnly();
+
+    appendLog ("Another copy of Brambletune holds the scratch loop: this copy autosaves into "
+               + scratchOwnership->getOwnFolder().getFullPathName() + ", and keeps its settings until it quits only");
+}
+
+bool MainComponent::ownsSharedFolders() const
+{
+    return scratchOwnership == nullptr || scratchOwnership->ownsSharedFolders();
+}
+
+void MainComponent::rememberLastProject (const juce::File& projectXml)
+{
+    // The copy that owns the shared folders says what the next start opens.
+    if (! ownsSharedFolders())
+        return;
+
+    if (projectXml == juce::File())
+        AppSettings::get().removeValue ("lastProjectFile");
+    else
+        AppSettings::get().setValue ("lastProjectFile", projectXml.getFullPathName());
+}
+
+void MainComponent::offerLeftoversOfOtherCopies()
+{
+    if (scratchOwnership == nullptr)
+        return;
+
+    juce::StringArray lines;
+    const auto adopted = scratchOwnership->adoptLeftovers (bramble::ProjectPersistence::getProjectsRootDirectory(), lines);
+
+    for (const auto& line : lines)
+        appendLog (line);
+
+    if (adopted.isEmpty())
+        return;
+
+    constexpr int kNamesShown = 4;
+    juce::StringArray names;
+
+    for (int i = 0; i < juce::jmin (kNamesShown, adopted.size()); ++i)
+        names.add ("\"" + adopted[i].getFileName() + "\"");
+
+    if (adopted.size() > kNamesShown)
+        names.add ("and " + juce::String (adopted.size() - kNamesShown) + " more");
+
+    showWarning ("Loops kept from another copy",
+                 "Another copy of Brambletune ended without saving its loops. They are kept in your library as " + names.joinIntoString (", ")
+                     + ": open them with Open loop.",
+                 true);
+}
+
 void MainComponent::attemptAutoLoadLastProject()
 {
+    claimScratchFolders();
+
+    if (! ownsSharedFolders())
+    {
+        // The last project is most likely open in the copy that owns the shared folders.
+        offerLeftoversOfOtherCopies();
+        enterFreshScratch();
+        startScratchAutosave();
+        return;
+    }
+
     repairProjectFoldersAtStart();
+    offerLeftoversOfOtherCopies();
 
     const auto last = AppSettings::get().getValue ("lastProjectFile");
 
@@ -660,7 +756,7 @@ void MainComponent::enterFreshScratch()
     folderSwap().remove (scratchDirectory());
 
     currentProjectFile = scratchDirectory().getChildFile (kProjectFileName);
-    AppSettings::get().setValue ("lastProjectFile", currentProjectFile.getFullPathName());
+    rememberLastProject (currentProjectFile);
 
     showCleanProject ("New scratch loop");
 }
@@ -692,7 +788,7 @@ void MainComponent::startNewProject()
     updateTempoButton();
 
     currentProjectFile = juce::File();
-    AppSettings::get().removeValue ("lastProjectFile");
+    rememberLastProject ({});
 
     showCleanProject ("Started new unsaved project");
 }

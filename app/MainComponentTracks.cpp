@@ -493,7 +493,8 @@ void MainComponent::updateProjectLabel()
 
     if (inScratchContext())
     {
-        projectLabel.setText ("scratch (autosaves)" + saving, juce::dontSendNotification);
+        projectLabel.setText ((ownsSharedFolders() ? "scratch (autosaves)" : "scratch, second copy (autosaves)") + saving,
+                              juce::dontSendNotification);
         projectLabel.setColour (juce::Label::textColourId, juce::Colour (kLabelColour));
         return;
     }

@@ -1,5 +1,6 @@
 #include "projects/AbletonExport.h"
 #include "projects/DurableFile.h"
+#include "projects/LockFileClaim.h"
 #include "projects/ProjectPersistence.h"
 #include "projects/TrackFiles.h"
 #include "projects/ZipArchiveReader.h"
@@ -385,9 +386,12 @@ ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& 
         return result;
     };
 
-    // The start-up sweep removes a staging folder only when this marker names it.
+    // The start-up sweep removes a staging folder only when this marker names it, and not while
+    // the import holds the marker's lock (another copy of the program may start meanwhile).
     if (! marker.replaceWithText (staging.getFileName()))
         return fail ("Could not create staging folder: " + staging.getFullPathName());
+
+    [[maybe_unused]] const auto running = LockFileClaim::take (marker, false);
 
     juce::HeapBlock<char> buffer ((size_t) kCopyBufferBytes);
 

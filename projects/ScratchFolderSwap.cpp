@@ -1,6 +1,7 @@
 #include "projects/ScratchFolderSwap.h"
 
 #include "projects/DurableFile.h"
+#include "projects/LockFileClaim.h"
 #include "projects/ProjectPersistence.h"
 
 #include <unistd.h>
@@ -33,14 +34,14 @@ struct HeldLock
 };
 
 // Only a folder an import made holds the marker naming it; a folder that merely has the name
-// (a project a zip brought in) stays.
-bool isImportStaging (const juce::File& folder)
+// (a project a zip brought in) stays, and so does one whose import still runs in another copy.
+bool isUnfinishedImportStaging (const juce::File& folder)
 {
     const auto marker = folder.getChildFile (ProjectPersistence::kImportStagingMarker);
     constexpr juce::int64 kMaxMarkerBytes = 256;
 
     return ! folder.isSymbolicLink() && marker.existsAsFile() && ! marker.isSymbolicLink() && marker.getSize() <= kMaxMarkerBytes
-           && marker.loadFileAsString() == folder.getFileName();
+           && marker.loadFileAsString() == folder.getFileName() && ! LockFileClaim::take (marker, false).wasBusy();
 }
 
 bool hasSize (const juce::File& file, juce::int64 expected)
@@ -182,7 +183,7 @@ juce::String ScratchFolderSwap::removeImportStaging (const juce::File& library)
     if (held.entered)
         for (const auto& entry : juce::RangedDirectoryIterator (library, false, juce::String (ProjectPersistence::kImportStagingPrefix) + "*",
                                                                 juce::File::findDirectories))
-            if (isImportStaging (entry.getFile()) && entry.getFile().deleteRecursively())
+            if (isUnfinishedImportStaging (entry.getFile()) && entry.getFile().deleteRecursively())
                 ++removed;
 
     return removed == 0 ? juce::String() : "Removed " + juce::String (removed) + " unfinished import(s) from the library";

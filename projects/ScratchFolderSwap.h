@@ -40,7 +40,8 @@ public:
     juce::String repair (const juce::File& folder);
 
     /** Deletes the staging folders that killed imports left in the library (those holding the
-        marker their import wrote); returns a line for the log, or an empty string.
+        marker their import wrote, which no running import holds the lock of); returns a line
+        for the log, or an empty string.
     */
     juce::String removeImportStaging (const juce::File& library);
 

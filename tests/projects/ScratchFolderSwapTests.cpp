@@ -1,5 +1,6 @@
 #include "ProjectTestTools.h"
 
+#include "projects/LockFileClaim.h"
 #include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
 
@@ -183,13 +184,17 @@ TEST_F (SwapFixture, ImportStagingLeftInTheLibraryGoesAndProjectsStay)
         juce::String name;
         const char* marker; // what its marker holds; null for none, "=" for its own name
         bool removed;
+        bool importRunning = false; // its import holds the marker's lock (another copy's)
     };
 
     const Folder folders[] = {
         { prefix + "1234", "=", true },
         { prefix + "mine", nullptr, false },
         { prefix + "other", "__bramble_import_staging_1234", false },
+        { prefix + "running", "=", false, true },
     };
+
+    std::vector<LockFileClaim> running;
 
     for (const auto& f : folders)
     {
@@ -198,6 +203,9 @@ TEST_F (SwapFixture, ImportStagingLeftInTheLibraryGoesAndProjectsStay)
 
         if (f.marker != nullptr)
             folder.getChildFile (ProjectPersistence::kImportStagingMarker).replaceWithText (juce::String (f.marker) == "=" ? f.name : f.marker);
+
+        if (f.importRunning)
+            running.push_back (LockFileClaim::take (folder.getChildFile (ProjectPersistence::kImportStagingMarker), false));
     }
 
     EXPECT_EQ (swap.removeImportStaging (library), "Removed 1 unfinished import(s) from the library");

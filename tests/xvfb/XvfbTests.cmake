@@ -246,6 +246,27 @@ foreach(scenario animated)
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 endforeach()
 
+# Two copies of the desktop program on one home folder, closed or killed together: each copy's
+# loops are on the disk, and the next start restores the first's and keeps the second's.
+foreach(scenario quit-together killed-together)
+    add_test(NAME DesktopCopies.Xvfb.${scenario}
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-copies-test.sh" ${scenario}
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>")
+    set_tests_properties(DesktopCopies.Xvfb.${scenario} PROPERTIES TIMEOUT 240
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
+
+# Zips imported through the loop menu's chooser, end to end: names without the UTF-8 flag import
+# under their code-page names, a name that is no text is refused on screen, and a refused import
+# killed while it extracts loses nothing of the library.
+foreach(scenario latin1 ff-codepage not-text killed)
+    add_test(NAME DesktopImport.Xvfb.${scenario}
+             COMMAND ${BRAMBLE_ON_XVFB} "${BRAMBLE_XVFB_SCRIPTS}/desktop-import-test.sh" ${scenario}
+                     "$<TARGET_FILE:Brambletune>" "$<TARGET_FILE:bramble_send_wm_delete>" "${BRAMBLE_XVFB_SCRIPTS}/make-import-zip.py")
+    set_tests_properties(DesktopImport.Xvfb.${scenario} PROPERTIES TIMEOUT 300
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+endforeach()
+
 # A desktop test runs a debug build of the program, a JACK server and an X server at once: each
 # takes two of CTest's slots, so that -j8 runs at most four of them side by side.
 get_property(bramble_window_tests DIRECTORY PROPERTY TESTS)
