@@ -1,5 +1,6 @@
 #include "engine/EngineHarness.h"
 #include "projects/ProjectSnapshotter.h"
+#include "tests/ui/Snapshot.h"
 
 #include <juce_events/juce_events.h>
 
@@ -94,8 +95,7 @@ TEST (ProjectSnapshotter, ACompletionThatQueuesOrFinishesKeepsTheOrderAndDrainsT
 
     writes.release.signal();
 
-    for (int i = 0; i < 500 && snapshotter.isBusy(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    bramble::test::pumpMessagesUntil ([&snapshotter] { return ! snapshotter.isBusy(); }, 5000);
 
     EXPECT_FALSE (snapshotter.isBusy());
     EXPECT_EQ (writes.ran, juce::StringArray ({ "first", "second", "third" }));
