@@ -395,7 +395,7 @@ TEST (MainComponentWindowsOnDisplay, QuittingAsksOnlyWhenWorkCouldBeLost)
         const auto mark = freshLogMark();
         int quits = 0;
         h.main->promptSaveBeforeQuit ([&quits] { ++quits; });
-        pump();
+        bramble::test::pumpMessagesUntil ([&] { return Access::messageBox (*h) != nullptr || quits != 0; });
 
         auto* prompt = dynamic_cast<PromptWindow*> (Access::messageBox (*h));
 
@@ -420,7 +420,7 @@ TEST (MainComponentWindowsOnDisplay, QuittingAsksOnlyWhenWorkCouldBeLost)
         else
             prompt->getButtonFor (c.answer)->triggerClick();
 
-        pump();
+        bramble::test::pumpMessagesUntil ([&] { return quits == c.expectedQuits && Access::messageBox (*h) == nullptr && ! h.main->isQuitPromptShowing(); });
 
         EXPECT_EQ (quits, c.expectedQuits);
         EXPECT_FALSE (h.main->isQuitPromptShowing());
@@ -446,7 +446,7 @@ TEST (MainComponentWindowsOnDisplay, QuitQuestionsGiveNoLetterAShortcutAndStartO
 
         int quits = 0;
         h.main->promptSaveBeforeQuit ([&quits] { ++quits; });
-        pump();
+        bramble::test::pumpMessagesUntil ([&h] { return Access::messageBox (*h) != nullptr; });
         auto* prompt = dynamic_cast<PromptWindow*> (Access::messageBox (*h));
         ASSERT_NE (prompt, nullptr);
 
@@ -456,7 +456,7 @@ TEST (MainComponentWindowsOnDisplay, QuitQuestionsGiveNoLetterAShortcutAndStartO
             prompt->keyPressed (juce::KeyPress (key));
 
         prompt->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        pump();
+        bramble::test::pumpMessagesUntil ([&h] { return ! h.main->isQuitPromptShowing(); });
 
         EXPECT_EQ (quits, 0) << "scratch " << scratch;
         EXPECT_FALSE (h.main->isQuitPromptShowing());
