@@ -27,7 +27,7 @@ class FailingAssertionLogger : public juce::Logger
 };
 
 /** Each test starts from an empty home and temporary folder, the environment as the process
-    began, and an empty settings store: no test sees what another left, whatever runs before it
+    began, an empty settings store and an empty in-memory log: no test sees what another left, whatever runs before it
     in the same process (another test's device list, for one, would read as a change that opens
     the settings window).
 */
@@ -41,6 +41,10 @@ class FreshStatePerTest : public ::testing::EmptyTestEventListener
             store.clear();
 
         bramble::test::resetTestHome();
+
+        // Tests that count log lines read the in-memory list, which keeps only the latest lines.
+        const juce::ScopedLock sl (DevLog::getLock());
+        DevLog::getEntries().clear();
     }
 };
 
