@@ -51,3 +51,11 @@ target_compile_definitions(bramble_juce
 
 target_compile_definitions(bramble_juce INTERFACE $<TARGET_PROPERTY:bramble_juce,COMPILE_DEFINITIONS>)
 target_include_directories(bramble_juce SYSTEM INTERFACE $<TARGET_PROPERTY:bramble_juce,INCLUDE_DIRECTORIES>)
+
+# Every engine that is prepared decodes and resamples the drum recordings, over five hundred of
+# them: unoptimised, that takes a Debug test seconds before it starts. These sources are
+# compiled optimised in Debug too; their assertions and the sanitizers' checks stay.
+set_source_files_properties(
+    "${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp"
+    "${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
+    PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O2>" SKIP_PRECOMPILE_HEADERS ON)

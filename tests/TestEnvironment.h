@@ -8,7 +8,9 @@ namespace bramble::test
 /** The private home folder of this test process (HOME and XDG_CONFIG_HOME point into it). */
 juce::File getTestHome();
 
-/** Points HOME and XDG_CONFIG_HOME at a fresh temporary folder; called first in main. */
+/** Points HOME and XDG_CONFIG_HOME at a fresh temporary folder and TMPDIR at its "tmp" folder;
+    called first in main. resetTestHome (TestIsolation.h) empties it before each test.
+*/
 void redirectHomeToTemporaryFolder();
 
 /** Removes the temporary home folder; called last in main. */

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestIsolation.h"
 
 #include "core/AppSettings.h"
 #include "core/DevLog.h"
@@ -25,12 +26,26 @@ class FailingAssertionLogger : public juce::Logger
     static constexpr const char* kServerLostAssertion = "JUCE Assertion failure in juce_linux_JackAudio.cpp:549";
 };
 
-/** Each test starts without the device list a previous test's main component stored, so that
-    another test's devices never read as a change that opens the settings window.
+/** Each test starts from an empty home and temporary folder, the environment as the process
+    began, an empty settings store and an empty in-memory log: no test sees what another left, whatever runs before it
+    in the same process (another test's device list, for one, would read as a change that opens
+    the settings window).
 */
-class ForgetStoredDeviceList : public ::testing::EmptyTestEventListener
+class FreshStatePerTest : public ::testing::EmptyTestEventListener
 {
-    void OnTestStart (const ::testing::TestInfo&) override { AppSettings::get().removeValue ("lastSeenDeviceList"); }
+    void OnTestStart (const ::testing::TestInfo&) override
+    {
+        auto& store = AppSettings::get();
+
+        if (! store.getAllProperties().getAllKeys().isEmpty())
+            store.clear();
+
+        bramble::test::resetTestHome();
+
+        // Tests that count log lines read the in-memory list, which keeps only the latest lines.
+        const juce::ScopedLock sl (DevLog::getLock());
+        DevLog::getEntries().clear();
+    }
 };
 
 } // namespace
@@ -42,7 +57,7 @@ int main (int argc, char** argv)
 
     // Children of death tests re-run the binary instead of forking a process with threads.
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    ::testing::UnitTest::GetInstance()->listeners().Append (new ForgetStoredDeviceList());
+    ::testing::UnitTest::GetInstance()->listeners().Append (new FreshStatePerTest());
 
     int result = 0;
 

@@ -1,4 +1,5 @@
 #include "MainComponentFixture.h"
+#include "tests/ui/MessageWaits.h"
 #include "tests/ui/Snapshot.h"
 
 #include "core/AppSettings.h"
@@ -102,7 +103,7 @@ TEST (MainComponentDevicesListOnDisplay, ASecondStartWithOtherDevicesLogsBothLis
         const LogMark mark;
 
         start.main->startAudioInitialisation ({});
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_TRUE (bramble::test::runPendingMessages());
 
         EXPECT_EQ (AppSettings::get().getValue (kKey), now) << c.name;
 
@@ -144,7 +145,7 @@ TEST (MainComponentDevicesListOnDisplay, TheSettingsOpenOnlyWhileTheComponentSti
 
         Access::checkDeviceList (*start.main);
         start.main = nullptr;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_TRUE (bramble::test::runPendingMessages());
 
         EXPECT_TRUE (mark.contains ("Device list changed since last run"));
         EXPECT_EQ (settingsWindows(), 0);
@@ -158,10 +159,7 @@ TEST (MainComponentDevicesListOnDisplay, TheSettingsOpenOnlyWhileTheComponentSti
     Access::checkDeviceList (*start.main);
     EXPECT_EQ (Access::settingsWindow (*start.main), nullptr) << "not opened within the check";
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-    while (Access::settingsWindow (*start.main) == nullptr && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    bramble::test::pumpMessagesUntil ([&start] { return Access::settingsWindow (*start.main) != nullptr; }, 10000);
 
     ASSERT_NE (Access::settingsWindow (*start.main), nullptr);
     EXPECT_TRUE (Access::settingsWindow (*start.main)->isOnDesktop());

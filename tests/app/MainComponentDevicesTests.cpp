@@ -1,4 +1,5 @@
 #include "MainComponentFixture.h"
+#include "tests/ui/MessageWaits.h"
 #include "tests/ui/Snapshot.h"
 
 #include "core/AppSettings.h"
@@ -161,7 +162,7 @@ TEST (MainComponentDevices, EachChangeLogsStoresAndRefillsInItsOrder)
         const LogMark mark;
 
         c.act (*d.main);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        EXPECT_TRUE (bramble::test::runPendingMessages());
 
         EXPECT_EQ (d.backend.calls, c.calls) << c.name;
         EXPECT_TRUE (mark.containsInOrder (c.lines)) << c.name << ":\n"
@@ -322,7 +323,7 @@ TEST (MainComponentDevices, LowLatencyModeStoresItsStateAndRestartsTheDevice)
         const LogMark mark;
 
         toggle.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        EXPECT_TRUE (bramble::test::runPendingMessages());
 
         EXPECT_EQ (AppSettings::get().getBoolValue ("lowLatencyMode", ! on), on);
         EXPECT_TRUE (mark.containsInOrder ({ on ? "Low latency mode on" : "Low latency mode off", "Audio settings populated: drivers ALSA, JACK" }));

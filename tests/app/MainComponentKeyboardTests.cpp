@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace
@@ -54,6 +55,17 @@ struct KeyboardRig
     {
         held.erase (code);
         h.main->keyStateChanged (false);
+    }
+
+    /** Releases every held key and forgets what fired and played, for the next case. */
+    void startAgain()
+    {
+        for (const auto code : std::set<int> (held))
+            release (code);
+
+        fired.clear();
+        notesOn.clear();
+        notesOff.clear();
     }
 
     HostedMain h;
@@ -130,14 +142,27 @@ TEST (MainComponentKeyboard, KeysGoToThePianoTheOctaveOrTheDispatcherByPanelAndM
         { true, 48, 'a', juce::ModifierKeys::middleButtonModifier, true, "", 48, 48 },
     };
 
+    // One rig per set of bindings, as preparing an engine builds its drum kits (the slow part);
+    // each case starts with no key held and nothing fired.
+    std::map<juce::String, std::unique_ptr<KeyboardRig>> rigs;
+
     for (const auto& c : cases)
     {
-        auto bindings = plainBindings();
+        const auto extra = c.extra ? juce::String (c.extra->keyCode) + "+" + juce::String (c.extra->modifiers) : juce::String();
+        auto& slot = rigs[extra];
 
-        if (c.extra)
-            bindings.push_back ({ "extra", *c.extra });
+        if (slot == nullptr)
+        {
+            auto bindings = plainBindings();
 
-        KeyboardRig rig (bindings);
+            if (c.extra)
+                bindings.push_back ({ "extra", *c.extra });
+
+            slot = std::make_unique<KeyboardRig> (bindings);
+        }
+
+        auto& rig = *slot;
+        rig.startAgain();
         auto& keys = Access::harmonyKeys (*rig.h);
         keys.setRange (c.lowNote, c.lowNote + 23);
         ASSERT_EQ (keys.getLowNote(), c.lowNote);

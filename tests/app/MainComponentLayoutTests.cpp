@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "resources/BrambleResources.h"
+#include "ui/MessageWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -568,7 +569,7 @@ TEST (MainComponentModes, EscapeLeavesEditModeThenImmersiveModeThenReachesTheDis
 
     EXPECT_FALSE (Access::handleEscapeKey (*h));
     EXPECT_TRUE (h.main->keyPressed (escape));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     EXPECT_EQ (fired, 1);
 }
 

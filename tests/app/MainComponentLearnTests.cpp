@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "tests/ui/ManualUiClock.h"
+#include "tests/ui/MessageWaits.h"
 #include "tests/ui/Snapshot.h"
 #include "ui/PadGridPad.h"
 
@@ -28,7 +29,7 @@ juce::String armedText (const juce::String& id)
 
 void drainMessages()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "settings/HiddenPortList.h"
+#include "ui/MessageWaits.h"
 #include "ui/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,8 @@ namespace
 using Access = MainComponentTestAccess;
 using bramble::test::HostedMain;
 using bramble::test::LogMark;
-
-void pump (int ms = 20)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+using bramble::test::pumpMessagesUntil;
+using bramble::test::runPendingMessages;
 
 /** Gives a track a recorded loop of length frames. */
 void recordLoop (LoopEngine& engine, int index, int length)
@@ -283,14 +281,14 @@ TEST (MainComponentPopups, ApplyClosesOnlyTheCallOutThatHoldsTheBarsPopup)
     question.enterModalState (false, juce::ModalCallbackFunction::create ([&answers] (int) { ++answers; }));
 
     content->applyButton.onClick();
-    pump (100);
+    pumpMessagesUntil ([&box] { return ! box.isCurrentlyModal (false); });
 
     EXPECT_FALSE (box.isCurrentlyModal (false));
     EXPECT_TRUE (question.isCurrentlyModal (false));
     EXPECT_EQ (answers, 0);
 
     question.exitModalState (1);
-    pump();
+    pumpMessagesUntil ([&answers] { return answers == 1; });
 }
 
 //==============================================================================
@@ -958,7 +956,7 @@ struct ShownMain
         Access::setPadPanelMode (*h, Access::PadPanelMode::DrumMachine);
         Access::setPadGridVisible (*h, true);
         Access::tick (*h);
-        pump (100);
+        runPendingMessages();
     }
 
     ~ShownMain()
@@ -966,7 +964,7 @@ struct ShownMain
         for (auto* box : openCallOuts())
             box->dismiss();
 
-        pump (100);
+        pumpMessagesUntil ([] { return openCallOuts().empty(); });
     }
 
     HostedMain h;
@@ -1008,7 +1006,7 @@ TEST (MainComponentPopupsOnDisplay, EachPopupOpensInACallOutAtItsButtonAndEscape
         ASSERT_TRUE (button.isShowing()) << c.name;
 
         button.onClick();
-        pump (100);
+        pumpMessagesUntil ([] { return ! openCallOuts().empty(); });
 
         const auto boxes = openCallOuts();
         ASSERT_EQ (boxes.size(), 1u) << c.name;
@@ -1022,7 +1020,7 @@ TEST (MainComponentPopupsOnDisplay, EachPopupOpensInACallOutAtItsButtonAndEscape
                                                                               << ", button " << anchor.toString();
 
         box.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        pump (100);
+        pumpMessagesUntil ([] { return openCallOuts().empty(); });
         EXPECT_TRUE (openCallOuts().empty()) << c.name;
     }
 }
@@ -1049,13 +1047,13 @@ TEST (MainComponentPopupsOnDisplay, PopupsCloseWhenTheProjectIsReplacedOrATrackG
         ShownMain shown;
         auto& main = *shown.h;
         Access::tiles (main)[1]->getFxButton().onClick();
-        pump (50);
+        pumpMessagesUntil ([] { return openCallOuts().size() == 1; });
         Access::tempoButton (main).onClick();
-        pump (100);
+        pumpMessagesUntil ([] { return openCallOuts().size() == 2; });
         ASSERT_EQ (openCallOuts().size(), 2u);
 
         c.replace (main);
-        pump (200);
+        pumpMessagesUntil ([] { return openCallOuts().empty(); });
         EXPECT_TRUE (openCallOuts().empty());
     }
 }
@@ -1069,9 +1067,9 @@ TEST (MainComponentPopupsOnDisplay, ApplyClosesOnlyTheBarsCallOut)
     auto& main = *shown.h;
 
     Access::tempoButton (main).onClick();
-    pump (50);
+    pumpMessagesUntil ([] { return openCallOuts().size() == 1; });
     Access::tiles (main)[0]->getBarsBadge().onClick();
-    pump (100);
+    pumpMessagesUntil ([] { return openCallOuts().size() == 2; });
 
     auto boxes = openCallOuts();
     ASSERT_EQ (boxes.size(), 2u);
@@ -1080,7 +1078,7 @@ TEST (MainComponentPopupsOnDisplay, ApplyClosesOnlyTheBarsCallOut)
     ASSERT_TRUE (holds<TempoPopupContent> (*tempoBox));
 
     dynamic_cast<BarsPopupContent*> (barsBox->getChildComponent (0))->applyButton.triggerClick();
-    pump (200);
+    pumpMessagesUntil ([] { return openCallOuts().size() == 1; });
 
     boxes = openCallOuts();
     ASSERT_EQ (boxes.size(), 1u);

@@ -9,6 +9,7 @@
 #include "projects/EngineSession.h"
 #include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
+#include "ui/MessageWaits.h"
 #include "ui/PromptWindow.h"
 #include "ui/Snapshot.h"
 
@@ -30,9 +31,10 @@ namespace Persistence = bramble::ProjectPersistence;
 
 constexpr int kLoopSamples = 4800;
 
-void pump (int ms = 20)
+/** Delivers what the last step posted: the clicks, closes and deletions it queued. */
+void pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 }
 
 juce::File library()
@@ -62,6 +64,13 @@ struct SaveFlowsMain : HostedMain
                 track->loopBuffer.setSample (c, i, (float) (i % 100) / 200.0f);
 
         track->length.store (kLoopSamples);
+    }
+
+    /** Track 0 holds no loop again. */
+    void clearTheLoop()
+    {
+        const juce::ScopedLock hold (engine.engineLock);
+        engine.getTrack (0)->length.store (0);
     }
 
     void inScratch() { Access::currentProjectFile (**this) = Access::scratchDirectory (**this).getChildFile ("project.xml"); }
@@ -343,15 +352,22 @@ TEST (MainComponentSaveFlows, TheAutosaveTickWritesOnlyWhatHasUnsavedLoops)
         { "host owns persistence", Context::scratch, true, true, true, false, false },
     };
 
+    // One engine for every case (preparing it builds its drum kits, the slow part), under a
+    // main component of each case's own.
+    SaveFlowsMain h;
+
     for (const auto& c : cases)
     {
-        SaveFlowsMain h;
+        h.main.reset();
+        h.make();
         h.backend.hostPersistence = c.hostOwns;
         Access::clearRecovery (*h);
         Access::scratchDirectory (*h).deleteRecursively();
 
         if (c.loop)
             h.recordALoop();
+        else
+            h.clearTheLoop();
 
         if (c.context == Context::named)
             Access::currentProjectFile (*h) = library().getChildFile ("Named").getChildFile ("project.xml");
@@ -422,8 +438,7 @@ TEST (MainComponentSaveFlows, TheTickWritesInTheBackgroundOneAtATimeAndNamesTheC
     Access::periodicAutosaveTick (*h);
     hold->release.signal();
 
-    for (int i = 0; i < 500 && Access::backgroundSaveBusy (*h); ++i)
-        pump (10);
+    bramble::test::pumpMessagesUntil ([&h] { return ! Access::backgroundSaveBusy (*h); }, 5000);
 
     EXPECT_FALSE (Access::backgroundSaveBusy (*h));
     EXPECT_EQ (hold->reached.load(), 1) << "the tick during the write started none";
@@ -641,8 +656,7 @@ TEST (MainComponentSaveFlows, AQuitWhileAWriteRunsWaitsForItAndTheWindowSaysSo)
 
     hold->release.signal();
 
-    for (int i = 0; i < 500 && quits == 0; ++i)
-        pump (10);
+    bramble::test::pumpMessagesUntil ([&quits] { return quits != 0; }, 5000);
 
     EXPECT_EQ (quits, 1);
     EXPECT_TRUE (bramble::ScratchFolderSwap::isComplete (h.recoveryCopy()));
@@ -1283,7 +1297,7 @@ void answer (PromptWindow& prompt, Answer how)
                                                                               : 3)
             ->triggerClick();
 
-    pump (50);
+    pump();
 }
 } // namespace
 
@@ -1418,7 +1432,7 @@ TEST (MainComponentSaveFlowsOnDisplay, TheNameDialogSavesUnderAFreeNameOrDoesNot
         auto* button = buttonNamed (*dialog, c.ok ? "OK" : "Cancel");
         ASSERT_NE (button, nullptr);
         button->triggerClick();
-        pump (50);
+        pump();
         Access::finishBackgroundSave (*h);
 
         EXPECT_EQ (continued, c.expectedFolder.isNotEmpty() ? 1 : 0) << c.name;

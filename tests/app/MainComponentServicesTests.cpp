@@ -5,6 +5,7 @@
 #include "services/LoopbackServer.h"
 #include "services/WebService.h"
 #include "settings/SettingsPanel.h"
+#include "ui/MessageWaits.h"
 #include "ui/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,18 @@ using State = FeedbackPanel::State;
 
 namespace
 {
-void pump (int ms = 20)
+/** Delivers what the last step posted: the clicks, closes and deletions it queued. */
+void pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
+}
+
+/** Runs the message loop for ms: time for an answer the test cannot watch (one that must
+    change nothing) to arrive.
+*/
+void pumpFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (bramble::test::scaledMs (ms));
 }
 
 /** Points the web clients at a loopback server and forgets the user's choices. */
@@ -363,7 +373,7 @@ TEST (MainComponentServicesOnDisplay, FeedbackFromTheSettingsWindowReportsBackUn
     panel->closeWindowButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return window == nullptr; }));
     ASSERT_TRUE (pumpUntil ([&] { return f.requestsTo ("/v1/feedback").size() == 2; }));
-    pump (500);
+    pumpFor (500);
 
     Access::showSettingsWindow (main);
     auto* reopened = Access::findOpenSettingsPanel (main);
@@ -429,7 +439,7 @@ TEST (MainComponentServices, MarkingTheNewsSeenStoresTheListAndAnEmptyFetchClear
     const auto before = f.server.requests().size();
     Access::fetchAnnouncements (main);
     ASSERT_TRUE (pumpUntil ([&] { return f.server.requests().size() > before; }));
-    pump (100);
+    pumpFor (100);
     EXPECT_EQ (Access::announcements (main).size(), 1u);
     EXPECT_EQ (Access::cogButton (main).badgeCount, 1);
 

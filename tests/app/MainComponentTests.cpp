@@ -1,6 +1,7 @@
 #include "MainComponentFixture.h"
 
 #include "core/AppSettings.h"
+#include "ui/MessageWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -52,19 +53,19 @@ TEST (MainComponentLifecycle, AMidiActionQueuedBeforeDestructionDoesNothingAfter
 
     dispatcher.armLearn ("track.1.tap");
     dispatcher.handleIncomingMidiMessage (note, "dev", "Device");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     ASSERT_EQ (dispatcher.getMappingCount(), 1);
 
     // Through the engine, as a MIDI input delivers it: the tap is posted, then the window goes.
     h.engine.consumeMidiInputMessage (note, "dev", "Device");
     h.main = nullptr;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 
     EXPECT_FALSE (h.engine.getTrack (0)->pressRequest.load());
 
     // The engine no longer reaches a dispatcher at all.
     h.engine.consumeMidiInputMessage (note, "dev", "Device");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     EXPECT_FALSE (h.engine.getTrack (0)->pressRequest.load());
 }
 
@@ -328,12 +329,12 @@ TEST (MainComponentBindings, ABackendLineAfterDeletionIsDropped)
 
     std::thread ([sink] { sink ("line while alive"); }).join();
     const LogMark mark;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     EXPECT_TRUE (mark.contains ("line while alive"));
 
     std::thread ([sink] { sink ("line after deletion"); }).join();
     h.main = nullptr;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     EXPECT_FALSE (mark.contains ("line after deletion"));
 
     sink ("on the message thread after deletion");

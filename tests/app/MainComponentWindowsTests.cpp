@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "projects/ProjectSave.h"
 #include "settings/SettingsPanel.h"
+#include "ui/MessageWaits.h"
 #include "ui/PromptWindow.h"
 #include "ui/Snapshot.h"
 
@@ -32,9 +33,10 @@ LogMark freshLogMark()
     return {};
 }
 
-void pump (int ms = 20)
+/** Delivers what the last step posted: the clicks, closes and deletions it queued. */
+void pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 }
 
 enum class Window
@@ -393,7 +395,7 @@ TEST (MainComponentWindowsOnDisplay, QuittingAsksOnlyWhenWorkCouldBeLost)
         const auto mark = freshLogMark();
         int quits = 0;
         h.main->promptSaveBeforeQuit ([&quits] { ++quits; });
-        pump();
+        bramble::test::pumpMessagesUntil ([&] { return Access::messageBox (*h) != nullptr || quits != 0; });
 
         auto* prompt = dynamic_cast<PromptWindow*> (Access::messageBox (*h));
 
@@ -418,7 +420,7 @@ TEST (MainComponentWindowsOnDisplay, QuittingAsksOnlyWhenWorkCouldBeLost)
         else
             prompt->getButtonFor (c.answer)->triggerClick();
 
-        pump (50);
+        bramble::test::pumpMessagesUntil ([&] { return quits == c.expectedQuits && Access::messageBox (*h) == nullptr && ! h.main->isQuitPromptShowing(); });
 
         EXPECT_EQ (quits, c.expectedQuits);
         EXPECT_FALSE (h.main->isQuitPromptShowing());
@@ -444,7 +446,7 @@ TEST (MainComponentWindowsOnDisplay, QuitQuestionsGiveNoLetterAShortcutAndStartO
 
         int quits = 0;
         h.main->promptSaveBeforeQuit ([&quits] { ++quits; });
-        pump();
+        bramble::test::pumpMessagesUntil ([&h] { return Access::messageBox (*h) != nullptr; });
         auto* prompt = dynamic_cast<PromptWindow*> (Access::messageBox (*h));
         ASSERT_NE (prompt, nullptr);
 
@@ -454,7 +456,7 @@ TEST (MainComponentWindowsOnDisplay, QuitQuestionsGiveNoLetterAShortcutAndStartO
             prompt->keyPressed (juce::KeyPress (key));
 
         prompt->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        pump (50);
+        bramble::test::pumpMessagesUntil ([&h] { return ! h.main->isQuitPromptShowing(); });
 
         EXPECT_EQ (quits, 0) << "scratch " << scratch;
         EXPECT_FALSE (h.main->isQuitPromptShowing());

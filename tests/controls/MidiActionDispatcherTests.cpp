@@ -5,6 +5,7 @@
 #include "core/AppSettings.h"
 #include "core/DevLog.h"
 #include "core/SettingsFile.h"
+#include "tests/ui/Snapshot.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,15 +23,10 @@ juce::MidiMessage noteOn (int channel, int number, int velocity)
     return juce::MidiMessage::noteOn (channel, number, (juce::uint8) velocity);
 }
 
-/** Runs the message loop until predicate holds or five seconds passed. */
+/** Runs the message loop until predicate holds or five seconds (stretched) passed. */
 bool pumpUntil (const std::function<bool()>& predicate)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-
-    while (! predicate() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return predicate();
+    return bramble::test::pumpMessagesUntil (predicate, 5000);
 }
 
 /** Lets every call posted so far run. */

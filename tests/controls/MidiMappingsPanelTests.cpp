@@ -1,5 +1,6 @@
 #include "controls/ControlsFile.h"
 #include "controls/MidiMappingsPanel.h"
+#include "tests/ui/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ namespace
 
 bool pumpUntil (const std::function<bool()>& predicate)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-
-    while (! predicate() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return predicate();
+    return bramble::test::pumpMessagesUntil (predicate, 5000);
 }
 
 void click (juce::Button& button)

@@ -317,13 +317,21 @@ TEST (AppSettings, AReadOnlyStoreKeepsChangesInMemoryAndNeverWrites)
         ASSERT_TRUE (settingsFile().deleteFile());
     }
 
-    // Not at destruction either; and the process-wide store the same way from a fresh home.
+    // Not at destruction either; and the process-wide store the same way from a fresh home, in
+    // a child process: read-only lasts for the rest of the process.
     EXPECT_FALSE (settingsFile().exists());
 
-    AppSettings::makeReadOnly();
-    AppSettings::get().setValue ("immersiveMode", true);
-    EXPECT_TRUE (AppSettings::get().getBoolValue ("immersiveMode"));
-    EXPECT_FALSE (settingsFile().exists());
+    const auto readOnlyProcessStore = [] {
+        AppSettings::makeReadOnly();
+        AppSettings::get().setValue ("immersiveMode", true);
+
+        if (! AppSettings::get().getBoolValue ("immersiveMode"))
+            std::exit (1);
+
+        std::exit (settingsFile().exists() ? 2 : 0);
+    };
+
+    EXPECT_EXIT (readOnlyProcessStore(), ::testing::ExitedWithCode (0), "") << "1: the change was not kept in memory; 2: it was written";
 }
 
 TEST (AppSettings, TheWriterLeavesOutWhatWouldMakeTheFileUnreadable)

@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "tests/ui/MessageWaits.h"
 
 #include "controls/MidiActionDispatcher.h"
 #include "engine/LoopEngine.h"
@@ -185,12 +186,12 @@ TEST_F (MidiInput, EveryMessageReachesTheDispatcherFirst)
 
     std::thread midi ([&] { send (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100)); });
     midi.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 
     // The learnt binding fires on the message thread for the next matching note.
     std::thread again ([&] { send (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100)); });
     again.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 
     EXPECT_EQ (fired, std::vector<juce::String> { "global.playAll" });
     EXPECT_EQ (h.engine.getMidiDeviceActivityMs ("dev-a", 3), 1000u);

@@ -223,25 +223,39 @@ TEST_F (TrackMidiOutput, TheOutChannelRewritesChannelMessagesOnly)
 
     const std::vector<juce::MidiMessage> unchanged { sysexMessage (6), juce::MidiMessage::midiClock(), juce::MidiMessage::midiStart() };
 
-    // Only 1..16 name a channel; any other stored value keeps the recorded one.
-    for (const int outChannel : { 0, 2, 16, 17, 32, -1, -16, 1000 })
+    std::vector<std::pair<double, juce::MidiMessage>> events;
+
+    for (size_t k = 0; k < table.size(); ++k)
+        events.emplace_back ((double) k, table[k].first);
+
+    for (size_t k = 0; k < unchanged.size(); ++k)
+        events.emplace_back ((double) (100 + k), unchanged[k]);
+
+    // Only 1..16 name a channel; any other stored value keeps the recorded one. One engine for
+    // all the values (building its kits is the slow part): track i plays to an output of its own.
+    const std::vector<int> outChannels { 0, 2, 16, 17, 32, -1, -16, 1000 };
+    juce::StringArray ids;
+
+    for (size_t i = 0; i < outChannels.size(); ++i)
+        ids.add ("out-" + juce::String ((int) i));
+
+    start ((int) outChannels.size(), ids);
+
+    for (size_t i = 0; i < outChannels.size(); ++i)
     {
+        playLoop ((int) i, 1000, events, ids[(int) i]);
+        track ((int) i).midiOutChannel = outChannels[i];
+    }
+
+    harness->process (256);
+    harness.reset();
+
+    for (size_t i = 0; i < outChannels.size(); ++i)
+    {
+        const int outChannel = outChannels[i];
         SCOPED_TRACE (outChannel);
         const bool rewrites = outChannel >= 1 && outChannel <= 16;
-        start (1);
-
-        std::vector<std::pair<double, juce::MidiMessage>> events;
-
-        for (size_t k = 0; k < table.size(); ++k)
-            events.emplace_back ((double) k, table[k].first);
-
-        for (size_t k = 0; k < unchanged.size(); ++k)
-            events.emplace_back ((double) (100 + k), unchanged[k]);
-
-        playLoop (0, 1000, events);
-        track (0).midiOutChannel = outChannel;
-        harness->process (256);
-        const auto blocks = finish();
+        const auto blocks = outputs.log (ids[(int) i]).blocksCopy();
 
         ASSERT_EQ (blocks.size(), 1u);
         ASSERT_EQ (blocks[0].events.size(), table.size() + unchanged.size());

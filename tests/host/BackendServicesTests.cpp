@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "tests/ui/MessageWaits.h"
 
 #include "core/AppSettings.h"
 #include "core/DevLog.h"
@@ -86,13 +87,13 @@ TEST (BackendServices, LogLinesReachTheLogOnTheMessageThreadOnlyWhileTheOwnerLiv
 
     std::thread ([&] { bramble::writeBackendLogLine ("posted line", isAlive, refresh); }).join();
     EXPECT_FALSE (DevLog::snapshot().contains ("posted line"));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     EXPECT_TRUE (DevLog::snapshot().contains ("posted line"));
     EXPECT_EQ (refreshes, 2);
 
     std::thread ([&] { bramble::writeBackendLogLine ("orphan line", isAlive, refresh); }).join();
     alive = false;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     EXPECT_FALSE (DevLog::snapshot().contains ("orphan line"));
     EXPECT_EQ (refreshes, 2);
 

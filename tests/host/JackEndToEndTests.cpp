@@ -286,7 +286,8 @@ TEST_F (JackEndToEnd, TheEngineRecordsALoopFromTheDeviceInputAndPlaysItBack)
     ASSERT_TRUE (bramble::test::waitUntil ([&] { return track.state.load() == LoopStateMachine::State::Recording; }, 1000));
     EXPECT_EQ (track.pendingEvent.exchange (0), (int) LoopStateMachine::Event::RecordingStarted);
 
-    juce::Thread::sleep (500);
+    // Half a second of recording, however late this thread wakes.
+    ASSERT_TRUE (bramble::test::waitUntil ([&] { return track.getRecordedLength() >= 48000 / 2; }, 3000));
     track.pressRequest = true;
     ASSERT_TRUE (bramble::test::waitUntil ([&] { return track.state.load() == LoopStateMachine::State::Playing; }, 1000));
     EXPECT_EQ (track.pendingEvent.exchange (0), (int) LoopStateMachine::Event::PlaybackStarted);

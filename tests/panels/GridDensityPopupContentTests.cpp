@@ -1,4 +1,5 @@
 #include "PanelTestEvents.h"
+#include "ui/MessageWaits.h"
 #include "ui/Snapshot.h"
 
 #include "panels/GridDensityPopupContent.h"
@@ -28,7 +29,7 @@ struct Popup
 
 void pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    bramble::test::runPendingMessages();
 }
 } // namespace
 

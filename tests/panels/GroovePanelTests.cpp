@@ -22,13 +22,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const char* const kButtonIds[] = { "a", "b", "lite", "fill", "start", "ending" };
 
-/** Runs the message loop until predicate holds (at most two seconds). */
+/** Runs the message loop until predicate holds (at most two seconds, stretched). */
 bool pumpUntil (const std::function<bool()>& predicate)
 {
-    for (int i = 0; i < 100 && ! predicate(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-    return predicate();
+    return bramble::test::pumpMessagesUntil (predicate, 2000);
 }
 
 /** A visible panel with a repaint probe, pulling the state a test sets; every callback writes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/HarmonyKeysComponent.h"
+#include "tests/ui/Snapshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,15 +15,10 @@ namespace bramble::test
     it to be handled; a disabled button does nothing, as it would on screen. Returns whether it
     was clicked.
 */
-/** Runs the message loop until predicate holds (5 s at most); returns its last answer. */
+/** Runs the message loop until predicate holds (5 s at most, stretched); returns its last answer. */
 inline bool pumpUntil (const std::function<bool()>& predicate)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-
-    while (! predicate() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return predicate();
+    return bramble::test::pumpMessagesUntil (predicate, 5000);
 }
 
 inline bool click (juce::Button& button)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/ui/MessageWaits.h"
 #include "ui/SyntheticMouse.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,8 +16,7 @@ inline juce::MouseEvent mouseEventAtPosition (juce::Component& component, juce::
 /** Clicks a button as the mouse would and delivers the posted click. */
 inline void click (juce::Button& button)
 {
-    button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    bramble::test::clickAndWait (button);
 }
 
 /** The text box of a slider, where typed text goes. */

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "projects/BackgroundWriter.h"
+#include "tests/ui/MessageWaits.h"
 
 #include <juce_events/juce_events.h>
 
@@ -95,7 +96,7 @@ TEST (BackgroundWriter, FinishWaitsAndCompletesAtOnceAndTheLateDeliveryDoesNothi
     EXPECT_EQ (completions, 1);
     EXPECT_FALSE (writer.isBusy());
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     EXPECT_EQ (completions, 1);
 
     writer.finish();
@@ -120,6 +121,6 @@ TEST (BackgroundWriter, TheDestructorWaitsForTheJobAndDropsItsCompletion)
     EXPECT_EQ (job.runs.load(), 1) << "the write ran to its end before the writer went";
     releaser.join();
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     EXPECT_EQ (completions, 0);
 }

@@ -5,6 +5,7 @@
 #include "projects/ProjectSnapshotter.h"
 #include "projects/ScratchFolderSwap.h"
 #include "projects/TrackFiles.h"
+#include "tests/ui/Snapshot.h"
 
 #include <juce_events/juce_events.h>
 
@@ -99,8 +100,7 @@ TEST (ProjectSnapshotter, ACompletionThatQueuesOrFinishesKeepsTheOrderAndDrainsT
 
     writes.release.signal();
 
-    for (int i = 0; i < 500 && snapshotter.isBusy(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    bramble::test::pumpMessagesUntil ([&snapshotter] { return ! snapshotter.isBusy(); }, 5000);
 
     EXPECT_FALSE (snapshotter.isBusy());
     EXPECT_EQ (writes.ran, juce::StringArray ({ "first", "second", "third" }));

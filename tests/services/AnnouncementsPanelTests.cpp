@@ -1,5 +1,6 @@
 #include "services/AnnouncementsPanel.h"
 #include "services/WebService.h"
+#include "ui/MessageWaits.h"
 #include "ui/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace
 {
 void pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 }
 
 juce::Rectangle<int> rect (int x, int y, int w, int h)

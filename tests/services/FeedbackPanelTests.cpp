@@ -1,4 +1,5 @@
 #include "services/FeedbackPanel.h"
+#include "ui/MessageWaits.h"
 #include "ui/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace
 {
 void pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 }
 
 // As the user types: the editor's change callback runs on the message loop.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestEnvironment.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -29,8 +31,7 @@ public:
             command.addArray ({ "--cert", tlsFiles[0], "--key", tlsFiles[1] });
 
         if (process.start (command, 0))
-            for (int i = 0; i < 500 && ! portFile().existsAsFile(); ++i)
-                juce::Thread::sleep (10);
+            waitUntil ([this] { return portFile().loadFileAsString().getIntValue() > 0; });
 
         port = portFile().loadFileAsString().getIntValue();
     }
@@ -112,10 +113,12 @@ private:
     int port = 0;
 };
 
-/** Runs the message loop until predicate holds or timeoutMs passes; returns its last answer. */
+/** Runs the message loop until predicate holds or timeoutMs (stretched by the tests' time scale)
+    passes; returns its last answer.
+*/
 inline bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs = 10000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) scaledMs (timeoutMs);
 
     while (! predicate())
     {

@@ -1,5 +1,6 @@
 #include "settings/AboutPanel.h"
 #include "settings/LicencesComponent.h"
+#include "ui/MessageWaits.h"
 #include "ui/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,14 @@ TEST (AboutPanel, LinkButtonsPassTheirAddressOnlyWhenACallbackIsSet)
         panel.onOpenUrl = nullptr;
         panel.onShowLicences = nullptr;
         c.button.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_TRUE (bramble::test::runPendingMessages());
 
         juce::StringArray opened;
         int licencesShown = 0;
         panel.onOpenUrl = [&] (const juce::String& url) { opened.add (url); };
         panel.onShowLicences = [&] { ++licencesShown; };
         c.button.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_TRUE (bramble::test::runPendingMessages());
 
         SCOPED_TRACE (c.button.getButtonText().toStdString());
         EXPECT_EQ (opened, c.url.isEmpty() ? juce::StringArray() : juce::StringArray (c.url));

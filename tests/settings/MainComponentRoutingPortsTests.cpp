@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "settings/PortVisibilityPanel.h"
+#include "tests/ui/MessageWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ juce::Array<juce::MidiDeviceInfo> devices (std::initializer_list<const char*> na
 void click (juce::Button& button)
 {
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 }
 
 /** A main component with two inputs on "Dev", MIDI inputs A and B, no MIDI output, and its Ports page. */

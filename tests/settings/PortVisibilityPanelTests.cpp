@@ -1,3 +1,4 @@
+#include "ui/MessageWaits.h"
 #include "ui/Snapshot.h"
 
 #include "settings/PortVisibilityPanel.h"
@@ -49,7 +50,7 @@ std::vector<Section> threeSections()
 void click (juce::Button& button)
 {
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 }
 
 juce::StringArray toggleStates (const PortVisibilityPanel::SectionRows& block)

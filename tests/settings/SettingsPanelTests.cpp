@@ -1,3 +1,4 @@
+#include "ui/MessageWaits.h"
 #include "ui/Snapshot.h"
 
 #include "core/DesktopOpener.h"
@@ -295,7 +296,7 @@ TEST (SettingsPanel, ButtonsRunTheirCallbacksAndOpenAddressesThroughTheOpener)
         panel->openFolderButton.triggerClick();
         panel->closeWindowButton.triggerClick();
         panel->padTouchButton.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_TRUE (bramble::test::runPendingMessages());
 
         const juce::StringArray expected { "xdg-open|" + guide, juce::String ("xdg-open|") + AboutPanel::kWebsiteUrl,
                                            "xdg-open|" + library.getFullPathName() };
@@ -306,7 +307,7 @@ TEST (SettingsPanel, ButtonsRunTheirCallbacksAndOpenAddressesThroughTheOpener)
 
         panel->onOpenUrl = [&] (const juce::String& url) { urls.add (url); };
         panel->userGuideButton.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_TRUE (bramble::test::runPendingMessages());
         EXPECT_EQ (urls, juce::StringArray (guide));
         EXPECT_EQ (opener.launched.size(), 3);
     }
@@ -321,7 +322,7 @@ TEST (SettingsPanel, ButtonsRunTheirCallbacksAndOpenAddressesThroughTheOpener)
     for (const auto& step : { Step { &panel->aboutPanel.licencesButton, true }, Step { &panel->backToAboutButton, false } })
     {
         step.button->triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_TRUE (bramble::test::runPendingMessages());
         EXPECT_EQ (panel->licencesView.isVisible(), step.licencesShown);
         EXPECT_EQ (panel->backToAboutButton.isVisible(), step.licencesShown);
         EXPECT_EQ (panel->aboutPanel.isVisible(), ! step.licencesShown);
@@ -340,7 +341,7 @@ TEST (SettingsPanelOnDisplay, CopyPathCopiesTheLibraryPathEvenBeforeTheFolderExi
 
     juce::SystemClipboard::copyTextToClipboard ("something else");
     panel->copyPathButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), library.getFullPathName());
     EXPECT_FALSE (library.exists());

@@ -441,11 +441,7 @@ TEST (IconButton, FlashRunsOnTheFrameworkClockByDefault)
     button.flashPressed();
     EXPECT_EQ (button.getState(), juce::Button::buttonDown);
 
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-
-    while (button.getState() != juce::Button::buttonNormal && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
+    bramble::test::pumpMessagesUntil ([&button] { return button.getState() == juce::Button::buttonNormal; }, 5000);
     EXPECT_EQ (button.getState(), juce::Button::buttonNormal);
 }
 

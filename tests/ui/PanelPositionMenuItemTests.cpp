@@ -1,3 +1,4 @@
+#include "MessageWaits.h"
 #include "RepaintProbe.h"
 #include "Snapshot.h"
 #include "SyntheticMouse.h"
@@ -240,11 +241,10 @@ TEST (PanelPositionMenuItemOnDisplay, PickComesAfterTheMenuIsDismissed)
     anchor.addToDesktop (0);
     anchor.setVisible (true);
 
-    for (int i = 0; i < 100 && ! juce::Process::isForegroundProcess(); ++i)
-    {
+    bramble::test::pumpMessagesUntil ([&anchor] {
         anchor.grabKeyboardFocus();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
+        return juce::Process::isForegroundProcess();
+    });
 
     ASSERT_TRUE (juce::Process::isForegroundProcess());
 
@@ -253,7 +253,7 @@ TEST (PanelPositionMenuItemOnDisplay, PickComesAfterTheMenuIsDismissed)
     menu.addCustomItem (2, std::unique_ptr<juce::PopupMenu::CustomComponent> (item), nullptr, "Panel position");
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
                         [&] (int result) { seen.menuResult = result; });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    bramble::test::pumpMessagesUntil ([item] { return item->isShowing(); });
 
     ASSERT_TRUE (item->isShowing());
     menuWindow = item->getTopLevelComponent();
@@ -263,7 +263,7 @@ TEST (PanelPositionMenuItemOnDisplay, PickComesAfterTheMenuIsDismissed)
     const auto w = item->getWidth();
     const auto h = item->getHeight();
     item->mouseUp (mouseEventAt (*item, { w - 10, h / 2 }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     EXPECT_EQ (seen.picks, 0);
     EXPECT_EQ (modal->getNumModalComponents(), 1);
     ASSERT_NE (menuWindow, nullptr);
@@ -276,7 +276,7 @@ TEST (PanelPositionMenuItemOnDisplay, PickComesAfterTheMenuIsDismissed)
     EXPECT_EQ (seen.modalAtPick, 0);
     EXPECT_FALSE (seen.windowShownAtPick);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    bramble::test::pumpMessagesUntil ([&] { return menuWindow == nullptr && seen.menuResult == 0; });
     EXPECT_EQ (seen.menuResult, 0);
     EXPECT_EQ (menuWindow, nullptr);
     EXPECT_EQ (seen.picks, 1);

@@ -126,7 +126,7 @@ bool pumpMessagesUntil (const std::function<bool()>& predicate, int timeoutMs)
         if (juce::Time::getMillisecondCounter() >= end)
             return predicate();
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     }
 
     return true;

@@ -1,4 +1,5 @@
 #include "ManualUiClock.h"
+#include "MessageWaits.h"
 #include "RepaintProbe.h"
 #include "Snapshot.h"
 #include "SyntheticMouse.h"
@@ -238,7 +239,7 @@ TEST (TrackTileControls, ButtonsReachTheirCallbacks)
     // Before the owner sets them, the badge and FX button do nothing.
     tile->getBarsBadge().triggerClick();
     tile->getFxButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
 
     tile->setOnBarsBadgeClicked ([&badge] { ++badge; });
     tile->setOnFxClicked ([&fx] { ++fx; });
@@ -498,7 +499,7 @@ TEST (TrackTileMidiBoxes, SelectingNeverNotifies)
         }
     }
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (bramble::test::runPendingMessages());
     EXPECT_EQ (reports, 0);
 }
 

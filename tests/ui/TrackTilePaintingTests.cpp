@@ -408,7 +408,7 @@ TEST (TrackTilePainting, AddedGlowFadesByTheClock)
 
     // The attachment goes asynchronously, and the tile then paints as before.
     EXPECT_TRUE (tile->isGlowAttached());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    bramble::test::pumpMessagesUntil ([&tile] { return ! tile->isGlowAttached(); });
     EXPECT_FALSE (tile->isGlowAttached());
     const auto after = snapshot (*tile);
     EXPECT_EQ (alphaSum (after), alphaSum (before));
@@ -431,12 +431,7 @@ TEST (TrackTilePainting, TileDeletedWhileGlowingLeavesNothing)
     tile.reset();
     auto after = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([after] { *after = true; });
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-    while (! *after && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    EXPECT_TRUE (*after);
+    EXPECT_TRUE (bramble::test::pumpMessagesUntil ([after] { return *after; }, 10000));
 }
 
 TEST (TrackTilePainting, FollowerDrawsNoSourceOrMidiGlyphs)
