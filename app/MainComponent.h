@@ -3,6 +3,7 @@
 #include "app/KeyboardFocusReturn.h"
 #include "app/MidiDeviceListWatcher.h"
 #include "app/WindowCentring.h"
+#include "app/WindowVisibilityWatcher.h"
 #include "controls/MidiActionDispatcher.h"
 #include "engine/LoopEngine.h"
 #include "host/AudioBackend.h"
@@ -306,6 +307,7 @@ private:
     juce::TextButton controlsButton;
     juce::Component::SafePointer<juce::DialogWindow> controlsWindow;
     ShaderBackground shaderBackground;
+    WindowVisibilityWatcher windowVisibility;
     int shaderRepaintCounter = 0, midiRetryCounter = 0;
     bool shaderBackgroundEnabled = false;
     FpsOverlay fpsOverlay;

@@ -73,6 +73,12 @@ void MainComponent::timerCallback()
     fpsOverlay.recordFrame();
     updateTempoButton();
 
+    // While none of the window can be seen, nothing on it is drawn: the tiles, the meters and the
+    // background catch up at the first tick that finds it shown again. A component on no desktop
+    // (hosted) draws as it is asked to.
+    const auto drawing = getPeer() == nullptr || windowVisibility.isOnScreen (getPeer());
+    shaderBackground.setShown (drawing);
+
     // 5. Busy MIDI inputs, every 90th tick.
     if (midiRetryCounter + 1 >= kMidiRetryTicks)
     {
@@ -110,11 +116,11 @@ void MainComponent::timerCallback()
             levels[(size_t) i] = engine.getInputPeak (i);
     }
 
-    if (inputStrip.setLevels (levels.data(), numLevels))
+    if (drawing && inputStrip.setLevels (levels.data(), numLevels))
         resized();
 
     // 7. The background is redrawn on every third tick.
-    if (shaderBackgroundEnabled)
+    if (shaderBackgroundEnabled && drawing)
     {
         if (shaderRepaintCounter + 1 >= kBackgroundRepaintTicks)
         {
@@ -131,7 +137,9 @@ void MainComponent::timerCallback()
     engine.serviceHarmoniesNotes();
     engine.serviceDrumMachineMidi();
 
-    updateLoopUi();
+    if (drawing)
+        updateLoopUi();
+
     publishPendingLoopEvent();
     updateStatusTexts();
 }

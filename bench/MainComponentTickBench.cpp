@@ -138,19 +138,32 @@ void dispatchFor (int milliseconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-/** A see-through child laid over the whole main component: every repaint of the window paints
-    it, clipped to the repainted area, so it adds up how many pixels each paint covers. */
+/** A see-through child over the whole main component: every repaint of the window paints it,
+    clipped to the repainted area. The one at the bottom of the children marks where a paint of
+    the window begins, the one on top where it ends and how many pixels it covered; between the
+    two lies the paint work of the whole tree, on the message thread (no background: the window
+    system's repaints) or on the OpenGL thread while it holds the message thread's lock. */
 struct PaintMeter : juce::Component
 {
-    PaintMeter()
+    explicit PaintMeter (PaintMeter* bottomToUse = nullptr) : bottom (bottomToUse)
     {
         setInterceptsMouseClicks (false, false);
-        setAlwaysOnTop (true);
+        setAlwaysOnTop (bottom != nullptr);
     }
 
     void paint (juce::Graphics& g) override
     {
         const auto start = threadCpuSeconds();
+        const auto onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+
+        if (bottom == nullptr)
+        {
+            // The paint of the tree begins (the main component paints nothing under it).
+            begunCpu = start;
+            begunOnMessageThread = onMessageThread;
+            return;
+        }
+
         const auto clip = g.getClipBounds();
         int cells = 0;
 
@@ -160,18 +173,75 @@ struct PaintMeter : juce::Component
 
         ++paints;
         pixels = pixels + (double) cells * kCell * kCell;
+        const auto end = threadCpuSeconds();
 
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-            ownMessageThreadCpu = ownMessageThreadCpu + threadCpuSeconds() - start;
+        if (bottom->begunOnMessageThread == onMessageThread && bottom->begunCpu > 0.0)
+        {
+            const auto painted = start - bottom->begunCpu;
+            paintCpu = paintCpu + painted;
+
+            if (! onMessageThread)
+                heldPaintCpu = heldPaintCpu + painted;
+        }
+
+        bottom->begunCpu = 0.0;
+
+        if (onMessageThread)
+            ownMessageThreadCpu = ownMessageThreadCpu + end - start;
+    }
+
+    void reset()
+    {
+        paints = 0;
+        pixels = 0.0;
+        paintCpu = 0.0;
+        heldPaintCpu = 0.0;
+        ownMessageThreadCpu = 0.0;
     }
 
     static constexpr int kCell = 16;
+    PaintMeter* const bottom;
+    double begunCpu = 0.0; // the bottom meter's: written and read by the painting thread
+    bool begunOnMessageThread = true;
     std::atomic<int> paints { 0 };
     std::atomic<double> pixels { 0.0 }; // in whole cells touched by the clip
+    std::atomic<double> paintCpu { 0.0 }; // the tree's paint, on whichever thread painted it
+    std::atomic<double> heldPaintCpu { 0.0 }; // of which on the OpenGL thread, under the lock
     std::atomic<double> ownMessageThreadCpu { 0.0 };
 };
 
-/** Posts a message to the message thread every 5 ms from a thread of its own and records how
+/** Calls the main component's tick at its own rate in its stead, timing each call. */
+struct TimedTicks : juce::Timer
+{
+    explicit TimedTicks (MainComponent& mainToTick) : main (mainToTick)
+    {
+        Access::stopTicking (main);
+        startTimerHz (30);
+    }
+
+    void timerCallback() override
+    {
+        const auto start = threadCpuSeconds();
+        Access::tick (main);
+        tickCpu += threadCpuSeconds() - start;
+        ++ticks;
+    }
+
+    MainComponent& main;
+    double tickCpu = 0.0;
+    int ticks = 0;
+};
+
+/** The CPU seconds of this whole process so far (utime + stime). */
+double processCpuSeconds()
+{
+    const auto stat = juce::File ("/proc/self/stat").loadFileAsString().fromLastOccurrenceOf (")", false, false);
+    const auto fields = juce::StringArray::fromTokens (stat, " ", {});
+    const auto ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
+    return fields.size() > 12 ? (fields[11].getDoubleValue() + fields[12].getDoubleValue()) / ticksPerSecond : 0.0;
+}
+
+/** Posts a message to the message thread every 20 ms from a thread of its own and records how
     late each one is delivered: what a key press waits while the message thread is busy or held
     by the OpenGL thread's lock. */
 struct MessageDelayProbe
@@ -187,7 +257,7 @@ struct MessageDelayProbe
                       state->count = state->count + 1;
                       state->worst = juce::jmax (state->worst.load(), delay);
                   });
-                  juce::Thread::sleep (5);
+                  juce::Thread::sleep (20);
               }
           })
     {
@@ -240,11 +310,16 @@ struct DummyJackServer
 
 // The UI tick of the desktop program in its window: sixteen tracks recorded for a second through
 // their request flags and playing (arg 1; arg 2 with the OpenGL background attached, as the
-// program starts it) or left Empty (arg 0; arg 3 attached), the message loop pumped for 10 s.
-// Reports the message thread's CPU per tick, the share of one core that the OpenGL thread and
-// the rasteriser threads take (0 without the background), their time per frame, the frames and
-// the plasmas drawn, and how late messages reach the message thread. Needs an X display (Xvfb)
-// and jackd.
+// program starts it) or left Empty (arg 0; arg 3 attached), the message loop dispatched for
+// 10 s as the program's loop dispatches it. Reports, per tick:
+// - msgCostPerTick_us: what the tick costs the message thread, with the paint it causes: the
+//   thread's own CPU (the tick, the window system's events and, detached, the paint) and the
+//   paint the OpenGL thread does while it holds the message thread's lock (attached);
+// - tickCpu_us: the tick's own call; paintCpuPerTick_us: the tree's paint on whichever thread;
+//   heldPaintPerTick_us: the part under the lock; paintsPerTick and paintedKpxPerTick;
+// and the share of one core that the OpenGL thread, the rasteriser threads and the whole
+// process take, the frames and plasmas drawn, and how late messages reach the message thread.
+// Needs an X display (Xvfb) and jackd.
 void MainComponentTickOnDisplay (benchmark::State& state)
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -311,43 +386,52 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         for (int i = 0; i < kPlayingTracks; ++i)
             playing += engine.getTrack (i)->state.load() == LoopStateMachine::State::Playing ? 1 : 0;
 
-        PaintMeter meter;
+        PaintMeter bottomMeter;
+        PaintMeter meter (&bottomMeter);
+        main->addChildComponent (bottomMeter, 0);
+        bottomMeter.setBounds (main->getLocalBounds());
+        bottomMeter.setVisible (true);
         main->addAndMakeVisible (meter);
         meter.setBounds (main->getLocalBounds());
+        TimedTicks ticker (*main);
         pumpFor (200);
-        meter.paints = 0;
-        meter.pixels = 0.0;
-        meter.ownMessageThreadCpu = 0.0;
+        meter.reset();
+        ticker.tickCpu = 0.0;
+        ticker.ticks = 0;
 
         auto delays = std::make_unique<MessageDelayProbe>();
         const auto cpuBefore = threadCpuSeconds();
+        const auto processBefore = processCpuSeconds();
         const auto glBefore = namedThreadsCpuSeconds ("OpenGL Renderer");
         const auto rasterBefore = namedThreadsCpuSeconds ("llvmpipe", true);
         const auto framesBefore = Access::shaderBackground (*main).getFramesDrawn();
         const auto plasmasBefore = Access::shaderBackground (*main).getPlasmasDrawn();
-        int ticks = 0;
 
-        // The frame counter publishes the ticks of each second.
-        for (int second = 0; second < 10; ++second)
-        {
-            dispatchFor (1000);
-            ticks += Access::fpsOverlay (*main).getShownFps();
-        }
+        dispatchFor (10000);
 
+        const auto ticks = ticker.ticks;
         const auto cpu = threadCpuSeconds() - cpuBefore - meter.ownMessageThreadCpu;
+        const auto process = processCpuSeconds() - processBefore;
         const auto gl = namedThreadsCpuSeconds ("OpenGL Renderer") - glBefore;
         const auto raster = namedThreadsCpuSeconds ("llvmpipe", true) - rasterBefore;
         const auto frames = Access::shaderBackground (*main).getFramesDrawn() - framesBefore;
         const auto plasmas = Access::shaderBackground (*main).getPlasmasDrawn() - plasmasBefore;
+        const auto perTick = [ticks] (double value) { return ticks > 0 ? value / ticks : value; };
+        const auto cost = perTick (cpu + meter.heldPaintCpu);
 
-        state.SetIterationTime (ticks > 0 ? cpu / ticks : cpu);
+        state.SetIterationTime (cost);
         state.counters["ticks"] = ticks;
         state.counters["playing"] = playing;
-        state.counters["msgCpuPerTick_us"] = ticks > 0 ? cpu / ticks * 1.0e6 : 0.0;
+        state.counters["msgCostPerTick_us"] = cost * 1.0e6;
+        state.counters["msgCpuPerTick_us"] = perTick (cpu) * 1.0e6;
+        state.counters["tickCpu_us"] = perTick (ticker.tickCpu) * 1.0e6;
+        state.counters["paintCpuPerTick_us"] = perTick (meter.paintCpu) * 1.0e6;
+        state.counters["heldPaintPerTick_us"] = perTick (meter.heldPaintCpu) * 1.0e6;
         const auto delayed = delays->shared;
         delays = nullptr;
         state.counters["msgDelayMean_ms"] = delayed->count > 0 ? delayed->total / delayed->count : 0.0;
         state.counters["msgDelayWorst_ms"] = delayed->worst.load();
+        state.counters["processCoreShare"] = process / 10.0;
         state.counters["glCoreShare"] = gl / 10.0;
         state.counters["glFrames"] = frames;
         state.counters["glPlasmas"] = plasmas;
@@ -357,7 +441,9 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         state.counters["paintsPerTick"] = ticks > 0 ? meter.paints.load() / (double) ticks : 0.0;
         state.counters["paintedKpxPerTick"] = ticks > 0 ? meter.pixels.load() / ticks / 1000.0 : 0.0;
 
+        ticker.stopTimer();
         main->removeChildComponent (&meter);
+        main->removeChildComponent (&bottomMeter);
 
         main->removeFromDesktop();
         main = nullptr;

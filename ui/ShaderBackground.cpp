@@ -173,6 +173,9 @@ void ShaderBackground::setClipArea (juce::Rectangle<int> area)
 
 void ShaderBackground::triggerRepaint()
 {
+    if (! shown)
+        return;
+
     plasmaWanted = true;
 
     // Queued work runs on the render thread before it takes the message thread's lock for the
@@ -182,6 +185,17 @@ void ShaderBackground::triggerRepaint()
         context.executeOnGLThread ([this] (juce::OpenGLContext&) { drawRequestedPlasma(); }, false);
     else
         context.triggerRepaint();
+}
+
+void ShaderBackground::setShown (bool isNowShown)
+{
+    if (isNowShown == shown)
+        return;
+
+    shown = isNowShown;
+
+    if (shown)
+        triggerRepaint();
 }
 
 //==============================================================================
@@ -392,10 +406,15 @@ void ShaderBackground::renderOpenGL()
 
     glDisable (GL_SCISSOR_TEST);
     glDisable (GL_BLEND);
-    glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
-    glClear (GL_COLOR_BUFFER_BIT);
 
-    if (backgroundProgram.shaders != nullptr && targetComponent != nullptr)
+    // The plasma covers the whole frame opaquely; only without it is the frame cleared (a pass
+    // over every pixel the software renderers pay for).
+    if (backgroundProgram.shaders == nullptr || targetComponent == nullptr)
+    {
+        glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+    }
+    else
     {
         // The framework sets the viewport to the target's size in device pixels.
         GLint viewport[4] = {};

@@ -96,8 +96,16 @@ public:
         Message thread. */
     void setClipArea (juce::Rectangle<int> area);
 
-    /** Asks for one new frame with the plasma drawn anew. Message thread. */
+    /** Asks for one new frame with the plasma drawn anew; nothing while the target is hidden.
+        Message thread. */
     void triggerRepaint();
+
+    /** Tells whether any of the target's window can be seen. While it cannot, requests draw
+        nothing; shown again, the background asks for a fresh frame. Message thread. */
+    void setShown (bool shown);
+
+    /** What setShown last said; true until it is called. Message thread. */
+    bool isShown() const noexcept { return shown; }
 
     /** Called on the OpenGL thread after each frame's plasma and halos are drawn, before the
         target's widgets are painted over them; set it before attachTo. Tests and benchmarks
@@ -206,6 +214,7 @@ private:
 
     // Message thread.
     bool skippedCircleLogged = false;
+    bool shown = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaderBackground)
 };

@@ -124,6 +124,30 @@ int ringStrokeOverflow (int side)
     const auto reach = ringStrokeWidth ((float) side - 16.0f) / 2.0f - 8.0f;
     return reach > 0.0f ? (int) std::ceil (reach) + 1 : 0;
 }
+/** Where the ring's three lines go in a ring square: state, time and gain, and the width their
+    fonts follow. */
+struct RingTextBoxes
+{
+    float width = 0.0f;
+    juce::Rectangle<float> state, time, gain;
+};
+
+RingTextBoxes ringTextBoxes (juce::Rectangle<float> area)
+{
+    const auto iw = area.getWidth() - 16.0f;
+    const auto ih = area.getHeight() - 16.0f;
+    const auto d = 1.8f * ringGeometry (area).stroke;
+    const auto tx = area.getX() + 8.0f + d;
+    const auto ty = area.getY() + 8.0f + d;
+    const auto tw = juce::jmax (iw - 2.0f * d, 0.0f);
+    const auto th = juce::jmax (ih - 2.0f * d, 0.0f);
+
+    return { tw,
+             { tx, ty + 0.08f * th, tw, 0.4f * th },
+             juce::Rectangle<int> (juce::roundToInt (tx), juce::roundToInt (ty + 0.42f * th), juce::roundToInt (tw), juce::roundToInt (0.3f * th)).toFloat(),
+             { tx, ty + 0.74f * th, tw, 0.22f * th } };
+}
+
 constexpr float kArcStep = 0.05f; // the angle between two vertices of Path::addCentredArc
 constexpr int kSegmentHeight = 5;
 constexpr int kSegmentPitch = 9;
@@ -139,6 +163,13 @@ using State = LoopStateMachine::State;
 float finiteOr (float value, float fallback) noexcept
 {
     return std::isfinite (value) ? value : fallback;
+}
+
+/** The whole seconds the time text shows for seconds. */
+int wholeSeconds (float seconds) noexcept
+{
+    const auto clamped = juce::jlimit (0.0f, kMaxTimeSeconds, finiteOr (seconds, 0.0f));
+    return (int) std::floor (clamped + 0.5f);
 }
 
 std::unique_ptr<juce::Drawable> loadTintedIcon (const char* name)
@@ -358,8 +389,7 @@ juce::Colour TrackControlComponent::getPanelTintColour() const
 
 juce::String TrackControlComponent::formatTime (float seconds)
 {
-    const auto clamped = juce::jlimit (0.0f, kMaxTimeSeconds, finiteOr (seconds, 0.0f));
-    const auto s = (int) std::floor (clamped + 0.5f);
+    const auto s = wholeSeconds (seconds);
     return juce::String (s / 60) + ":" + twoDigits (s % 60);
 }
 
@@ -406,33 +436,59 @@ juce::String TrackControlComponent::gainText (float g, bool isMuted)
 //==============================================================================
 void TrackControlComponent::update (const TrackViewState& view)
 {
-    const auto newNumber = juce::String (view.trackIndex + 1);
+    // Called on every tick: a text is built again only when what it shows changed.
+    const auto numberChanged = view.trackIndex != shownTrackIndex;
+
+    if (numberChanged)
+    {
+        shownTrackIndex = view.trackIndex;
+        numberText = juce::String (view.trackIndex + 1);
+    }
 
     const auto newProgress = juce::jlimit (0.0f, 1.0f, finiteOr (view.progress, 0.0f));
     const auto newOutput = juce::jlimit (0.0f, 1.0f, finiteOr (view.outputLevel, 0.0f));
     const auto newInput = juce::jlimit (0.0f, 1.0f, finiteOr (view.inputLevel, 0.0f));
     const auto seconds = finiteOr (view.timeSeconds, 0.0f);
 
-    juce::String newTime;
+    auto newTime = timeText;
+    auto newTimeSeconds = -1;
 
     if (view.countdownText.isNotEmpty())
+    {
         newTime = view.countdownText;
+    }
     else if (seconds > 0.0f || newProgress > 0.0f)
-        newTime = formatTime (seconds);
+    {
+        newTimeSeconds = wholeSeconds (seconds);
 
-    auto newStateText = stateName (view.state).toUpperCase();
+        if (newTimeSeconds != timeTextSeconds)
+            newTime = formatTime (seconds);
+    }
+    else
+    {
+        newTime = {};
+    }
 
-    if (view.pending && view.state == State::Recording)
-        newStateText = "FINISHING";
-    else if (view.pending && view.state == State::Stopped)
-        newStateText = "QUEUED";
+    const auto stateChanged = view.state != state;
+    const auto stateTextChanged = stateChanged || view.pending != pending;
+    auto newStateText = stateText;
+
+    if (stateTextChanged)
+    {
+        if (view.pending && view.state == State::Recording)
+            newStateText = "FINISHING";
+        else if (view.pending && view.state == State::Stopped)
+            newStateText = "QUEUED";
+        else
+            newStateText = stateName (view.state).toUpperCase();
+    }
 
     const auto newGain = juce::jlimit (0.0f, 2.0f, finiteOr (view.gain, 1.0f));
 
-    const auto numberChanged = newNumber != numberText;
-    const auto stateChanged = view.state != state;
-    // The ring's texts and its arc; a moved head alone repaints only the stretch it swept.
-    const auto ringTextChanged = newTime != timeText || newStateText != stateText || gainText (newGain, muted) != gainText (gain, muted);
+    // The ring's texts and its arc; a moved head alone repaints only the stretch it swept, and a
+    // new time alone only its line.
+    const auto timeChanged = newTime != timeText;
+    const auto otherRingTextChanged = newStateText != stateText || (newGain != gain && gainText (newGain, muted) != gainText (gain, muted));
     const auto progressChanged = newProgress != progress;
     // A meter repaints when its lit segments change, not with every new peak.
     const auto outputChanged = litSegments (newOutput, outputMeterArea) != litSegments (outputLevel, outputMeterArea);
@@ -440,7 +496,6 @@ void TrackControlComponent::update (const TrackViewState& view)
     const auto mutedChanged = view.muted != muted;
     const auto oldProgress = progress;
 
-    numberText = newNumber;
     state = view.state;
     stateColour = colourForState (state);
     stateText = newStateText;
@@ -449,6 +504,7 @@ void TrackControlComponent::update (const TrackViewState& view)
     outputLevel = newOutput;
     inputLevel = newInput;
     timeText = newTime;
+    timeTextSeconds = newTimeSeconds;
     muted = view.muted;
     gain = newGain;
 
@@ -468,12 +524,17 @@ void TrackControlComponent::update (const TrackViewState& view)
                muted ? stateColour : juce::Colour (kUnmutedTint), mutedChanged);
 
     updateBadgeVisibility();
-    const auto badgeText = barsBadgeText (view.loopBeats, view.beatsPerBar);
 
-    if (barsBadge.getButtonText() != badgeText)
+    if (view.loopBeats != badgeBeats || view.beatsPerBar != badgeBeatsPerBar)
     {
-        barsBadge.setButtonText (badgeText);
-        placeBarsBadge();
+        badgeBeats = view.loopBeats;
+        badgeBeatsPerBar = view.beatsPerBar;
+
+        if (const auto badgeText = barsBadgeText (view.loopBeats, view.beatsPerBar); barsBadge.getButtonText() != badgeText)
+        {
+            barsBadge.setButtonText (badgeText);
+            placeBarsBadge();
+        }
     }
 
     if (numberChanged || stateChanged)
@@ -490,12 +551,14 @@ void TrackControlComponent::update (const TrackViewState& view)
     else
     {
         // Each part on its own: their union would take in the buttons between them.
-        if (ringTextChanged && ! ringRepaintArea.isEmpty())
+        if (otherRingTextChanged && ! ringRepaintArea.isEmpty())
             repaint (ringRepaintArea);
+        else if (timeChanged && ! timeLineRepaintArea.isEmpty())
+            repaint (timeLineRepaintArea);
 
         if (progressChanged)
         {
-            if (ringTextChanged)
+            if (otherRingTextChanged)
             {
                 // The head's glow, where it reaches past the ring, at the old and the new progress.
                 for (const auto p : { oldProgress, progress })
@@ -814,6 +877,8 @@ void TrackControlComponent::resized()
 
     ringArea = { cX + (cW - s) / 2, cY + (cH - s) / 2, s, s };
     ringRepaintArea = ringArea.isEmpty() ? ringArea : ringArea.expanded (ringStrokeOverflow (s)).getIntersection (getLocalBounds());
+    timeLineRepaintArea = ringArea.isEmpty() ? ringArea
+                                             : ringTextBoxes (ringArea.toFloat()).time.getSmallestIntegerContainer().expanded (2).getIntersection (ringRepaintArea);
     buildRingVertices();
     const auto interactorSide = juce::jmax (0, s + 16);
     ringInteractor.setBounds (ringArea.getX() - 8, ringArea.getY() - 8, interactorSide, interactorSide);
@@ -999,18 +1064,26 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
         const auto head = ringHead (ring, progress);
         const auto glowRadius = headGlowRadius (ring);
 
-        juce::ColourGradient glow (stateColour.withAlpha (0.34f), head, stateColour.withAlpha (0.0f),
-                                   head.translated (glowRadius, 0.0f), true);
-        glow.addColour (0.45, stateColour.withAlpha (0.14f));
-        g.setGradientFill (glow);
-        g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (head));
+        // The glow and the dot lie within the glow's box; a repaint elsewhere leaves them out.
+        const auto headInClip = g.clipRegionIntersects (headGlowBox (ring, progress));
+
+        if (headInClip)
+        {
+            juce::ColourGradient glow (stateColour.withAlpha (0.34f), head, stateColour.withAlpha (0.0f),
+                                       head.translated (glowRadius, 0.0f), true);
+            glow.addColour (0.45, stateColour.withAlpha (0.14f));
+            g.setGradientFill (glow);
+            g.fillEllipse (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius).withCentre (head));
+        }
 
         g.setColour (stateColour.withAlpha (0.95f));
         strokeRingStretch (g, angle, stroke, clip);
-        g.fillEllipse (juce::Rectangle<float> (0.96f * t, 0.96f * t).withCentre (head));
+
+        if (headInClip)
+            g.fillEllipse (juce::Rectangle<float> (0.96f * t, 0.96f * t).withCentre (head));
     }
 
-    for (const auto& line : getRingTexts())
+    for (const auto& line : currentRingTexts())
     {
         g.setColour (line.colour);
         g.setFont (line.font);
@@ -1018,7 +1091,34 @@ void TrackControlComponent::drawRing (juce::Graphics& g, juce::Rectangle<float> 
     }
 }
 
+bool TrackControlComponent::RingTextInputs::operator== (const RingTextInputs& other) const noexcept
+{
+    return stateText == other.stateText && timeText == other.timeText && state == other.state && pending == other.pending
+           && muted == other.muted && shown == other.shown && role == other.role && gain == other.gain && ringArea == other.ringArea;
+}
+
 std::vector<DrawnText> TrackControlComponent::getRingTexts() const
+{
+    return currentRingTexts();
+}
+
+const std::vector<DrawnText>& TrackControlComponent::currentRingTexts() const
+{
+    // Measuring the lines takes their glyphs' widths: done once for what they show, not on
+    // every paint of the ring.
+    const RingTextInputs inputs { stateText, timeText, state, pending, muted, ringTextsShown, harmonyRole, gain, ringArea };
+
+    if (! ringTextsValid || ! (inputs == ringTextInputs))
+    {
+        ringTexts = layOutRingTexts();
+        ringTextInputs = inputs;
+        ringTextsValid = true;
+    }
+
+    return ringTexts;
+}
+
+std::vector<DrawnText> TrackControlComponent::layOutRingTexts() const
 {
     std::vector<DrawnText> lines;
     const auto area = ringArea.toFloat();
@@ -1027,13 +1127,8 @@ std::vector<DrawnText> TrackControlComponent::getRingTexts() const
         return lines;
 
     const auto stateTextColour = state == State::Empty ? juce::Colour (kEmptyStateText) : stateColour;
-    const auto iw = area.getWidth() - 16.0f;
-    const auto ih = area.getHeight() - 16.0f;
-    const auto d = 1.8f * ringGeometry (area).stroke;
-    const auto tx = area.getX() + 8.0f + d;
-    const auto ty = area.getY() + 8.0f + d;
-    const auto tw = juce::jmax (iw - 2.0f * d, 0.0f);
-    const auto th = juce::jmax (ih - 2.0f * d, 0.0f);
+    const auto boxes = ringTextBoxes (area);
+    const auto tw = boxes.width;
 
     // Each line shrinks to its floor (the time line also narrows to 3/4) when the ring is small;
     // a line that still does not fit is left out rather than cut.
@@ -1057,12 +1152,12 @@ std::vector<DrawnText> TrackControlComponent::getRingTexts() const
             lines.push_back (std::move (line));
     };
 
-    add (stateText, stateTextColour, juce::Font (tw > 0.0f ? juce::jlimit (11.0f, 16.0f, 0.135f * tw) : 11.0f, juce::Font::bold), kRingTextFloor, false,
-         { tx, ty + 0.08f * th, tw, 0.4f * th });
+    add (stateText, stateTextColour, juce::Font (tw > 0.0f ? juce::jlimit (11.0f, 16.0f, 0.135f * tw) : 11.0f, juce::Font::bold), kRingTextFloor,
+         false, boxes.state);
     add (timeLineText (timeText, state, pending, harmonyRole), juce::Colour (kTimeText), juce::Font (juce::jlimit (10.0f, 14.0f, 0.105f * tw)), kRingTextFloor, true,
-         juce::Rectangle<int> (juce::roundToInt (tx), juce::roundToInt (ty + 0.42f * th), juce::roundToInt (tw), juce::roundToInt (0.3f * th)).toFloat());
+         boxes.time);
     add (gainText (gain, muted), muted ? stateTextColour : juce::Colour (kGainText), juce::Font (juce::jlimit (8.0f, 11.0f, 0.085f * tw), juce::Font::bold), 8.0f, false,
-         { tx, ty + 0.74f * th, tw, 0.22f * th });
+         boxes.gain);
     return lines;
 }
 

@@ -127,6 +127,9 @@ public:
     /** What a move of the head from one progress to another repaints when the ring's texts stay:
         the swept arc with both heads and their glows, within the tile; empty for no move. */
     juce::Rectangle<int> getHeadSweepArea (float from, float to) const;
+    /** What a new time line alone repaints (the state and gain lines staying): the line's box
+        with a margin for antialiasing, within the ring's repaint area. */
+    juce::Rectangle<int> getTimeLineRepaintArea() const noexcept { return timeLineRepaintArea; }
     juce::Rectangle<int> getOutputMeterArea() const noexcept { return outputMeterArea; }
     juce::Rectangle<int> getInputMeterArea() const noexcept { return inputMeterArea; }
     juce::Rectangle<int> getMidiInDotArea() const noexcept { return midiInDotArea; }
@@ -178,10 +181,13 @@ private:
     juce::StringArray midiInNames, midiOutNames;
 
     juce::String numberText;
+    int shownTrackIndex = -1;
     LoopStateMachine::State state = LoopStateMachine::State::Empty;
     juce::Colour stateColour { 0xff566070 };
     juce::String stateText { "EMPTY" };
     juce::String timeText;
+    int timeTextSeconds = -1; // the whole seconds timeText shows; -1 for none or a countdown
+    int badgeBeats = -1, badgeBeatsPerBar = -1;
     float progress = 0.0f, outputLevel = 0.0f, inputLevel = 0.0f;
     float gain = 1.0f;
     float dragStartGain = 1.0f;
@@ -195,8 +201,25 @@ private:
     bool midiRowShown = true;
     bool ringTextsShown = true;
     juce::Rectangle<int> headerStrip;
-    juce::Rectangle<int> ringArea, ringRepaintArea, outputMeterArea, inputMeterArea, sourceIconArea, midiInDotArea, midiOutDotArea,
-        harmonyCaptionArea;
+    juce::Rectangle<int> ringArea, ringRepaintArea, timeLineRepaintArea, outputMeterArea, inputMeterArea, sourceIconArea,
+        midiInDotArea, midiOutDotArea, harmonyCaptionArea;
+
+    /** What the ring's texts are laid out from; they are measured again only when it changes. */
+    struct RingTextInputs
+    {
+        juce::String stateText, timeText;
+        LoopStateMachine::State state = LoopStateMachine::State::Empty;
+        bool pending = false, muted = false, shown = true;
+        HarmonyRole role = HarmonyRole::none;
+        float gain = 1.0f;
+        juce::Rectangle<int> ringArea;
+
+        bool operator== (const RingTextInputs& other) const noexcept;
+    };
+
+    mutable RingTextInputs ringTextInputs;
+    mutable std::vector<DrawnText> ringTexts;
+    mutable bool ringTextsValid = false;
 
     std::vector<juce::Point<float>> ringVertices; // the ring circle's, from the top
     std::vector<float> ringVertexAngles;
@@ -219,6 +242,8 @@ private:
     void dragGain (int dy);
 
     void drawRing (juce::Graphics& g, juce::Rectangle<float> area) const;
+    const std::vector<DrawnText>& currentRingTexts() const;
+    std::vector<DrawnText> layOutRingTexts() const;
     void buildRingVertices();
     void strokeRingStretch (juce::Graphics& g, float toRadians, const juce::PathStrokeType& stroke,
                             juce::Rectangle<float> near) const;

@@ -16,6 +16,7 @@ struct MainComponentTestAccess
 
     static void tick (MainComponent& c) { c.timerCallback(); }
     static bool isTicking (MainComponent& c) { return c.isTimerRunning(); }
+    static void stopTicking (MainComponent& c) { c.stopTimer(); }
     static MidiActionDispatcher& dispatcher (MainComponent& c) { return c.dispatcher; }
     static auto& tiles (MainComponent& c) { return c.trackControls; }
     static juce::Label& statusLabel (MainComponent& c) { return c.statusLabel; }

@@ -223,11 +223,14 @@ TEST (TrackViewStateDisplay, RepaintsOnlyWhatChanged)
     const auto out = t.tile.getOutputMeterArea();
     const auto in = t.tile.getInputMeterArea();
     const auto whole = t.tile.getLocalBounds();
-    // A moved head with a new time repaints its glow past the ring too, where it was and where it
-    // is; a moved head alone repaints only the stretch it swept.
+    // A moved head with a new gain text repaints its glow past the ring too, where it was and
+    // where it is; a moved head alone repaints only the stretch it swept, a new time only its line.
     const auto movedHead = ring.getUnion (t.tile.getHeadGlowArea (playing().progress)).getUnion (t.tile.getHeadGlowArea (0.3f));
     const auto swept = t.tile.getHeadSweepArea (playing().progress, 0.3f);
+    const auto timeLine = t.tile.getTimeLineRepaintArea();
     ASSERT_FALSE (ring.isEmpty());
+    ASSERT_TRUE (ring.contains (timeLine));
+    ASSERT_LT (timeLine.getHeight(), ring.getHeight() / 2);
     ASSERT_FALSE (out.isEmpty());
     ASSERT_TRUE (movedHead.contains (swept));
     ASSERT_LT (swept.getWidth() * swept.getHeight(), ring.getWidth() * ring.getHeight() / 2);
@@ -246,8 +249,11 @@ TEST (TrackViewStateDisplay, RepaintsOnlyWhatChanged)
         { "input level", [] (TrackViewState& v) { v.inputLevel = 0.7f; }, in },
         { "output level within its segment", [] (TrackViewState& v) { v.outputLevel = 0.49f; }, {} },
         { "progress", [] (TrackViewState& v) { v.progress = 0.3f; }, swept },
-        { "progress and time", [] (TrackViewState& v) { v.progress = 0.3f; v.timeSeconds = 4.0f; }, movedHead },
-        { "time", [] (TrackViewState& v) { v.timeSeconds = 4.0f; }, ring },
+        { "progress and time", [] (TrackViewState& v) { v.progress = 0.3f; v.timeSeconds = 4.0f; }, swept.getUnion (timeLine) },
+        { "progress and gain", [] (TrackViewState& v) { v.progress = 0.3f; v.gain = 1.5f; }, movedHead },
+        { "time", [] (TrackViewState& v) { v.timeSeconds = 4.0f; }, timeLine },
+        { "time within its second", [] (TrackViewState& v) { v.timeSeconds = 3.2f; }, {} },
+        { "countdown", [] (TrackViewState& v) { v.countdownText = "Starts in 2 bars"; }, timeLine },
         { "gain", [] (TrackViewState& v) { v.gain = 1.5f; }, ring },
         { "gain within its text", [] (TrackViewState& v) { v.gain = 1.02f; }, {} },
         { "pending text", [] (TrackViewState& v) { v.state = State::Playing; v.pending = true; }, {} },

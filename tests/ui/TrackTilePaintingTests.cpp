@@ -282,8 +282,9 @@ TEST (TrackTilePainting, RingRepaintDrawsOnlyTheRing)
 
 TEST (TrackTilePainting, RingRepaintLeavesNoStaleGlow)
 {
-    // The progress head's glow reaches past the ring's square: a ring-only repaint drawn over the
-    // last frame must give the same pixels as painting the whole tile afresh.
+    // The progress head's glow reaches past the ring's square, and a new time repaints only its
+    // line: a ring-only repaint drawn over the last frame must give the same pixels as painting
+    // the whole tile afresh.
     bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
 
     for (const auto height : { 390, 560 })
@@ -294,11 +295,17 @@ TEST (TrackTilePainting, RingRepaintLeavesNoStaleGlow)
         tile->update (record (State::Playing, 0.999f, 1.0f));
         auto frame = snapshot (*tile);
 
-        // Jumps across the quarters, small steps, the wrap and a stop at 0.
-        for (const auto progress : { 0.25f, 0.5f, 0.75f, 0.999f, 0.02f, 0.03f, 0.26f, 0.74f, 0.0f, 0.01f })
+        // Jumps across the quarters, small steps, the wrap and a stop at 0; the time's text grows
+        // from one digit of minutes to two and back, and goes.
+        const struct
+        {
+            float progress, seconds;
+        } steps[] = { { 0.25f, 1.0f }, { 0.5f, 2.0f }, { 0.75f, 2.0f }, { 0.999f, 61.0f }, { 0.02f, 601.0f }, { 0.03f, 602.0f }, { 0.26f, 599.0f }, { 0.74f, 7.0f }, { 0.0f, 0.0f }, { 0.01f, 0.0f } };
+
+        for (const auto [progress, seconds] : steps)
         {
             probe.clear();
-            tile->update (record (State::Playing, progress, 1.0f));
+            tile->update (record (State::Playing, progress, seconds));
             ASSERT_FALSE (probe.unionArea().isEmpty());
             {
                 juce::RectangleList<int> repainted;
@@ -326,7 +333,7 @@ TEST (TrackTilePainting, RingRepaintLeavesNoStaleGlow)
                         ++stale;
                 }
 
-            EXPECT_EQ (stale, 0) << "tile " << height << " px high, head at " << progress;
+            EXPECT_EQ (stale, 0) << "tile " << height << " px high, head at " << progress << ", " << seconds << " s";
         }
     }
 }
