@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/MainWindowLimits.h"
 
 #include "core/AppSettings.h"
 #include "ui/TouchStrength.h"
@@ -108,7 +109,10 @@ void MainComponent::resized()
 {
     const auto compact = isCompactLayout();
     const auto& m = compact ? kCompact : kWide;
-    const auto local = getLocalBounds();
+
+    // A window that the window manager makes smaller than its minimum is laid out at the minimum
+    // and cut at its edges: nothing overlaps.
+    const auto local = getLocalBounds().withSize (juce::jmax (getWidth(), bramble::kMinWindowWidth), juce::jmax (getHeight(), bramble::kMinWindowHeight));
 
     // Overlays.
     fpsOverlay.setBounds (8, 8, 78, 24);
@@ -134,7 +138,7 @@ void MainComponent::resized()
     layoutTracksArea (area);
 
     // The header icons, in window coordinates; in immersive mode two of them float over the grid.
-    const auto x = getWidth() - m.headerTop - m.headerHeight;
+    const auto x = local.getWidth() - m.headerTop - m.headerHeight;
     const auto size = m.headerHeight;
 
     fullscreenButton.setBounds (x, m.headerTop, size, size);

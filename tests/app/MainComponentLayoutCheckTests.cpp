@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -330,6 +332,36 @@ TEST (MainComponentLayoutCheck, LongNamesAreCutInsideTheirBoxes)
             EXPECT_EQ (runs.back().trailingDots, 3) << scene.name << " " << runs.back().describe();
             EXPECT_TRUE (box->getLocalBounds().contains (runs.front().area.getUnion (runs.back().area))) << scene.name << " " << runs.back().describe();
         }
+    }
+}
+
+TEST (MainComponentLayoutCheck, AWindowMadeSmallerThanItsMinimumIsLaidOutAsAtItAndCutAtItsEdges)
+{
+    const bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
+    const auto& presets = bramble::screenshot::defaultPresets();
+    auto main = staged (presets.front());
+
+    // Every component's bounds, in the order the tree is walked.
+    const auto boundsOf = [&main] {
+        std::vector<juce::Rectangle<int>> all;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
+            for (auto* child : c.getChildren())
+            {
+                all.push_back (child->getBounds());
+                walk (*child);
+            }
+        };
+        walk (*main);
+        return all;
+    };
+
+    // As a window manager that ignores the size limits would leave it.
+    for (const auto [w, h] : { Size { 360, 300 }, Size { 200, 600 }, Size { 900, 100 }, Size { 0, 0 } })
+    {
+        main->setSize (juce::jmax (w, bramble::kMinWindowWidth), juce::jmax (h, bramble::kMinWindowHeight));
+        const auto atTheMinimum = boundsOf();
+        main->setSize (w, h);
+        EXPECT_EQ (boundsOf(), atTheMinimum) << w << " x " << h;
     }
 }
 
