@@ -1,9 +1,12 @@
 # Compiler launcher, linker and sanitizer settings that apply to every target, JUCE included.
 
+# ccache caches the sources that use precompiled headers only with these sloppinesses (the
+# headers are made in the same build, just before).
 find_program(BRAMBLE_CCACHE ccache)
 if(BRAMBLE_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER "${BRAMBLE_CCACHE}")
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${BRAMBLE_CCACHE}")
+    set(bramble_ccache env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime "${BRAMBLE_CCACHE}")
+    set(CMAKE_C_COMPILER_LAUNCHER ${bramble_ccache})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${bramble_ccache})
 endif()
 
 find_program(BRAMBLE_LLD ld.lld)
