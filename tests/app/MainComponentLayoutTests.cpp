@@ -139,18 +139,19 @@ TEST (MainComponentLayout, ChildBoundsAtEachWidth)
             { "tempoButton", { 192, 706, 52, 40 } },
             { "harmonizerButton", { 252, 706, 52, 40 } },
             { "tracksViewport", { 8, 54, 763, 640 } } } },
+        // Below its minimum (400 x 460) the window is laid out as at the minimum, cut at its edges.
         { 300,
           400,
           true,
           { { "logo", { 18, 14, 48, 28 } },
-            { "cogButton", { 164, 8, 40, 40 } },
-            { "fullscreenButton", { 252, 8, 40, 40 } },
-            { "loopMenuButton", { 179, 349, 113, 34 } },
-            { "projectLabel", { 191, 349, 71, 34 } },
-            { "stopAllButton", { 12, 346, 26, 40 } },
-            { "playAllButton", { 46, 346, 26, 40 } },
-            { "harmonizerButton", { 148, 346, 26, 40 } },
-            { "tracksViewport", { 8, 54, 284, 280 } } } },
+            { "cogButton", { 264, 8, 40, 40 } },
+            { "fullscreenButton", { 352, 8, 40, 40 } },
+            { "loopMenuButton", { 239, 409, 153, 34 } },
+            { "projectLabel", { 251, 409, 111, 34 } },
+            { "stopAllButton", { 12, 406, 38, 40 } },
+            { "playAllButton", { 58, 406, 38, 40 } },
+            { "harmonizerButton", { 196, 406, 38, 40 } },
+            { "tracksViewport", { 8, 54, 384, 340 } } } },
     };
 
     for (const auto& c : cases)

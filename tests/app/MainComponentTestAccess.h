@@ -187,7 +187,7 @@ struct MainComponentTestAccess
     static PadSplit padSplit (MainComponent& c) { return c.padSplit; }
     static float padSplitFraction (MainComponent& c) { return c.padSplitFraction; }
     static PadPanelMode padPanelMode (MainComponent& c) { return c.padPanelMode; }
-    static juce::Rectangle<int> padPanelArea (MainComponent& c) { return c.padPanelArea; }
+    static juce::Rectangle<int>& padPanelArea (MainComponent& c) { return c.padPanelArea; }
     static int& tracksPerRowCompact (MainComponent& c) { return c.tracksPerRowCompact; }
     static int tracksPerRow (MainComponent& c) { return c.getTracksPerRow(); }
     static int rowHeight (MainComponent& c) { return c.getRowHeight(); }
