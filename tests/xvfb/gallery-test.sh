@@ -45,7 +45,13 @@ press_hold() {
     sleep "$1"
     xdotool mouseup 1
 
-    released() { [ "$(releases)" -gt "$before" ]; }
+    # The message loop can sleep with the release not yet handled until the next X event, as
+    # with a box's dismissal: each poll moves the pointer by a pixel (see box_closed).
+    released() {
+        xdotool mousemove_relative -- "$nudge" 0
+        nudge=$((-nudge))
+        [ "$(releases)" -gt "$before" ]
+    }
     wait_until 10 released || fail "the gallery saw no release within $(scaled 10) s"
     grep "^hold button released after " "$work/out" | tail -n 1 | awk '{ print $5 }'
 }
