@@ -13,8 +13,11 @@
 // folder, swap) over 16 tracks of stereo: at most 2 ms on the message thread at 60 s and at 600 s
 // a track (about 2.8 GB a tick, run when the disk has room for both folders). The time is the
 // message thread's (starting the tick); write_ms is the snapshot, write and swap on the writer
-// thread, waited for outside the timing. A tick with nothing to save: at most 10 us. Share of 16 x 60 s, each step on its own: staging the
-// project folder, zipping it, copying the zip to the chosen place.
+// thread, waited for outside the timing. Each tick finds a new take on every track; with
+// unchanged tracks (AutosaveTickUnchangedTracks60s, the project dirty from a settings change) the
+// files of the last write are linked into the new folder, nothing copied. A tick with nothing to
+// save: at most 10 us. Share of 16 x 60 s, each step on its own: staging the project folder,
+// zipping it, copying the zip to the chosen place.
 
 namespace
 {
@@ -47,6 +50,7 @@ struct LoopedMain
             }
 
             track.length.store (samples);
+            track.state.store (LoopStateMachine::State::Playing);
         }
 
         Access::currentProjectFile (*main) = Access::scratchDirectory (*main).getChildFile ("project.xml");
@@ -67,7 +71,7 @@ juce::int64 freeBytesBeside (const juce::File& folder)
     return ::statvfs (folder.getFullPathName().toRawUTF8(), &info) == 0 ? (juce::int64) info.f_bavail * (juce::int64) info.f_frsize : 0;
 }
 
-void autosaveTick (benchmark::State& state, int secondsPerTrack)
+void autosaveTick (benchmark::State& state, int secondsPerTrack, bool newTakes = true)
 {
     // Two copies of the folder lie on the disk during a swap: 24-bit stereo at 48 kHz.
     const auto folderBytes = (juce::int64) bramble::bench::kProjectTracks * secondsPerTrack * (juce::int64) kSampleRate * 2 * 3;
@@ -81,8 +85,20 @@ void autosaveTick (benchmark::State& state, int secondsPerTrack)
     LoopedMain h (secondsPerTrack);
     double writeMs = 0;
 
+    // The unchanged ticks follow one that wrote the tracks.
+    if (! newTakes)
+    {
+        Access::projectDirty (*h.main) = true;
+        Access::periodicAutosaveTick (*h.main);
+        Access::finishBackgroundSave (*h.main);
+    }
+
     for (auto _ : state)
     {
+        if (newTakes)
+            for (int i = 0; i < h.engine.getNumTracks(); ++i)
+                h.engine.getTrack (i)->recordingTake.fetch_add (1);
+
         Access::projectDirty (*h.main) = true;
         Access::periodicAutosaveTick (*h.main);
 
@@ -104,6 +120,11 @@ void autosaveTick (benchmark::State& state, int secondsPerTrack)
 void AutosaveTick60s (benchmark::State& state)
 {
     autosaveTick (state, 60);
+}
+
+void AutosaveTickUnchangedTracks60s (benchmark::State& state)
+{
+    autosaveTick (state, 60, false);
 }
 
 void AutosaveTick600s (benchmark::State& state)
@@ -164,6 +185,7 @@ void ShareSteps (benchmark::State& state)
 } // namespace
 
 BENCHMARK (AutosaveTick60s)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+BENCHMARK (AutosaveTickUnchangedTracks60s)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
 BENCHMARK (AutosaveTick600s)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
 BENCHMARK (AutosaveIdleTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ShareSteps)->Unit (benchmark::kMillisecond)->Iterations (2)->UseRealTime();
