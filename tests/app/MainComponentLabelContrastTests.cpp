@@ -1,3 +1,4 @@
+#include "EveryStateScene.h"
 #include "MainComponentFixture.h"
 #include "MainComponentTestAccess.h"
 
@@ -49,24 +50,7 @@ void paintHalos (juce::Graphics& g, const std::vector<ShaderBackground::Circle>&
 
 SceneConfig withEveryState (SceneConfig scene, bool muted)
 {
-    scene.numTracks = 6;
-    scene.tracks.clear();
-
-    for (int i = 0; i < scene.numTracks; ++i)
-    {
-        bramble::screenshot::TrackRecipe recipe;
-        recipe.state = i % 6;
-        recipe.position = 0.5f;
-        recipe.playLevel = 0.6f;
-        recipe.inputLevel = 0.6f;
-        recipe.gain = 0.5f;
-        recipe.muted = muted;
-        recipe.beats = 16;
-        recipe.seconds = 4.0;
-        scene.tracks.push_back (recipe);
-    }
-
-    return scene;
+    return bramble::test::withEveryState (scene, muted, 6);
 }
 
 /** Every text the main component draws in the scene, on the window's plain colour and on the

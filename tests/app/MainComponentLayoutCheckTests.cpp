@@ -1,3 +1,4 @@
+#include "EveryStateScene.h"
 #include "LayoutCheck.h"
 #include "MainComponentFixture.h"
 #include "MainComponentTestAccess.h"
@@ -121,24 +122,7 @@ void expectClean (MainComponent& main, const juce::String& what)
 /** Six tracks or more, in every state from Empty to Stopped in turn. */
 SceneConfig withEveryState (SceneConfig scene, bool muted)
 {
-    scene.numTracks = juce::jmax (6, scene.numTracks);
-    scene.tracks.clear();
-
-    for (int i = 0; i < scene.numTracks; ++i)
-    {
-        TrackRecipe recipe;
-        recipe.state = i % 6;
-        recipe.position = 0.5f;
-        recipe.playLevel = 0.6f;
-        recipe.inputLevel = 0.6f;
-        recipe.gain = 0.5f;
-        recipe.muted = muted;
-        recipe.beats = 16;
-        recipe.seconds = 4.0;
-        scene.tracks.push_back (recipe);
-    }
-
-    return scene;
+    return bramble::test::withEveryState (scene, muted, juce::jmax (6, scene.numTracks));
 }
 
 //==============================================================================
