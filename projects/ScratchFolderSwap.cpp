@@ -33,15 +33,47 @@ struct HeldLock
     const bool entered;
 };
 
+constexpr juce::int64 kMaxMarkerBytes = 256;
+
+// An import killed between making its folder and putting the marker in place leaves a folder
+// named by a fresh id that holds nothing, or only the marker's half-written temporary file.
+bool isStagingKilledBeforeItsMarker (const juce::File& folder)
+{
+    const auto id = folder.getFileName().fromFirstOccurrenceOf (ProjectPersistence::kImportStagingPrefix, false, false);
+
+    if (! folder.getFileName().startsWith (ProjectPersistence::kImportStagingPrefix) || id.length() != 36
+        || ! id.containsOnly ("0123456789abcdef-"))
+        return false;
+
+    constexpr int kMaxEntries = 4;
+    int entries = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto file = entry.getFile();
+
+        if (++entries > kMaxEntries || entry.isDirectory() || file.isSymbolicLink() || ! file.getFileName().startsWith (".")
+            || entry.getFileSize() > kMaxMarkerBytes)
+            return false;
+    }
+
+    return true;
+}
+
 // Only a folder an import made holds the marker naming it; a folder that merely has the name
 // (a project a zip brought in) stays, and so does one whose import still runs in another copy.
 bool isUnfinishedImportStaging (const juce::File& folder)
 {
-    const auto marker = folder.getChildFile (ProjectPersistence::kImportStagingMarker);
-    constexpr juce::int64 kMaxMarkerBytes = 256;
+    if (folder.isSymbolicLink())
+        return false;
 
-    return ! folder.isSymbolicLink() && marker.existsAsFile() && ! marker.isSymbolicLink() && marker.getSize() <= kMaxMarkerBytes
-           && marker.loadFileAsString() == folder.getFileName() && ! LockFileClaim::take (marker, false).wasBusy();
+    const auto marker = folder.getChildFile (ProjectPersistence::kImportStagingMarker);
+
+    if (! marker.existsAsFile())
+        return isStagingKilledBeforeItsMarker (folder);
+
+    return ! marker.isSymbolicLink() && marker.getSize() <= kMaxMarkerBytes && marker.loadFileAsString() == folder.getFileName()
+           && ! LockFileClaim::take (marker, false).wasBusy();
 }
 
 bool hasSize (const juce::File& file, juce::int64 expected)

@@ -179,19 +179,36 @@ TEST_F (SwapFixture, ImportStagingLeftInTheLibraryGoesAndProjectsStay)
     const auto prefix = juce::String (ProjectPersistence::kImportStagingPrefix);
     writeProject (library.getChildFile ("Jam"), 10);
 
+    enum class Holds
+    {
+        project,
+        nothing,
+        markerTemporary, // the marker's temporary file, as a kill before its rename leaves it
+        bigHiddenFile,
+    };
+
     struct Folder
     {
         juce::String name;
         const char* marker; // what its marker holds; null for none, "=" for its own name
         bool removed;
         bool importRunning = false; // its import holds the marker's lock (another copy's)
+        Holds holds = Holds::project;
     };
+
+    const auto id = [&prefix] (const char* last) { return prefix + "0f6c2a7e-5b1d-4c3e-9a8f-" + last; };
 
     const Folder folders[] = {
         { prefix + "1234", "=", true },
         { prefix + "mine", nullptr, false },
         { prefix + "other", "__bramble_import_staging_1234", false },
         { prefix + "running", "=", false, true },
+        // Killed before its marker was in place: only a folder named by a fresh id goes.
+        { id ("000000000001"), nullptr, true, false, Holds::nothing },
+        { id ("000000000002"), nullptr, true, false, Holds::markerTemporary },
+        { id ("000000000003"), nullptr, false, false, Holds::project },
+        { id ("000000000004"), nullptr, false, false, Holds::bigHiddenFile },
+        { prefix + "empty", nullptr, false, false, Holds::nothing },
     };
 
     std::vector<LockFileClaim> running;
@@ -199,7 +216,17 @@ TEST_F (SwapFixture, ImportStagingLeftInTheLibraryGoesAndProjectsStay)
     for (const auto& f : folders)
     {
         const auto folder = library.getChildFile (f.name);
-        writeProject (folder, 20);
+
+        if (f.holds == Holds::project)
+            writeProject (folder, 20);
+        else
+            ASSERT_TRUE (folder.createDirectory());
+
+        if (f.holds == Holds::markerTemporary)
+            folder.getChildFile ("._temp1a2b3c.bramble-import-staging").replaceWithText (f.name.substring (0, 10));
+
+        if (f.holds == Holds::bigHiddenFile)
+            folder.getChildFile (".notes").replaceWithText (juce::String::repeatedString ("x", 300));
 
         if (f.marker != nullptr)
             folder.getChildFile (ProjectPersistence::kImportStagingMarker).replaceWithText (juce::String (f.marker) == "=" ? f.name : f.marker);
@@ -208,7 +235,7 @@ TEST_F (SwapFixture, ImportStagingLeftInTheLibraryGoesAndProjectsStay)
             running.push_back (LockFileClaim::take (folder.getChildFile (ProjectPersistence::kImportStagingMarker), false));
     }
 
-    EXPECT_EQ (swap.removeImportStaging (library), "Removed 1 unfinished import(s) from the library");
+    EXPECT_EQ (swap.removeImportStaging (library), "Removed 3 unfinished import(s) from the library");
 
     for (const auto& f : folders)
         EXPECT_EQ (library.getChildFile (f.name).exists(), ! f.removed) << f.name;

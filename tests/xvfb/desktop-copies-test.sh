@@ -49,6 +49,10 @@ main_window() {
     echo "$found"
 }
 
+# Whether copy $1's loop $2 plays: a close on the first loop's grid that comes a little late
+# is trimmed back to the grid, and plays at once.
+plays() { printed "$1" "Loop $2: playback started: " || printed "$1" "Loop $2: late close trimmed to "; }
+
 # record NAME WINDOW TRACK: a loop of about half a second on TRACK, by its number key.
 record() {
     activate "$2"
@@ -58,7 +62,7 @@ record() {
     # The other copy's window may have taken the focus meanwhile.
     activate "$2"
     xdotool key "$3"
-    wait_for_line "$1" "Loop $3: playback started: " 10
+    wait_until 10 plays "$1" "$3" || fail "loop $3 of $1 did not play within $(scaled 10) s"
 }
 
 start_jack
