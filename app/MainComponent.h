@@ -19,6 +19,7 @@
 #include "projects/ProjectSnapshotter.h"
 #include "projects/ScratchOwnership.h"
 #include "projects/TrackAudioReader.h"
+#include "projects/ZipImportJob.h"
 #include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
@@ -554,6 +555,10 @@ private:
     void finishShare (const juce::File& zip, const juce::File& chosen);
     static juce::File shareChooserStart (const juce::String& fileName);
     void importChosenZip (const juce::URL& chosen, bool loadAfterImport);
+    void finishZipImport (const bramble::ProjectPersistence::ImportResult& imported, bool loadAfterImport);
+    juce::uint64 sessionChangeMark();
+    bool anyTrackTakingAudio() const;
+    void showImportProgress();
     void exportSnapshotToLibrary();
     void exportSnapshotNamed (const juce::String& typed);
     void adoptSavedProject (const juce::File& folder, const bramble::ProjectPersistence::SaveResult& result);
@@ -672,6 +677,19 @@ private:
 
     std::unique_ptr<PendingLoad> pendingLoad;
     CallbackTimer loadTimer;
+
+    /** A zip import running in the background; the label shows how far it is. */
+    struct RunningImport
+    {
+        juce::String zipName;
+        juce::uint64 sessionMark = 0;
+        juce::uint32 startedMs = 0;
+    };
+
+    RunningImport runningImport;
+    juce::uint64 loopEventsPublished = 0;
+    CallbackTimer importTimer;
+    bramble::ZipImportJob zipImport;
     void rewriteMidiSidecarsForCurrentProject();
 
     // Tick (MainComponentTick.cpp)

@@ -5,6 +5,7 @@
 #include "core/DesktopOpener.h"
 #include "projects/AbletonExport.h"
 #include "projects/DurableFile.h"
+#include "projects/EngineSession.h"
 #include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
 
@@ -18,6 +19,10 @@ constexpr auto kNoLegalNameLine = "Save: name is empty or has no legal character
 constexpr int kMaxNameBytes = 200;
 constexpr int kAutosaveIntervalMs = 15000;
 constexpr int kCopyBufferBytes = 16384;
+
+// How often a running import's progress is shown, and after how long it is first shown.
+constexpr int kImportProgressMs = 100;
+constexpr int kImportProgressAfterMs = 500;
 
 enum GateAnswer
 {
@@ -1021,17 +1026,12 @@ void MainComponent::importProjectFromZip (bool loadAfterImport)
 
 void MainComponent::importChosenZip (const juce::URL& chosen, bool loadAfterImport)
 {
-    const auto report = [this] (const juce::String& text) {
-        appendLog ("Import: " + text);
-        showWarning ("Import failed", "Couldn't import that zip: " + text + ".", false);
-    };
+    namespace PP = bramble::ProjectPersistence;
 
-    // The copy keeps the chosen zip's name, so a project at the zip's top is named after it.
-    const auto folder = makePrivateTempFolder ("bramble_import_");
-
-    if (folder == juce::File())
+    if (zipImport.isBusy())
     {
-        report ("could not create a private temporary folder");
+        appendLog ("Import: another import is still running");
+        showWarning ("Import failed", "Couldn't import that zip: another import is still running.", false);
         return;
     }
 
@@ -1041,58 +1041,136 @@ void MainComponent::importChosenZip (const juce::URL& chosen, bool loadAfterImpo
     if (fileName.isEmpty() || fileName == "." || fileName == "..")
         fileName = "import.zip";
 
-    const auto importFile = folder.getChildFile (fileName);
-    juce::String failure;
+    // The copy and the unpacking run on the import's thread, which touches nothing of this
+    // component: the window keeps answering, and a quit cancels it between two buffers.
+    const auto job = [chosen, fileName, library = PP::getProjectsRootDirectory()] (PP::ImportControl& control) {
+        PP::ImportResult result;
 
-    if (const auto in = chosen.isLocalFile() && chosen.getLocalFile().isDirectory()
-                            ? nullptr
-                            : chosen.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
-        in == nullptr)
-    {
-        failure = "could not open the file";
-    }
-    else
-    {
-        juce::FileOutputStream out (importFile, kCopyBufferBytes);
+        // The copy keeps the chosen zip's name, so a project at the zip's top is named after it.
+        const auto folder = makePrivateTempFolder ("bramble_import_");
 
-        if (! out.openedOk())
+        if (folder == juce::File())
         {
-            failure = "could not write temp file " + importFile.getFullPathName();
+            result.error = "could not create a private temporary folder";
+            return result;
+        }
+
+        const auto importFile = folder.getChildFile (fileName);
+
+        if (const auto in = chosen.isLocalFile() && chosen.getLocalFile().isDirectory()
+                                ? nullptr
+                                : chosen.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
+            in == nullptr)
+        {
+            result.error = "could not open the file";
         }
         else
         {
-            out.setPosition (0);
-            out.truncate();
-            out.writeFromInputStream (*in, -1);
+            juce::FileOutputStream out (importFile, kCopyBufferBytes);
+            juce::HeapBlock<char> buffer ((size_t) kCopyBufferBytes);
+
+            if (! out.openedOk())
+                result.error = "could not write temp file " + importFile.getFullPathName();
+
+            while (result.error.isEmpty())
+            {
+                if (control.cancelled.load())
+                {
+                    result.error = PP::kImportCancelled;
+                    break;
+                }
+
+                const auto n = in->read (buffer.get(), kCopyBufferBytes);
+
+                if (n <= 0)
+                    break;
+
+                if (! out.write (buffer.get(), (size_t) n))
+                    result.error = "could not write temp file " + importFile.getFullPathName();
+            }
+
             out.flush();
 
-            if (! out.getStatus().wasOk())
-                failure = "could not write temp file " + importFile.getFullPathName();
+            if (result.error.isEmpty() && ! out.getStatus().wasOk())
+                result.error = "could not write temp file " + importFile.getFullPathName();
         }
-    }
 
-    if (failure.isNotEmpty())
-    {
+        if (result.error.isEmpty())
+            result = PP::importProjectFromZip (importFile, library, &control);
+
         folder.deleteRecursively();
-        report (failure);
-        return;
-    }
+        return result;
+    };
 
-    const auto imported = bramble::ProjectPersistence::importProjectFromZip (importFile, bramble::ProjectPersistence::getProjectsRootDirectory());
-    folder.deleteRecursively();
+    runningImport = { fileName, sessionChangeMark(), juce::Time::getMillisecondCounter() };
+    zipImport.start (job, [this, loadAfterImport] (const PP::ImportResult& imported) { finishZipImport (imported, loadAfterImport); });
+
+    importTimer.callback = [this] { showImportProgress(); };
+    importTimer.startTimer (kImportProgressMs);
+    appendLog ("Importing " + fileName);
+}
+
+void MainComponent::showImportProgress()
+{
+    // A moment's import shows nothing; a longer one says how far it is.
+    if (juce::Time::getMillisecondCounter() - runningImport.startedMs < (juce::uint32) kImportProgressAfterMs)
+        return;
+
+    const auto total = zipImport.getBytesTotal();
+    const auto megabytes = [] (juce::int64 bytes) { return juce::String ((bytes + (1 << 20) - 1) >> 20); };
+
+    projectLabel.setText ("Importing " + runningImport.zipName
+                              + (total > 0 ? ": " + megabytes (zipImport.getBytesDone()) + " of " + megabytes (total) + " MB" : juce::String ("...")),
+                          juce::dontSendNotification);
+}
+
+void MainComponent::finishZipImport (const bramble::ProjectPersistence::ImportResult& imported, bool loadAfterImport)
+{
+    importTimer.stopTimer();
+    updateProjectLabel();
 
     if (! imported.ok)
     {
-        report (imported.error);
+        appendLog ("Import: " + imported.error);
+        showWarning ("Import failed", "Couldn't import that zip: " + imported.error + ".", false);
         return;
     }
 
-    appendLog ("Imported loop to library: " + imported.projectFolder.getFileName());
+    const auto name = imported.projectFolder.getFileName();
+    appendLog ("Imported loop to library: " + name);
 
-    if (loadAfterImport)
-        loadProjectFromFile (imported.projectFolder.getChildFile (kProjectFileName), true);
+    if (! loadAfterImport)
+        return;
+
+    // What was played while the zip was unpacked stays: the import waits in the library.
+    if (sessionChangeMark() != runningImport.sessionMark || anyTrackTakingAudio())
+    {
+        appendLog ("Kept the current loop open: it changed during the import");
+        showWarning ("Imported", "\"" + name + "\" is in your library: open it with Open loop. Your current loop changed during the import, so it stays open.",
+                     false);
+        return;
+    }
+
+    loadProjectFromFile (imported.projectFolder.getChildFile (kProjectFileName), true);
 }
 
+juce::uint64 MainComponent::sessionChangeMark()
+{
+    // Changes with every loop event and every saved setting of the session.
+    return bramble::EngineSession::stateFingerprint (engine) ^ (loopEventsPublished * 0x9e3779b97f4a7c15ULL);
+}
+
+bool MainComponent::anyTrackTakingAudio() const
+{
+    for (int i = 0; i < engine.getNumTracks(); ++i)
+        if (const auto state = engine.getTrack (i)->state.load();
+            state == LoopStateMachine::State::Armed || state == LoopStateMachine::State::Recording || state == LoopStateMachine::State::Overdub)
+            return true;
+
+    return false;
+}
+
+//==============================================================================
 void MainComponent::openCurrentLoopFolder()
 {
     if (backend.hostOwnsPersistence())

@@ -275,7 +275,10 @@ MainComponent::TrackLamps MainComponent::lampsFor (const LoopTrack& track, juce:
 void MainComponent::publishPendingLoopEvent()
 {
     if (engine.pollGlobalLoopEvent() == LoopEngine::kAllLoopsClearedEvent)
+    {
+        ++loopEventsPublished;
         appendLog ("All loops cleared");
+    }
 
     const auto sampleRate = engine.getSampleRate();
 
@@ -292,6 +295,7 @@ void MainComponent::publishPendingLoopEvent()
         if (text.isEmpty())
             continue;
 
+        ++loopEventsPublished;
         appendLog ("Loop " + juce::String (i + 1) + ": " + text);
 
         if (event == (int) LoopStateMachine::Event::LateCloseTrimmed || event == (int) LoopStateMachine::Event::PlaybackStarted

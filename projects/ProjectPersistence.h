@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -179,6 +180,21 @@ struct ImportResult
     juce::String error;
 };
 
+/** Shared by an import and the thread that watches it: how far the import is, and whether it
+    is to give up. The import's thread writes the counts and reads cancelled; any other thread
+    reads the counts and sets cancelled.
+*/
+struct ImportControl
+{
+    std::atomic<bool> cancelled { false };
+
+    /** The bytes unpacked so far and in all, once the zip's entries were read (0 before). */
+    std::atomic<juce::int64> bytesDone { 0 }, bytesTotal { 0 };
+};
+
+/** What an import that control cancelled fails with. */
+static constexpr const char* kImportCancelled = "Import cancelled";
+
 /** The start of the name of the folder an import unpacks into, inside the library. */
 static constexpr const char* kImportStagingPrefix = "__bramble_import_staging_";
 
@@ -202,9 +218,10 @@ ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::Fi
     encryption, symbolic links, names leaving the folder, sizes, counts, free space) and
     extracted one by one, each write checked and each entry held to its declared size; any
     failure leaves destination as it was. Names without the zip's UTF-8 flag are read as code
-    page 437. Message thread.
+    page 437. A control, when given, follows the unpacking and may cancel it between two
+    buffers. Any thread; one import at a time per zip.
 */
-ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination);
+ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination, ImportControl* control = nullptr);
 
 /** Writes a snapshot as the state blob: an uncompressed zip in memory, one folder "project"
     holding project.xml and the track files. Refuses a blob that would not fit an int. On

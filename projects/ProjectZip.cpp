@@ -132,7 +132,7 @@ juce::String refuseEntries (const ZipArchiveReader& zip, const juce::File& desti
 
 // Writes one entry below folder, counting every byte against the declared size.
 juce::Result extractEntry (const ZipArchiveReader& zip, const ZipArchiveReader::Entry& entry, const juce::File& folder,
-                           juce::HeapBlock<char>& buffer)
+                           juce::HeapBlock<char>& buffer, ImportControl* control)
 {
     const auto path = *safeEntryPath (entry.name);
 
@@ -175,12 +175,18 @@ juce::Result extractEntry (const ZipArchiveReader& zip, const ZipArchiveReader::
 
     for (;;)
     {
+        if (control != nullptr && control->cancelled.load())
+            return juce::Result::fail (kImportCancelled);
+
         const auto n = in->read (buffer.get(), kCopyBufferBytes);
 
         if (n <= 0)
             break;
 
         written += n;
+
+        if (control != nullptr)
+            control->bytesDone.fetch_add (n);
 
         if (written > entry.uncompressedSize)
             return juce::Result::fail ("entry inflates past its declared size: " + entry.name);
@@ -347,7 +353,7 @@ ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::Fi
 }
 
 //==============================================================================
-ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination)
+ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination, ImportControl* control)
 {
     ImportResult result;
 
@@ -395,9 +401,20 @@ ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& 
 
     juce::HeapBlock<char> buffer ((size_t) kCopyBufferBytes);
 
+    if (control != nullptr)
+    {
+        juce::int64 total = 0;
+
+        for (const auto& entry : zip.getEntries())
+            total += entry.uncompressedSize;
+
+        control->bytesTotal.store (total);
+    }
+
     for (const auto& entry : zip.getEntries())
-        if (const auto extracted = extractEntry (zip, entry, staging, buffer); extracted.failed())
-            return fail ("Extraction failed: " + extracted.getErrorMessage());
+        if (const auto extracted = extractEntry (zip, entry, staging, buffer, control); extracted.failed())
+            return fail (extracted.getErrorMessage() == kImportCancelled ? extracted.getErrorMessage()
+                                                                         : "Extraction failed: " + extracted.getErrorMessage());
 
     const auto root = findProjectRoot (staging);
 

@@ -37,6 +37,13 @@ void pump()
     EXPECT_TRUE (bramble::test::runPendingMessages());
 }
 
+/** Imports chosen as the loop menu's choice does and waits until the import has ended. */
+void importAndWait (MainComponent& c, const juce::URL& chosen, bool load)
+{
+    Access::importChosenZip (c, chosen, load);
+    EXPECT_TRUE (bramble::test::pumpMessagesUntil ([&c] { return ! Access::importRunning (c); }, 20000));
+}
+
 juce::File library()
 {
     return Persistence::getProjectsRootDirectory();
@@ -1181,11 +1188,63 @@ TEST (MainComponentSaveFlows, AnImportedZipLandsInTheLibraryUnderItsOwnName)
     }
 
     const LogMark mark;
-    Access::importChosenZip (*h, juce::URL (zip), false);
+    importAndWait (*h, juce::URL (zip), false);
 
     EXPECT_TRUE (mark.contains ("Imported loop to library: My Jam")) << mark.lines().joinIntoString ("\n");
     EXPECT_TRUE (library().getChildFile ("My Jam").getChildFile ("project.xml").existsAsFile());
     EXPECT_EQ (juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findDirectories, false, "bramble_import_*").size(), 0);
+}
+
+TEST (MainComponentSaveFlows, AnImportRunsBesideTheWindowAndNeverReplacesALoopPlayedMeanwhile)
+{
+    const auto source = bramble::test::makeScratchFolder ("import-beside");
+    const auto zip = source.getChildFile ("Beside.zip");
+    {
+        SaveFlowsMain maker;
+        maker.recordALoop();
+        const auto project = source.getChildFile ("Beside");
+        ASSERT_TRUE (Persistence::saveProject (bramble::EngineSession::capture (maker.engine), project, project).ok);
+        ASSERT_TRUE (Persistence::exportProjectToZip (project, zip).ok);
+    }
+
+    const auto tempImports = [] {
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findDirectories, false, "bramble_import_*").size();
+    };
+    const auto staging = [] {
+        return library().findChildFiles (juce::File::findDirectories, false, juce::String (Persistence::kImportStagingPrefix) + "*").size();
+    };
+
+    {
+        SaveFlowsMain h;
+        const auto folder = h.inNamedProject ("Current");
+        const LogMark mark;
+
+        // The call returns with the import still running: its result comes through the messages.
+        Access::importChosenZip (*h, juce::URL (zip), true);
+        EXPECT_TRUE (Access::importRunning (*h));
+        EXPECT_TRUE (mark.contains ("Importing Beside.zip"));
+        EXPECT_FALSE (mark.contains ("Imported loop to library"));
+
+        h.recordALoop();
+        EXPECT_TRUE (bramble::test::pumpMessagesUntil ([&h] { return ! Access::importRunning (*h); }, 20000));
+
+        EXPECT_TRUE (mark.contains ("Imported loop to library: Beside")) << mark.lines().joinIntoString ("\n");
+        EXPECT_TRUE (mark.contains ("Kept the current loop open: it changed during the import"));
+        EXPECT_EQ (h.warnings, juce::StringArray ({ "Imported" }));
+        EXPECT_EQ (Access::currentProjectFile (*h), folder.getChildFile ("project.xml"));
+        EXPECT_TRUE (library().getChildFile ("Beside").getChildFile ("project.xml").existsAsFile());
+        library().getChildFile ("Beside").deleteRecursively();
+    }
+
+    // Closed while an import runs: the import gives up or ends, and leaves nothing half made.
+    for (int i = 0; i < 3; ++i)
+    {
+        SaveFlowsMain h;
+        Access::importChosenZip (*h, juce::URL (zip), true);
+    }
+
+    EXPECT_EQ (staging(), 0);
+    EXPECT_EQ (tempImports(), 0);
 }
 
 TEST (MainComponentSaveFlows, AZipNamedInLatin1ImportsUnderItsCodePageName)
@@ -1195,7 +1254,7 @@ TEST (MainComponentSaveFlows, AZipNamedInLatin1ImportsUnderItsCodePageName)
     const auto zip = zipWithRawFolderName (source.getChildFile ("old tool.zip"), juce::MemoryBlock ("Caf\xe9s", 5), false);
 
     const LogMark mark;
-    Access::importChosenZip (*h, juce::URL (zip), false);
+    importAndWait (*h, juce::URL (zip), false);
 
     const auto imported = library().getChildFile (juce::String::fromUTF8 ("Caf\xce\x98s"));
     EXPECT_TRUE (mark.contains ("Imported loop to library: " + imported.getFileName())) << mark.lines().joinIntoString ("\n");
@@ -1528,7 +1587,7 @@ TEST (MainComponentSaveFlowsOnDisplay, AZipThatCannotBeImportedSaysWhyAndKeepsTh
         const auto librarySize = library().getNumberOfChildFiles (juce::File::findFilesAndDirectories);
 
         const LogMark mark;
-        Access::importChosenZip (*h, juce::URL (c.chosen), true);
+        importAndWait (*h, juce::URL (c.chosen), true);
         pump();
 
         auto* prompt = dynamic_cast<PromptWindow*> (Access::messageBox (*h));

@@ -348,6 +348,7 @@ struct MainComponentTestAccess
     static int savesInFlight (MainComponent& c) { return c.savesInFlight; }
     static juce::String autosaveFailure (MainComponent& c) { return c.autosaveFailure; }
     static void importChosenZip (MainComponent& c, const juce::URL& chosen, bool load) { c.importChosenZip (chosen, load); }
+    static bool importRunning (const MainComponent& c) { return c.zipImport.isBusy(); }
     static void openCurrentLoopFolder (MainComponent& c) { c.openCurrentLoopFolder(); }
     static void exportSnapshotNamed (MainComponent& c, const juce::String& typed)
     {

@@ -331,6 +331,29 @@ TEST_F (ProjectZipImport, TakesAZipOfExactlyTheEntryLimit)
     expectUntouched();
 }
 
+TEST_F (ProjectZipImport, AControlFollowsTheUnpackingAndACancelLeavesTheLibraryAsItWas)
+{
+    const auto zip = zipNamed ("big.zip");
+    ASSERT_EQ (makeZip (zip, "declared", "1048576:1048576").exitCode, 0);
+
+    ImportControl followed;
+    const auto result = importProjectFromZip (zip, library, &followed);
+    ASSERT_TRUE (result.ok) << result.error;
+    EXPECT_GT (followed.bytesTotal.load(), 1048576);
+    EXPECT_EQ (followed.bytesDone.load(), followed.bytesTotal.load());
+    result.projectFolder.deleteRecursively();
+
+    ImportControl cancelled;
+    cancelled.cancelled = true;
+    const auto refused = importProjectFromZip (zip, library, &cancelled);
+    EXPECT_FALSE (refused.ok);
+    EXPECT_EQ (refused.error, kImportCancelled);
+    EXPECT_EQ (cancelled.bytesDone.load(), 0);
+
+    zip.deleteFile();
+    expectUntouched();
+}
+
 } // namespace
 
 //==============================================================================

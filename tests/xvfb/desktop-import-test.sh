@@ -9,9 +9,10 @@
 #   ff-codepage: a folder name starting with byte 0xFF, without the flag: the same.
 #   not-text: the same name with the UTF-8 flag, which no text decodes: refused, the window
 #     says why, and the program keeps recording.
-#   killed: a zip that is refused only after 256 MiB are extracted; the refusal shows and leaves
-#     the library as it was, and a kill while it runs loses nothing of the library either (the
-#     next start removes the staging folder it left).
+#   killed: a zip that is refused only after 256 MiB are extracted; the window answers clicks
+#     within a second while it runs, the refusal shows and leaves the library as it was, and a
+#     kill while it runs loses nothing of the library either (the next start removes the staging
+#     folder it left).
 set -euo pipefail
 
 scenario="$1"
@@ -59,9 +60,25 @@ choose_zip() {
     # The file box lies 64 px above the chooser's bottom edge.
     xdotool mousemove --window "$chooser" $((WIDTH / 2)) $((HEIGHT - 64)) click 1
     xdotool type --delay 20 "$1"
-    # The program takes the keys in order: the second Return comes after the path is taken. The
-    # import runs before the chooser's window goes.
+    # The program takes the keys in order: the second Return comes after the path is taken.
     xdotool key Return Return
+}
+
+# answers_click NAME LINE: the loop menu opens on a click and closes on a click beside it, each
+# within a second, unless the import ended with LINE meanwhile (its window then takes the
+# clicks). No key: one could answer the window that says why.
+answers_click() {
+    xdotool mousemove --window "$window" "$loop_menu_x" "$loop_menu_y" click 1
+    if ! wait_until 1 popups_shown 1; then
+        printed "$1" "$2" && return 0
+        fail "the loop menu did not open within $(scaled 1) s of a click during the import"
+    fi
+    # The open menu takes this click, which only closes it.
+    xdotool mousemove --window "$window" 10 10 click 1
+    if ! wait_until 1 popups_shown 0; then
+        printed "$1" "$2" && return 0
+        fail "the loop menu did not close within $(scaled 1) s of a click beside it during the import"
+    fi
 }
 
 # records NAME: the main window still takes a key that records.
@@ -69,6 +86,8 @@ records() {
     activate "$window"
     xdotool key 1
     wait_for_line "$1" "Loop 1: recording started" 10
+    # A loop of about half a second.
+    sleep 0.5
     xdotool key 1
     wait_for_line "$1" "Loop 1: playback started: " 10
 }
@@ -114,10 +133,19 @@ case "$scenario" in
         python3 "$make_zip" no-project "$zip"
         staging() { [ -n "$(find "$loops" -maxdepth 1 -name '__bramble_import_staging_*')" ]; }
 
-        # Refused to the end: the window says why and the library is as it was.
+        # Refused to the end: the window answers all the while, then says why, and the library
+        # is as it was.
         start refused
         choose_zip "$zip"
-        wait_for_line refused "Import: Zip does not contain a project.xml" 60
+        wait_until 60 staging || fail "no staging folder within $(scaled 60) s"
+        refusal="Import: Zip does not contain a project.xml"
+        probes=0
+        until printed refused "$refusal"; do
+            answers_click refused "$refusal"
+            probes=$((probes + 1))
+            [ "$probes" -le 200 ] || fail "no refusal after $probes clicks answered"
+        done
+        echo "the window answered $probes click(s) during the import"
         wait_for_window "Import failed" > /dev/null
         staging && fail "the refused import left its staging folder"
         [ "$(library_state)" = "$before" ] || fail "the refused import changed the library"
