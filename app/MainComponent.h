@@ -531,6 +531,8 @@ private:
     void periodicAutosaveTick();
     static juce::String legalProjectName (const juce::String& typed);
     static juce::String freeProjectName (const juce::File& library, const juce::String& name);
+    // Makes the first free folder of name, name_2, ... in the library; none when none could be.
+    static juce::File claimProjectFolder (const juce::File& library, const juce::String& name);
     juce::File recoveryDirectory() const;
     void promptKeepScratchThen (std::function<void()> then);
     void promptSaveNamedThen (std::function<void()> then);

@@ -9,7 +9,11 @@
 #include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
 
+#include <cerrno>
 #include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -51,16 +55,27 @@ bramble::ProjectPersistence::SaveResult writeProjectFolder (const bramble::Proje
                                                             const juce::File& folder, bool wholeFolder,
                                                             const bramble::ProjectPersistence::SaveStepHook& onStep = {})
 {
-    if (! wholeFolder)
-        return bramble::ProjectPersistence::saveProject (snapshot, folder, folder, onStep);
-
     bramble::ProjectPersistence::SaveResult result;
-    const auto swapped = folderSwap().writeAndSwap (folder, [&] (const juce::File& fresh) {
-        result = bramble::ProjectPersistence::saveProject (snapshot, fresh, folder, onStep);
+    const auto save = [&] (const juce::File& into) {
+        result = bramble::ProjectPersistence::saveProject (snapshot, into, folder, onStep);
         return result.ok ? juce::Result::ok() : juce::Result::fail (result.error);
-    });
+    };
 
-    if (swapped.failed())
+    if (! wholeFolder)
+    {
+        if (const auto written = folderSwap().writeInPlace (folder, save); written.failed())
+        {
+            result.ok = false;
+            result.error = written.getErrorMessage();
+
+            // Only a folder claimed for this save and left empty goes.
+            ::rmdir (folder.getFullPathName().toRawUTF8());
+        }
+
+        return result;
+    }
+
+    if (const auto swapped = folderSwap().writeAndSwap (folder, save); swapped.failed())
     {
         result.ok = false;
         result.error = swapped.getErrorMessage();
@@ -175,6 +190,32 @@ juce::String MainComponent::freeProjectName (const juce::File& library, const ju
         candidate = name + "_" + juce::String (suffix);
 
     return candidate;
+}
+
+juce::File MainComponent::claimProjectFolder (const juce::File& library, const juce::String& name)
+{
+    // A folder is made whole or not at all: another copy of the program never claims it too.
+    constexpr int kMaxSuffix = 10000;
+
+    if (library.createDirectory().failed())
+        return {};
+
+    auto candidate = name;
+
+    for (int suffix = 2; suffix <= kMaxSuffix; ++suffix)
+    {
+        const auto folder = library.getChildFile (candidate);
+
+        if (::mkdir (folder.getFullPathName().toRawUTF8(), 0755) == 0)
+            return folder;
+
+        if (errno != EEXIST)
+            return {};
+
+        candidate = name + "_" + juce::String (suffix);
+    }
+
+    return {};
 }
 
 juce::File MainComponent::recoveryDirectory() const
@@ -299,12 +340,19 @@ void MainComponent::saveProjectAsNew (std::function<void()> then)
                        }
 
                        const auto library = bramble::ProjectPersistence::getProjectsRootDirectory();
-                       const auto free = freeProjectName (library, name);
+                       const auto folder = claimProjectFolder (library, name);
 
-                       if (free != name)
-                           safe->appendLog ("Save: '" + name + "' already exists, saving as '" + free + "'");
+                       if (folder == juce::File())
+                       {
+                           safe->appendLog ("Save failed: could not make a folder for '" + name + "' in " + library.getFullPathName());
+                           safe->showWarning ("Couldn't save", "Your loop wasn't saved: no folder could be made for it in " + library.getFullPathName() + ".", true);
+                           return;
+                       }
 
-                       safe->saveProjectToDirectory (library.getChildFile (free), then, false);
+                       if (folder.getFileName() != name)
+                           safe->appendLog ("Save: '" + name + "' already exists, saving as '" + folder.getFileName() + "'");
+
+                       safe->saveProjectToDirectory (folder, then, false);
                    });
 }
 
@@ -980,8 +1028,15 @@ void MainComponent::exportSnapshotNamed (const juce::String& typed)
     }
 
     const auto library = bramble::ProjectPersistence::getProjectsRootDirectory();
-    const auto free = freeProjectName (library, name);
-    const auto folder = library.getChildFile (free);
+    const auto folder = claimProjectFolder (library, name);
+    const auto free = folder.getFileName();
+
+    if (folder == juce::File())
+    {
+        appendLog ("Export to library failed: could not make a folder for '" + name + "' in " + library.getFullPathName());
+        showWarning ("Couldn't export", "Your loop wasn't exported to the library: no folder could be made for it.", true);
+        return;
+    }
 
     completeProjectLoad();
     ++savesInFlight;
@@ -989,9 +1044,7 @@ void MainComponent::exportSnapshotNamed (const juce::String& typed)
 
     backgroundSave.queueWrite (
         snapshotFrame(),
-        [folder] (const bramble::ProjectPersistence::ProjectSnapshot& snapshot) {
-            return bramble::ProjectPersistence::saveProject (snapshot, folder, folder);
-        },
+        [folder] (const bramble::ProjectPersistence::ProjectSnapshot& snapshot) { return writeProjectFolder (snapshot, folder, false); },
         [safe = juce::Component::SafePointer<MainComponent> (this), free] (const bramble::ProjectPersistence::SaveResult& saved) {
             if (safe == nullptr)
                 return;

@@ -157,6 +157,16 @@ juce::Result ScratchFolderSwap::writeAndSwap (const juce::File& folder, const Wr
     return juce::Result::ok();
 }
 
+juce::Result ScratchFolderSwap::writeInPlace (const juce::File& folder, const Writer& write)
+{
+    const HeldLock held (lockName);
+
+    if (! held.entered)
+        return juce::Result::fail ("another copy of the program is saving");
+
+    return write (folder);
+}
+
 juce::Result ScratchFolderSwap::remove (const juce::File& folder)
 {
     const HeldLock held (lockName);

@@ -31,6 +31,11 @@ public:
     */
     juce::Result writeAndSwap (const juce::File& folder, const Writer& write);
 
+    /** Lets write fill the folder in place (a project the user named) while holding the lock,
+        so that two copies saving one project never mix their files: the last write wins whole.
+    */
+    juce::Result writeInPlace (const juce::File& folder, const Writer& write);
+
     /** Deletes the folder and its leftovers. */
     juce::Result remove (const juce::File& folder);
 

@@ -182,6 +182,17 @@ TEST (MainComponentSaveFlows, AFreeNameSkipsEveryTakenFormAndCountsFilesToo)
 
     EXPECT_EQ (Access::freeProjectName (library(), "Jam"), "Jam_3");
     EXPECT_EQ (Access::freeProjectName (library(), "Other"), "Other");
+
+    // A claim makes the folder, so the next claim of the name, by any copy, gets another.
+    for (const auto* expected : { "Jam_3", "Jam_4" })
+    {
+        const auto claimed = Access::claimProjectFolder (library(), "Jam");
+        EXPECT_EQ (claimed, library().getChildFile (expected));
+        EXPECT_TRUE (claimed.isDirectory());
+    }
+
+    const auto notAFolder = library().getChildFile ("Jam_2");
+    EXPECT_EQ (Access::claimProjectFolder (notAFolder, "Jam"), juce::File()) << "a library that cannot be made";
 }
 
 //==============================================================================

@@ -300,6 +300,7 @@ struct MainComponentTestAccess
     // Save flows
     static juce::String legalProjectName (const juce::String& typed) { return MainComponent::legalProjectName (typed); }
     static juce::String freeProjectName (const juce::File& library, const juce::String& name) { return MainComponent::freeProjectName (library, name); }
+    static juce::File claimProjectFolder (const juce::File& library, const juce::String& name) { return MainComponent::claimProjectFolder (library, name); }
     static juce::File recoveryDirectory (MainComponent& c) { return c.recoveryDirectory(); }
     static bool inScratchContext (MainComponent& c) { return c.inScratchContext(); }
     /** Saves run on the writer thread: these wait for them, as a test reads what they wrote. */

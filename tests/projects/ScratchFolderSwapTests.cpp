@@ -4,6 +4,9 @@
 #include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace bramble::test
 {
 namespace
@@ -243,6 +246,45 @@ TEST_F (SwapFixture, ImportStagingLeftInTheLibraryGoesAndProjectsStay)
     EXPECT_EQ (lengthIn (library.getChildFile ("Jam")), 10);
     EXPECT_EQ (lengthIn (library.getChildFile (prefix + "mine")), 20);
     EXPECT_TRUE (swap.removeImportStaging (library).isEmpty());
+}
+
+TEST_F (SwapFixture, AWriteInPlaceWaitsForAnotherCopysWriteToEnd)
+{
+    // Another copy of the program writes the named folder in two steps, holding the lock.
+    const auto named = data.getChildFile ("Loops").getChildFile ("Jam");
+    ASSERT_TRUE (named.createDirectory());
+    int ready[2];
+    ASSERT_EQ (::pipe (ready), 0);
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        const auto written = ScratchFolderSwap (data).writeInPlace (named, [&] (const juce::File& folder) {
+            folder.getChildFile ("first").replaceWithText ("1");
+            [[maybe_unused]] const auto sent = ::write (ready[1], "x", 1);
+            juce::Thread::sleep (300);
+            folder.getChildFile ("second").replaceWithText ("2");
+            return juce::Result::ok();
+        });
+        ::_exit (written.wasOk() ? 0 : 1);
+    }
+
+    char byte = 0;
+    ASSERT_EQ (::read (ready[0], &byte, 1), 1);
+    bool sawTheWholeWrite = false;
+    const auto written = swap.writeInPlace (named, [&] (const juce::File& folder) {
+        sawTheWholeWrite = folder.getChildFile ("second").existsAsFile();
+        return juce::Result::fail ("refused here");
+    });
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    EXPECT_TRUE (sawTheWholeWrite) << "the write began while the other copy's ran";
+    EXPECT_EQ (written.getErrorMessage(), "refused here");
+    ::close (ready[0]);
+    ::close (ready[1]);
 }
 
 TEST (ScratchFolderSwapLock, NamesDifferPerDataFolderAndAreFileNames)
