@@ -155,8 +155,19 @@ TEST (MainComponentLayoutCheck, EveryPresetAtEverySizeAndScaleShowsCleanly)
     }
 }
 
-TEST (MainComponentLayoutCheck, EveryTileStateEditModeAndPadPanelShowCleanly)
+// One case a preset, so that the presets' checks run side by side.
+constexpr int kPresetCount = 8;
+
+class MainComponentLayoutCheckPreset : public ::testing::TestWithParam<int>
 {
+};
+
+TEST_P (MainComponentLayoutCheckPreset, EveryTileStateEditModeAndPadPanelShowCleanly)
+{
+    const auto presets = bramble::screenshot::defaultPresets();
+    ASSERT_EQ ((int) presets.size(), kPresetCount) << "kPresetCount names every preset";
+    const auto& preset = presets[(size_t) GetParam()];
+
     const bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
     const juce::Point<int> minimum (bramble::kMinWindowWidth, bramble::kMinWindowHeight);
     const auto sizesOf = [minimum] (const SceneConfig& scene) {
@@ -164,48 +175,47 @@ TEST (MainComponentLayoutCheck, EveryTileStateEditModeAndPadPanelShowCleanly)
                                    { minimum.x, minimum.y } };
     };
 
-    for (const auto& preset : bramble::screenshot::defaultPresets())
+    for (const auto muted : { false, true })
     {
-        for (const auto muted : { false, true })
+        auto main = staged (withEveryState (preset, muted));
+
+        // The muted scene also links two tracks as a harmonies leader and its follower.
+        if (muted)
         {
-            auto main = staged (withEveryState (preset, muted));
-
-            // The muted scene also links two tracks as a harmonies leader and its follower.
-            if (muted)
-            {
-                Access::tiles (*main)[0]->setHarmonyRole (TrackControlComponent::HarmonyRole::leader, 2);
-                Access::tiles (*main)[1]->setHarmonyRole (TrackControlComponent::HarmonyRole::follower, 1);
-            }
-
-            for (const auto [w, h] : sizesOf (preset))
-            {
-                main->setSize (w, h);
-                expectClean (*main, preset.name + " every state" + (muted ? " muted" : ""));
-            }
+            Access::tiles (*main)[0]->setHarmonyRole (TrackControlComponent::HarmonyRole::leader, 2);
+            Access::tiles (*main)[1]->setHarmonyRole (TrackControlComponent::HarmonyRole::follower, 1);
         }
-
-        auto main = staged (preset);
-        Access::setTrackEditMode (*main, true);
 
         for (const auto [w, h] : sizesOf (preset))
         {
             main->setSize (w, h);
-            expectClean (*main, preset.name + " edit mode");
+            expectClean (*main, preset.name + " every state" + (muted ? " muted" : ""));
         }
-
-        Access::setTrackEditMode (*main, false);
-
-        for (const auto mode : { PadPanelMode::Pads, PadPanelMode::HarmonyKeys, PadPanelMode::DrumMachine })
-            for (const auto side : { PadSplit::Bottom, PadSplit::Right, PadSplit::Top, PadSplit::Left })
-                for (const auto [w, h] : sizesOf (preset))
-                {
-                    Access::setPadPanel (*main, true, side, 0.4f, mode);
-                    main->setSize (w, h);
-                    main->resized();
-                    expectClean (*main, preset.name + " panel " + juce::String ((int) mode) + " side " + Access::padSplitName (side));
-                }
     }
+
+    auto main = staged (preset);
+    Access::setTrackEditMode (*main, true);
+
+    for (const auto [w, h] : sizesOf (preset))
+    {
+        main->setSize (w, h);
+        expectClean (*main, preset.name + " edit mode");
+    }
+
+    Access::setTrackEditMode (*main, false);
+
+    for (const auto mode : { PadPanelMode::Pads, PadPanelMode::HarmonyKeys, PadPanelMode::DrumMachine })
+        for (const auto side : { PadSplit::Bottom, PadSplit::Right, PadSplit::Top, PadSplit::Left })
+            for (const auto [w, h] : sizesOf (preset))
+            {
+                Access::setPadPanel (*main, true, side, 0.4f, mode);
+                main->setSize (w, h);
+                main->resized();
+                expectClean (*main, preset.name + " panel " + juce::String ((int) mode) + " side " + Access::padSplitName (side));
+            }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryPreset, MainComponentLayoutCheckPreset, ::testing::Range (0, kPresetCount));
 
 TEST (MainComponentLayoutCheck, HalosOnlyForRingsInTheGridsView)
 {
