@@ -68,7 +68,7 @@ wait_for_no_window "Couldn't open the last loop"
 # The main window answers within a second: a key starts a recording.
 activate "$window"
 xdotool key 1
-wait_for_line main "Loop 1: recording started" 10
+wait_for_line main "Loop 1: recording started" 1
 sleep 1
 xdotool key 1
 sleep 0.5
