@@ -194,7 +194,8 @@ juce::String MainComponent::freeProjectName (const juce::File& library, const ju
 
 juce::File MainComponent::claimProjectFolder (const juce::File& library, const juce::String& name)
 {
-    // A folder is made whole or not at all: another copy of the program never claims it too.
+    // mkdir makes the folder or fails where anything has the name: no other copy of the program
+    // claims the same one.
     constexpr int kMaxSuffix = 10000;
 
     if (library.createDirectory().failed())
