@@ -202,8 +202,10 @@ case "$scenario" in
         [ "${below#-}" -le 20 ] || [ "${above#-}" -le 20 ] \
             || fail "the popup ($popup_y, height $popup_h) does not touch the button ($button_top..$button_bottom)"
 
-        xdotool key Escape
-        wait_for_popups 0
+        # Escape again while the box shows: the framework ignores a dismissal in a box's first
+        # 200 ms, and a loaded machine may hand the key over before the box takes the focus.
+        escape_closes() { popups_shown 0 || { xdotool key Escape && wait_until 0.5 popups_shown 0; }; }
+        wait_until 10 escape_closes || fail "the popup did not close on Escape within $(scaled 10) s"
 
         close_window "$window"
         expect_clean_exit main "$pid"
