@@ -25,6 +25,16 @@ source "$(dirname "$0")/desktop-lib.sh"
 
 loops="$home/.config/Brambletune/Loops"
 
+# The program runs in about 350 MB; an import streams through small buffers and adds little.
+max_peak_kb=700000
+# within_budget NAME: the program's peak memory so far stays within the budget.
+within_budget() {
+    local peak
+    peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+    [ "$peak" -lt "$max_peak_kb" ] || fail "$1: peak memory $peak kB, more than $max_peak_kb kB"
+    echo "$1: peak memory $peak kB"
+}
+
 # The loop panel's button at the right of the transport bar in the 980 x 760 window.
 loop_menu_x=828
 loop_menu_y=720
@@ -111,6 +121,7 @@ case "$scenario" in
         wait_for_line main "Imported loop to library: $name"
         wait_for_line main "Loaded project $loops/$name/project.xml"
         [ -f "$loops/$name/project.xml" ] || fail "no project.xml in $loops/$name"
+        within_budget main
         records main
         close_and_check main
         ;;
@@ -146,6 +157,7 @@ case "$scenario" in
             [ "$probes" -le 200 ] || fail "no refusal after $probes clicks answered"
         done
         echo "the window answered $probes click(s) during the import"
+        within_budget refused
         wait_for_window "Import failed" > /dev/null
         staging && fail "the refused import left its staging folder"
         [ "$(library_state)" = "$before" ] || fail "the refused import changed the library"
