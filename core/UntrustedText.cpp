@@ -122,6 +122,13 @@ juce::Result UntrustedText::readFile (const juce::File& file, juce::int64 maxByt
 
 juce::Result UntrustedText::decode (const void* data, size_t numBytes, juce::String& text)
 {
+    // An empty file's block has no data at all, which memchr may not be given.
+    if (numBytes == 0)
+    {
+        text = {};
+        return juce::Result::ok();
+    }
+
     const auto* bytes = static_cast<const char*> (data);
 
     if (std::memchr (bytes, 0, numBytes) != nullptr)

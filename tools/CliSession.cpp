@@ -124,12 +124,27 @@ void CliSession::closeDevice()
 
 void CliSession::noticeDeviceLoss()
 {
+    if (lossToReport)
+    {
+        reportDeviceLoss();
+        return;
+    }
+
     if (! deviceOpen || ! blockCounter.stopped.load())
         return;
 
+    // The driver may have queued a notification for the lost device behind this tick, which
+    // still touches the server's client: it must run before a scan, which frees that client.
+    // Messages run in order, so the loss is looked into on the next tick.
     deviceOpen = false;
     deviceLost = true;
+    lossToReport = true;
     ticksUntilReopen = kReopenIntervalTicks;
+}
+
+void CliSession::reportDeviceLoss()
+{
+    lossToReport = false;
 
     auto& manager = host.getDeviceManager();
     const auto name = host.getCurrentDeviceName();
@@ -156,7 +171,7 @@ void CliSession::noticeDeviceLoss()
 
 bool CliSession::ensureDevice()
 {
-    if (deviceOpen || ! deviceLost)
+    if (deviceOpen || ! deviceLost || lossToReport)
         return deviceOpen;
 
     // While the driver lists no device (the JACK server is still away) an opening would only fail.

@@ -68,6 +68,7 @@ private:
     bool openDevice();
     void closeDevice();
     void noticeDeviceLoss();
+    void reportDeviceLoss();
     bool ensureDevice();
     void serveEnding();
     void startLatencyMeasurement();
@@ -80,6 +81,7 @@ private:
     BlockCounter blockCounter;
     bool deviceOpen = false;
     bool deviceLost = false;
+    bool lossToReport = false;
     juce::String lostDeviceName;
     int ticksUntilReopen = 0;
 

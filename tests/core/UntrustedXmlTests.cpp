@@ -120,6 +120,11 @@ TEST (UntrustedText, FilesAreReadOnlyWhenRegularSmallAndUtf8)
     EXPECT_TRUE (bramble::UntrustedText::readFile (file, limit, text).wasOk());
     EXPECT_EQ (text, exactly);
 
+    // An empty file is an empty text.
+    ASSERT_TRUE (file.deleteFile() && file.create().wasOk());
+    EXPECT_TRUE (bramble::UntrustedText::readFile (file, limit, text).wasOk());
+    EXPECT_EQ (text, juce::String());
+
     const std::pair<std::string, const char*> bad[] = {
         { std::string (exactly.toStdString()) + " ", "larger than 64 bytes" },
         { "<PROPERTIES>\xff", "not valid UTF-8" }, // the framework reads past the end
