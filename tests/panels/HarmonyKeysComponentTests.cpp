@@ -288,7 +288,7 @@ TEST (HarmonyKeysComponent, OctaveButtonsShiftWhileTheRangeAllows)
     std::vector<std::pair<int, int>> reports;
     keyboard.onRangeChanged = [&] (int low, int high) { reports.push_back ({ low, high }); };
 
-    EXPECT_TRUE (bramble::test::click (keyboard.getOctaveDownButton()));
+    EXPECT_TRUE (bramble::test::clickIfEnabled (keyboard.getOctaveDownButton()));
     EXPECT_EQ (reports, (std::vector<std::pair<int, int>> { { 24, 47 } }));
     EXPECT_FALSE (keyboard.getOctaveDownButton().isEnabled());
 
@@ -296,7 +296,7 @@ TEST (HarmonyKeysComponent, OctaveButtonsShiftWhileTheRangeAllows)
     EXPECT_EQ (reports.size(), 1u);
     EXPECT_EQ (keyboard.getLowNote(), 24);
 
-    EXPECT_TRUE (bramble::test::click (keyboard.getOctaveUpButton()));
+    EXPECT_TRUE (bramble::test::clickIfEnabled (keyboard.getOctaveUpButton()));
     EXPECT_EQ (reports.back(), std::make_pair (36, 59));
 }
 
@@ -309,16 +309,16 @@ TEST (HarmonyKeysComponent, ButtonsReportTheirClicks)
     keyboard.onModeMenu = [&] { ++menus; };
     keyboard.onHarmonizerToggled = [&] (bool on) { toggles.push_back (on); };
 
-    EXPECT_TRUE (bramble::test::click (keyboard.modeButton));
+    EXPECT_TRUE (bramble::test::clickIfEnabled (keyboard.modeButton));
     EXPECT_EQ (menus, 1);
     EXPECT_EQ (keyboard.modeButton.getButtonText(), "Harmony");
 
     auto& harmonizer = keyboard.getHarmonizerButton();
     EXPECT_EQ (harmonizer.getTooltip(), "The harmonizer is off, so the keys make no sound. Tap to turn it on.");
-    EXPECT_TRUE (bramble::test::click (harmonizer));
+    EXPECT_TRUE (bramble::test::clickIfEnabled (harmonizer));
     EXPECT_EQ (harmonizer.getButtonText(), "Harmony on");
     EXPECT_EQ (harmonizer.getTooltip(), "The harmonizer is on. Tap to turn it off.");
-    EXPECT_TRUE (bramble::test::click (harmonizer));
+    EXPECT_TRUE (bramble::test::clickIfEnabled (harmonizer));
     EXPECT_EQ (toggles, (std::vector<bool> { true, false }));
 
     // The owner's switch shows the state without reporting it back.
@@ -460,7 +460,7 @@ TEST (HarmonyKeysComponent, TouchesAndComputerKeysAgainstTheCallbacks)
                     keyboard->releaseComputerKeys();
                     break;
                 case Op::hold:
-                    ASSERT_TRUE (bramble::test::click (keyboard->getHoldButton()));
+                    ASSERT_TRUE (bramble::test::clickIfEnabled (keyboard->getHoldButton()));
                     break;
                 case Op::harmonizer:
                     keyboard->setHarmonizerOn (e.a != 0);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-using bramble::test::click;
+using bramble::test::clickIfEnabled;
 using Popup = HarmonyKeysComponent::RangePopup;
 
 namespace
@@ -89,7 +89,7 @@ TEST (HarmonyKeysRangePopup, StepButtonsMoveAnEndOneWhiteKeyWithinTheRules)
         auto& popup = *f.popup;
         const auto changes = c.expectedLow != c.low || c.expectedHigh != c.high;
 
-        EXPECT_TRUE (click (stepButton (popup, c.step)));
+        EXPECT_TRUE (clickIfEnabled (stepButton (popup, c.step)));
 
         EXPECT_EQ (f.keyboard.getLowNote(), c.expectedLow);
         EXPECT_EQ (f.keyboard.getHighNote(), c.expectedHigh);
@@ -121,7 +121,7 @@ TEST (HarmonyKeysRangePopup, SpanButtonsSetWholeOctaves)
         auto& popup = *f.popup;
         const auto changes = c.expectedLow != c.low || c.expectedHigh != c.high;
 
-        EXPECT_TRUE (click (popup.getSpanButton (c.octaves)));
+        EXPECT_TRUE (clickIfEnabled (popup.getSpanButton (c.octaves)));
 
         EXPECT_EQ (f.keyboard.getLowNote(), c.expectedLow);
         EXPECT_EQ (f.keyboard.getHighNote(), c.expectedHigh);
@@ -147,7 +147,7 @@ TEST (HarmonyKeysRangePopup, EveryButtonDoesNothingOnceTheKeyboardIsGone)
     for (auto* button : buttons)
     {
         SCOPED_TRACE (button->getButtonText());
-        EXPECT_TRUE (click (*button));
+        EXPECT_TRUE (clickIfEnabled (*button));
         EXPECT_EQ (popup.getLowValue().getText(), "C3");
         EXPECT_EQ (popup.getHighValue().getText(), "B4");
     }
@@ -231,7 +231,7 @@ TEST (HarmonyKeysRangePopupOnDisplay, RangeButtonOpensThePopupAndItsLowPlusMoves
     };
 
     ASSERT_EQ (findCallOut(), nullptr);
-    ASSERT_TRUE (click (keyboard.getRangeButton()));
+    ASSERT_TRUE (clickIfEnabled (keyboard.getRangeButton()));
     auto* box = findCallOut();
     ASSERT_NE (box, nullptr);
 
@@ -245,7 +245,7 @@ TEST (HarmonyKeysRangePopupOnDisplay, RangeButtonOpensThePopupAndItsLowPlusMoves
     EXPECT_TRUE (box->isShowing());
     EXPECT_EQ (popup->getLowValue().getText(), "C3");
 
-    EXPECT_TRUE (click (popup->getLowUpButton()));
+    EXPECT_TRUE (clickIfEnabled (popup->getLowUpButton()));
     EXPECT_EQ (keyboard.getLowNote(), 50);
     EXPECT_EQ (popup->getLowValue().getText(), "D3");
     EXPECT_EQ (keyboard.getRangeButton().getButtonText(), "D3 to B4");

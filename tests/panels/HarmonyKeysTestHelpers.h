@@ -21,7 +21,7 @@ inline bool pumpUntil (const std::function<bool()>& predicate)
     return bramble::test::pumpMessagesUntil (predicate, 5000);
 }
 
-inline bool click (juce::Button& button)
+inline bool clickIfEnabled (juce::Button& button)
 {
     if (! button.isEnabled())
         return false;
