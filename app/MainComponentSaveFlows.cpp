@@ -28,6 +28,9 @@ constexpr int kCopyBufferBytes = 16384;
 constexpr int kImportProgressMs = 100;
 constexpr int kImportProgressAfterMs = 500;
 
+// How long an import waits to reach a chosen file that is not local: a quit waits no longer.
+constexpr int kImportConnectTimeoutMs = 10000;
+
 enum GateAnswer
 {
     kGateKeep = 1,
@@ -1113,7 +1116,8 @@ void MainComponent::importChosenZip (const juce::URL& chosen, bool loadAfterImpo
 
         if (const auto in = chosen.isLocalFile() && chosen.getLocalFile().isDirectory()
                                 ? nullptr
-                                : chosen.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
+                                : chosen.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                                .withConnectionTimeoutMs (kImportConnectTimeoutMs));
             in == nullptr)
         {
             result.error = "could not open the file";
