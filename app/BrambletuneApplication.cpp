@@ -51,6 +51,10 @@ void BrambletuneApplication::systemRequestedQuit()
 
     if (content == nullptr)
     {
+        // The splash's timer may already be due: the quit comes before the build.
+        if (mainWindow != nullptr)
+            mainWindow->cancelMainComponent();
+
         quit();
         return;
     }
@@ -96,6 +100,11 @@ void BrambletuneApplication::MainWindow::closeButtonPressed()
 
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
+}
+
+void BrambletuneApplication::MainWindow::cancelMainComponent()
+{
+    stopTimer();
 }
 
 MainComponent* BrambletuneApplication::MainWindow::getActiveMainComponent() const

@@ -47,6 +47,9 @@ public:
         /** The main component being built, or the one shown, or null. */
         MainComponent* getActiveMainComponent() const;
 
+        /** Builds no main component behind the splash: the program is quitting. */
+        void cancelMainComponent();
+
     private:
         void timerCallback() override;
         void initialiseMainComponentBehindSplash();

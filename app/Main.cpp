@@ -30,5 +30,10 @@ int main (int argc, char* argv[])
     }
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
-    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+    const auto exitCode = juce::JUCEApplicationBase::main (argc, (const char**) argv);
+
+    // The log's writer thread ends here, while everything it touches as it ends still exists:
+    // left to the exit handlers, it could end after the framework's statics had gone.
+    DevLog::shutdown();
+    return exitCode;
 }
