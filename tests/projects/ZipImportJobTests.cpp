@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "projects/ZipImportJob.h"
 #include "tests/ui/MessageWaits.h"
+#include "tests/ui/Snapshot.h"
 
 #include <juce_events/juce_events.h>
 
@@ -39,18 +40,6 @@ struct HeldJob
     std::atomic<bool> sawCancel { false };
 };
 
-void pumpUntil (const std::function<bool()>& done)
-{
-    bramble::test::waitUntil (
-        [&] {
-            if (done())
-                return true;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-            return done();
-        },
-        5000);
-}
 } // namespace
 
 //==============================================================================
@@ -74,7 +63,7 @@ TEST (ZipImportJob, ShowsProgressWhileItRunsAndHandsItsResultToTheMessageThreadO
     EXPECT_FALSE (importer.start (second.make(), done)) << "a second import while one runs";
 
     job.release.signal();
-    pumpUntil ([&] { return ! importer.isBusy(); });
+    EXPECT_TRUE (bramble::test::pumpMessagesUntil ([&] { return ! importer.isBusy(); }, 5000));
 
     ASSERT_EQ (results.size(), 1u);
     EXPECT_TRUE (results[0].ok);
