@@ -9,46 +9,57 @@
 
 // A snapshot of 16 playing tracks of 60 seconds of stereo at 48 kHz while an audio thread runs a
 // block of 256 samples every 5.3 ms, as a device would: the whole snapshot must take at most
-// 0.2 s, and no hold of the engine lock (one chunk) more than 1 ms.
+// 0.2 s, and no hold of the engine lock (one chunk) more than 1 ms. The same with 16 tracks of
+// ten minutes, the longest loops (7.4 GB with their layers, and 3.7 GB a copy).
 
 namespace
 {
 constexpr int kTracks = 16;
 constexpr int kSamples = 60 * 48000;
+constexpr int kTenMinuteSamples = 600 * 48000;
 constexpr int kBlock = 256;
 
 using Clock = std::chrono::steady_clock;
 
+/** An engine whose 16 tracks play loops of noise of the given length; never freed. */
+LoopEngine& makeFullEngine (int samples)
+{
+    auto* e = new LoopEngine();
+    e->prepareForOfflineRender (48000.0, kBlock);
+    e->setTrackCount (kTracks);
+    juce::Random random (7);
+
+    for (int i = 0; i < kTracks; ++i)
+    {
+        auto& t = *e->getTrack (i);
+        const juce::ScopedLock sl (e->engineLock);
+        t.loopBuffer.setSize (2, samples);
+        t.overdubLayer.setSize (2, samples);
+        t.overdubLayer.clear();
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < samples; ++n)
+                t.loopBuffer.setSample (c, n, random.nextFloat() - 0.5f);
+
+        t.ledger.reset (samples);
+        t.length = samples;
+        t.writePosition = samples;
+        t.state = LoopStateMachine::State::Playing;
+    }
+
+    return *e;
+}
+
 LoopEngine& fullEngine()
 {
-    static auto* engine = [] {
-        auto* e = new LoopEngine();
-        e->prepareForOfflineRender (48000.0, kBlock);
-        e->setTrackCount (kTracks);
-        juce::Random random (7);
+    static auto& engine = makeFullEngine (kSamples);
+    return engine;
+}
 
-        for (int i = 0; i < kTracks; ++i)
-        {
-            auto& t = *e->getTrack (i);
-            const juce::ScopedLock sl (e->engineLock);
-            t.loopBuffer.setSize (2, kSamples);
-            t.overdubLayer.setSize (2, kSamples);
-            t.overdubLayer.clear();
-
-            for (int c = 0; c < 2; ++c)
-                for (int n = 0; n < kSamples; ++n)
-                    t.loopBuffer.setSample (c, n, random.nextFloat() - 0.5f);
-
-            t.ledger.reset (kSamples);
-            t.length = kSamples;
-            t.writePosition = kSamples;
-            t.state = LoopStateMachine::State::Playing;
-        }
-
-        return e;
-    }();
-
-    return *engine;
+LoopEngine& tenMinuteEngine()
+{
+    static auto& engine = makeFullEngine (kTenMinuteSamples);
+    return engine;
 }
 
 double milliseconds (Clock::duration d)
@@ -56,10 +67,8 @@ double milliseconds (Clock::duration d)
     return std::chrono::duration<double, std::milli> (d).count();
 }
 
-void SnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
+void snapshotWhileAudioRuns (benchmark::State& state, LoopEngine& engine)
 {
-    auto& engine = fullEngine();
-
     // A slice's time from the end of the one before bounds the hold of bufferReadLock that read
     // it; the engine lock is held only by slices read when blocks leave no gap (slicesUnderLock).
     auto chunkStart = Clock::now();
@@ -105,6 +114,16 @@ void SnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
     state.counters["longestAudioBlockMs"] = (double) longestBlockNs.load() / 1.0e6;
 }
 
+void SnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
+{
+    snapshotWhileAudioRuns (state, fullEngine());
+}
+
+void SnapshotSixteenTenMinuteTracksWhileAudioRuns (benchmark::State& state)
+{
+    snapshotWhileAudioRuns (state, tenMinuteEngine());
+}
+
 /** The floor on this machine: the same audio copied into fresh buffers without any lock. */
 void PlainCopyOfSixteenMinuteTracks (benchmark::State& state)
 {
@@ -130,3 +149,4 @@ void PlainCopyOfSixteenMinuteTracks (benchmark::State& state)
 
 BENCHMARK (PlainCopyOfSixteenMinuteTracks)->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (SnapshotSixteenMinuteTracksWhileAudioRuns)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (SnapshotSixteenTenMinuteTracksWhileAudioRuns)->Unit (benchmark::kMillisecond)->Iterations (3);
