@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include <time.h>
+
 // A snapshot of 16 playing tracks of 60 seconds of stereo at 48 kHz while an audio thread runs a
 // block of 256 samples every 5.3 ms, as a device would: the whole snapshot must take at most
 // 0.2 s, and no hold of the engine lock (one chunk) more than 1 ms. The same with 16 tracks of
@@ -62,6 +64,14 @@ LoopEngine& tenMinuteEngine()
     return engine;
 }
 
+/** The calling thread's CPU time: what a block costs, without the time the thread was preempted. */
+long long threadCpuNs()
+{
+    timespec t {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (long long) t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
 double milliseconds (Clock::duration d)
 {
     return std::chrono::duration<double, std::milli> (d).count();
@@ -79,7 +89,7 @@ void snapshotWhileAudioRuns (benchmark::State& state, LoopEngine& engine)
     };
 
     std::atomic<bool> stop { false };
-    std::atomic<long long> longestBlockNs { 0 };
+    std::atomic<long long> longestBlockNs { 0 }, longestBlockCpuNs { 0 };
 
     std::thread audio ([&] {
         std::vector<float> left (kBlock), right (kBlock);
@@ -91,9 +101,11 @@ void snapshotWhileAudioRuns (benchmark::State& state, LoopEngine& engine)
         while (! stop.load())
         {
             const auto start = Clock::now();
+            const auto cpuStart = threadCpuNs();
             engine.processAudioBlock (nullptr, 0, outputs, 2, kBlock);
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - start).count();
             longestBlockNs = std::max (longestBlockNs.load(), (long long) ns);
+            longestBlockCpuNs = std::max (longestBlockCpuNs.load(), threadCpuNs() - cpuStart);
             due += period;
             std::this_thread::sleep_until (due);
         }
@@ -112,6 +124,7 @@ void snapshotWhileAudioRuns (benchmark::State& state, LoopEngine& engine)
     state.counters["longestSliceMs"] = milliseconds (longestChunk);
     state.counters["slicesUnderLock"] = (double) engine.snapshotSlicesUnderLock.load();
     state.counters["longestAudioBlockMs"] = (double) longestBlockNs.load() / 1.0e6;
+    state.counters["longestAudioBlockCpuMs"] = (double) longestBlockCpuNs.load() / 1.0e6;
 }
 
 void SnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
