@@ -35,16 +35,6 @@ delay_time_x=250 delay_time_y=208
 file_box_x=300 file_box_y=437
 library="$home/.config/Brambletune/Loops"
 
-start_main() {
-    start_jack
-    start_program main "$home"
-    pid=$last_pid
-    window=$(windows 1)
-    wait_for_handover main "$window"
-    activate "$window"
-    wait_for_popups 0
-}
-
 count_lines() { grep -cF -- "$1" "$work/out-main" || true; }
 more_lines() { [ "$(count_lines "$1")" -gt "$2" ]; }
 

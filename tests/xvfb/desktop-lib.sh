@@ -238,6 +238,18 @@ wait_for_handover() {
     wait_for_size "$2" 980 760
 }
 
+# start_main: a JACK server and the program ("main") with its window, clicked into once, and no
+# popup showing; pid and window set. Scripts that start it otherwise define their own.
+start_main() {
+    start_jack
+    start_program main "$home"
+    pid=$last_pid
+    window=$(windows 1)
+    wait_for_handover main "$window"
+    activate "$window"
+    wait_for_popups 0
+}
+
 # Asks every window titled $title to close, and whether program NAME has heard a close.
 ask_to_close() {
     local w

@@ -24,17 +24,6 @@ mkdir -p "$snapshots"
 # Where the wide layout of the 980 x 760 window puts the tempo button (window coordinates).
 tempo_x=425 tempo_y=720
 
-# start_main: the program with its window, clicked into once.
-start_main() {
-    start_jack
-    start_program main "$home"
-    pid=$last_pid
-    window=$(windows 1)
-    wait_for_handover main "$window"
-    activate "$window"
-    wait_for_popups 0
-}
-
 # count_lines TEXT: how many lines of the program's output hold TEXT.
 count_lines() {
     grep -cF -- "$1" "$work/out-main" || true
