@@ -117,11 +117,7 @@ check_wavs "$loops/$kept" 2
 [ -e "$own" ] && fail "the second copy's folder is still there"
 
 # The window says where the loops are; Return closes it.
-warning=$(wait_for_window "Loops kept from another copy")
-xdotool windowfocus "$warning"
-wait_until 5 focused "$warning" || fail "the window saying where the loops are did not take the focus"
-xdotool key Return
-wait_for_no_window "Loops kept from another copy"
+answer_with_return "Loops kept from another copy" "saying where the loops are"
 
 close_window "$window"
 expect_clean_exit next "$next_pid"

@@ -131,11 +131,7 @@ case "$scenario" in
         start main
         choose_zip "$zip"
         wait_for_line main 'Import: Zip entry name is not valid text: \xFFJam/project.xml'
-        warning=$(wait_for_window "Import failed")
-        xdotool windowfocus "$warning"
-        wait_until 5 focused "$warning" || fail "the window saying why did not take the focus"
-        xdotool key Return
-        wait_for_no_window "Import failed"
+        answer_with_return "Import failed" "saying why"
         records main
         close_and_check main
         ;;

@@ -238,6 +238,17 @@ wait_for_handover() {
     wait_for_size "$2" 980 760
 }
 
+# answer_with_return TITLE WHAT: the window titled TITLE shows and takes the focus (else fails
+# with "the window WHAT did not take the focus"), and Return closes it.
+answer_with_return() {
+    local shown
+    shown=$(wait_for_window "$1")
+    xdotool windowfocus "$shown"
+    wait_until 5 focused "$shown" || fail "the window $2 did not take the focus"
+    xdotool key Return
+    wait_for_no_window "$1"
+}
+
 # start_main: a JACK server and the program ("main") with its window, clicked into once, and no
 # popup showing; pid and window set. Scripts that start it otherwise define their own.
 start_main() {

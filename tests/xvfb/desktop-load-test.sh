@@ -59,11 +59,7 @@ peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
 [ "$peak" -lt "$max_peak_kb" ] || fail "peak memory $peak kB, more than $max_peak_kb kB"
 
 # The window says why; Return closes it.
-warning=$(wait_for_window "Couldn't open the last loop")
-xdotool windowfocus "$warning"
-wait_until 5 focused "$warning" || fail "the window saying why did not take the focus"
-xdotool key Return
-wait_for_no_window "Couldn't open the last loop"
+answer_with_return "Couldn't open the last loop" "saying why"
 
 # The main window answers within a second: a key starts a recording.
 activate "$window"
