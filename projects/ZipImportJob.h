@@ -1,10 +1,9 @@
 #pragma once
 
+#include "projects/BackgroundJob.h"
 #include "projects/ProjectPersistence.h"
 
 #include <functional>
-#include <memory>
-#include <thread>
 
 namespace bramble
 {
@@ -24,35 +23,33 @@ public:
     using Job = std::function<ImportResult (ProjectPersistence::ImportControl&)>;
     using Done = std::function<void (const ImportResult&)>;
 
-    ZipImportJob();
+    ZipImportJob() = default;
 
     /** Cancels a running job and waits for it to give up; its completion is dropped. */
     ~ZipImportJob();
 
     /** True from a start until its completion has run. */
-    bool isBusy() const noexcept { return thread.joinable(); }
+    bool isBusy() const noexcept { return job.isBusy(); }
 
     /** Runs job on the import thread, then done on the message thread with its result. Starts
         nothing and returns false while a job is busy.
     */
-    bool start (Job job, Done done);
+    bool start (Job importJob, Done done);
 
     /** Waits for a busy job and runs its completion now. Nothing when idle. */
-    void finish();
+    void finish() { job.finish(); }
 
     /** Asks a busy job to give up; its completion still runs, with the job's result. */
     void cancel() noexcept;
 
     /** The bytes the busy job has unpacked so far and in all (0 in all until it knows). */
-    juce::int64 getBytesDone() const noexcept { return control->bytesDone.load(); }
-    juce::int64 getBytesTotal() const noexcept { return control->bytesTotal.load(); }
+    juce::int64 getBytesDone() const noexcept { return control.bytesDone.load(); }
+    juce::int64 getBytesTotal() const noexcept { return control.bytesTotal.load(); }
 
 private:
-    std::thread thread;
-    Done onDone;
-    ImportResult result;
-    std::unique_ptr<ProjectPersistence::ImportControl> control;
-    std::shared_ptr<ZipImportJob*> self;
+    // Declared first, so that the running job is joined before its control goes.
+    ProjectPersistence::ImportControl control;
+    BackgroundJob<ImportResult> job;
 
     JUCE_DECLARE_NON_COPYABLE (ZipImportJob)
 };
