@@ -45,7 +45,8 @@ stored() {
     xmllint --xpath "string(/PROPERTIES/VALUE[@name='$1']/@val)" "$settings_file" 2> /dev/null || true
 }
 
-start_main() {
+# start_unfocused: as start_main, without the click into the window.
+start_unfocused() {
     start_jack
     start_program main "$home"
     pid=$last_pid
@@ -101,7 +102,7 @@ ports() {
 
 case "$scenario" in
     handover)
-        start_main
+        start_unfocused
         read -r x y w h <<< "$(geometry "$window")"
         [ "$w.$h" = "980.760" ] || fail "the window is $w x $h after the hand-over"
         capture="$work/desktop-calibration-handover.png"
@@ -125,7 +126,7 @@ case "$scenario" in
         ;;
 
     loopback)
-        start_main
+        start_unfocused
         grep -q '^system:playback_1$' <(jack_lsp) || fail "no system ports: $(ports)"
         client=$(jack_lsp | grep -E ':out_1$' | head -n 1)
         client="${client%:out_1}"
@@ -157,7 +158,7 @@ case "$scenario" in
         ;;
 
     server-killed)
-        start_main
+        start_unfocused
         freeze=1 press_calibrate
         kill "$jackd_pid"
         kill -CONT "$jackd_pid"

@@ -159,6 +159,7 @@ XML
 case "$scenario" in
     effects)
         start_main
+        wait_for_popups 0
         record_loop
 
         # Track 1's effects, Drive bound to D in learn mode, learn mode off.
@@ -229,6 +230,7 @@ case "$scenario" in
         make_midi_project
         [ ! -e "$home/Documents" ] || fail "the home already has Documents"
         start_main
+        wait_for_popups 0
         wait_for_line main "Loaded project $library/Jam/project.xml" 10
         printed main "MIDI sidecar skipped" && fail "the MIDI file with trailing bytes was skipped"
         jam_before=$(cd "$library/Jam" && find . -type f -exec sha256sum {} + | sort)

@@ -42,12 +42,7 @@ click_at() {
 
 case "$scenario" in
     learn)
-        start_jack
-        start_program main "$home"
-        pid=$last_pid
-        window=$(windows 1)
-        wait_for_handover main "$window"
-        activate "$window"
+        start_main
 
         xdotool key 1
         wait_for_line main "Loop 1: recording started" 5

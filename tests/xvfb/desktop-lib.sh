@@ -249,8 +249,8 @@ answer_with_return() {
     wait_for_no_window "$1"
 }
 
-# start_main: a JACK server and the program ("main") with its window, clicked into once, and no
-# popup showing; pid and window set. Scripts that start it otherwise define their own.
+# start_main: a JACK server and the program ("main") with its window after the hand-over,
+# clicked into once; pid and window set.
 start_main() {
     start_jack
     start_program main "$home"
@@ -258,7 +258,6 @@ start_main() {
     window=$(windows 1)
     wait_for_handover main "$window"
     activate "$window"
-    wait_for_popups 0
 }
 
 # Asks every window titled $title to close, and whether program NAME has heard a close.

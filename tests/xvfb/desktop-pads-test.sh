@@ -46,12 +46,7 @@ close_and_exit() {
 
 case "$scenario" in
     pads-button)
-        start_jack
-        start_program main "$home"
-        pid=$last_pid
-        window=$(windows 1)
-        wait_for_handover main "$window"
-        activate "$window"
+        start_main
         warm=$(warm_pixels "$(capture desktop-pads-hidden)")
         [ "${warm%%.*}" -lt 50 ] || fail "the hidden pad panel's area holds $warm warm pixels"
 
@@ -69,12 +64,7 @@ case "$scenario" in
         # G starts and stops the drum machine; the first style, Pop, runs at 116 BPM.
         sed -i 's|</PROPERTIES>|  <VALUE name="keyboardMappings" val="{\&quot;drum.startStop\&quot;: {\&quot;keyCode\&quot;: 71, \&quot;modifiers\&quot;: 0}}"/>\n</PROPERTIES>|' \
             "$settings_file"
-        start_jack
-        start_program main "$home"
-        pid=$last_pid
-        window=$(windows 1)
-        wait_for_handover main "$window"
-        activate "$window"
+        start_main
 
         xdotool key g
         wait_for_line main "Tempo: 116 BPM, from the drum machine style" 5

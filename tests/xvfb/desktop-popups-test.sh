@@ -58,6 +58,7 @@ record_loop() {
 case "$scenario" in
     tempo-keys)
         start_main
+        wait_for_popups 0
         record_loop
         xdotool key BackSpace
         sleep 0.5
@@ -76,6 +77,7 @@ case "$scenario" in
 
     edit-tracks)
         start_main
+        wait_for_popups 0
         read -r _ _ main_w _ <<< "$(geometry "$window")"
         # The layout icon is second from the right in the header.
         xdotool mousemove --window "$window" $((main_w - 84)) 34 click 1
@@ -97,6 +99,7 @@ case "$scenario" in
 
     settings)
         start_main
+        wait_for_popups 0
         record_loop
         xdotool key BackSpace
         sleep 0.5
@@ -124,6 +127,7 @@ case "$scenario" in
     recovery)
         # A named project "Jam" whose autosaved copy is newer than its last save.
         start_main
+        wait_for_popups 0
         record_loop
         xdotool key ctrl+s
         wait_for_line main "Saved 1 loop(s) to "
@@ -166,12 +170,7 @@ case "$scenario" in
         ;;
 
     tempo)
-        start_jack
-        start_program main "$home"
-        pid=$last_pid
-        window=$(windows 1)
-        wait_for_handover main "$window"
-        activate "$window"
+        start_main
         wait_for_popups 0
 
         xdotool mousemove --window "$window" "$tempo_x" "$tempo_y" click 1

@@ -23,12 +23,7 @@ add_tile_centre_y=$((tile_top + 197))
 
 case "$scenario" in
     add-and-record)
-        start_jack
-        start_program main "$home"
-        pid=$last_pid
-        window=$(windows 1)
-        wait_for_handover main "$window"
-        activate "$window"
+        start_main
 
         xdotool mousemove --window "$window" "$(tile_centre_x 2)" "$add_tile_centre_y" click 1
         wait_for_line main "Added loop track 3" 5

@@ -35,15 +35,6 @@ open_from_cog() {
 dimmer_than_before() { level=$(brightness "$window" "$1") && [ "$level" -lt "$before" ]; }
 as_bright_as_before() { level=$(brightness "$window" "$1") && [ "$level" -ge "$before" ]; }
 
-start_main() {
-    start_jack
-    start_program main "$home"
-    pid=$last_pid
-    window=$(windows 1)
-    wait_for_handover main "$window"
-    activate "$window"
-}
-
 case "$scenario" in
     quit-question)
         start_in_named_project
