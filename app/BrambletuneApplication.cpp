@@ -102,6 +102,15 @@ void BrambletuneApplication::MainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+void BrambletuneApplication::MainWindow::focusGained (FocusChangeType)
+{
+    // The framework gives the window itself the focus when the window system reports it active
+    // again, after a popup has closed say, and the window passes no key on: the content takes it
+    // back before the next key arrives.
+    if (auto* content = getContentComponent(); content != nullptr && content->isShowing() && content->getWantsKeyboardFocus())
+        content->grabKeyboardFocus();
+}
+
 void BrambletuneApplication::MainWindow::cancelMainComponent()
 {
     stopTimer();

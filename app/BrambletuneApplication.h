@@ -43,6 +43,7 @@ public:
         ~MainWindow() override;
 
         void closeButtonPressed() override;
+        void focusGained (FocusChangeType cause) override;
 
         /** The main component being built, or the one shown, or null. */
         MainComponent* getActiveMainComponent() const;

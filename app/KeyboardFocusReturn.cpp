@@ -61,16 +61,6 @@ void KeyboardFocusReturn::globalFocusChanged (juce::Component* focused)
     if (focused == nullptr)
         return;
 
-    // The window system's word that the owner's window is active again reaches the framework
-    // after the owner took the focus, and gives it to the window itself, which passes no key on.
-    if (focused != &owner && focused->isParentOf (&owner))
-    {
-        if (owner.isShowing())
-            owner.grabKeyboardFocus();
-
-        return;
-    }
-
     auto* window = focused->getTopLevelComponent();
 
     if (window != nullptr && window != owner.getTopLevelComponent() && dynamic_cast<juce::TooltipWindow*> (window) == nullptr)

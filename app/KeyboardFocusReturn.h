@@ -15,9 +15,9 @@
     the two: to the front modal window that remains, else to the owner when it is the active
     window then (the program is in front, the owner's window shows and is not minimised). The
     owner also takes it from one of its children, such as the button that opened a call-out,
-    which would take Space and Return for itself, and from its own window, which the framework
-    gives the focus when the window system reports the window active; a focus in another window
-    stays there.
+    which would take Space and Return for itself; a focus in another window stays there. (The
+    framework gives the owner's window itself the focus when the window system reports it
+    active again; the window hands it on to its content.)
 
     The program's windows are watched from when they take the focus or are first seen on the
     desktop, which is looked at several times a second; tooltips are left alone. Message
