@@ -3,23 +3,17 @@
 // opens) to the line that reports its first audio callback, and its resident memory then, with 2,
 // 16 and 64 empty tracks. BRAMBLE_CLI names another build of it to compare.
 
+#include "BenchChildProcess.h"
+
 #include <benchmark/benchmark.h>
-#include <jack/jack.h>
-#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <optional>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
+using namespace bramble::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kTimeoutSeconds = 60.0;
@@ -28,110 +22,6 @@ double secondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double> (Clock::now() - start).count();
 }
-
-/** Starts a program with its output in a file and its input from inputFd (or /dev/null). */
-pid_t spawn (const juce::StringArray& arguments, const juce::File& output, int inputFd = -1)
-{
-    std::vector<std::string> args;
-
-    for (const auto& a : arguments)
-        args.push_back (a.toStdString());
-
-    std::vector<char*> argv;
-
-    for (auto& a : args)
-        argv.push_back (a.data());
-
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-
-    if (inputFd >= 0)
-        posix_spawn_file_actions_adddup2 (&actions, inputFd, 0);
-    else
-        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-
-    posix_spawn_file_actions_addopen (&actions, 1, output.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-
-    pid_t pid = -1;
-
-    if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-
-    posix_spawn_file_actions_destroy (&actions);
-    return pid;
-}
-
-void stop (pid_t& pid)
-{
-    if (pid <= 0)
-        return;
-
-    kill (pid, SIGTERM);
-
-    for (int i = 0; i < 300 && waitpid (pid, nullptr, WNOHANG) != pid; ++i)
-        usleep (50000);
-
-    if (kill (pid, 0) == 0)
-    {
-        kill (pid, SIGKILL);
-        waitpid (pid, nullptr, 0);
-    }
-
-    pid = -1;
-}
-
-double residentMiBOf (pid_t pid)
-{
-    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
-
-    for (const auto& line : juce::StringArray::fromLines (status))
-        if (line.startsWith ("VmRSS:"))
-            return (double) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() / 1024.0;
-
-    return -1.0;
-}
-
-//==============================================================================
-struct JackDummy
-{
-    juce::File folder = juce::File::createTempFile ("bramble-cli-start");
-    juce::String name = "bramble-cli-start-" + juce::String (getpid());
-    pid_t jackd = -1;
-    juce::String problem;
-
-    JackDummy()
-    {
-        folder.createDirectory();
-        setenv ("JACK_NO_START_SERVER", "1", 1);
-        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        jackd = spawn ({ "jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256" }, folder.getChildFile ("jackd.log"));
-
-        for (int i = 0; i < 300; ++i)
-        {
-            jack_status_t status {};
-
-            if (auto* client = jack_client_open ("bramble-cli-probe", JackNoStartServer, &status))
-            {
-                jack_client_close (client);
-                return;
-            }
-
-            usleep (100000);
-        }
-
-        problem = "the JACK dummy server did not start";
-    }
-
-    ~JackDummy()
-    {
-        stop (jackd);
-        folder.deleteRecursively();
-    }
-};
 
 struct RegistrationWatch
 {
@@ -176,7 +66,7 @@ struct RegistrationWatch
 //==============================================================================
 void CliStartToFirstCallback (benchmark::State& state)
 {
-    static JackDummy server;
+    static JackDummyServer server { "bramble-cli-start" };
 
     if (server.problem.isNotEmpty())
     {
