@@ -295,7 +295,19 @@ struct Looper
 {
     virtual ~Looper() = default;
     juce::String problem;
+    pid_t pid = -1;
 };
+
+/** The CPU time all of a process's threads have run, in nanoseconds. */
+double cpuNanosOf (pid_t pid)
+{
+    double total = 0.0;
+
+    for (const auto& task : juce::File ("/proc/" + juce::String (pid) + "/task").findChildFiles (juce::File::findDirectories, false))
+        total += task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+
+    return total;
+}
 
 struct OurLooper : Looper
 {
@@ -373,7 +385,6 @@ struct OurLooper : Looper
 
     int input[2] { -1, -1 };
     juce::File output;
-    pid_t pid = -1;
 };
 
 struct PeerLooper : Looper
@@ -417,7 +428,6 @@ struct PeerLooper : Looper
     ~PeerLooper() override { stop (pid); }
 
     OscLink osc;
-    pid_t pid = -1;
     int playing = 0;
 };
 
@@ -458,6 +468,7 @@ void SideBySideWithPeerLooper (benchmark::State& state)
         std::vector<double> medians, p99s;
         int xruns = 0;
         size_t blocks = 0;
+        double cpuNanos = 0.0;
     } idle, ours, peer;
 
     enum class Program
@@ -502,15 +513,18 @@ void SideBySideWithPeerLooper (benchmark::State& state)
 
                 probe.connectFrom (probe.programOutputs());
                 std::this_thread::sleep_for (std::chrono::seconds (1));
+                const auto cpuBefore = looper != nullptr ? cpuNanosOf (looper->pid) : 0.0;
                 probe.arm();
                 std::this_thread::sleep_for (std::chrono::seconds (seconds));
                 const auto figures = probe.disarm();
+                const auto cpu = looper != nullptr ? cpuNanosOf (looper->pid) - cpuBefore : 0.0;
 
                 auto& totals = program == Program::other ? peer : (program == Program::bramble ? ours : idle);
                 totals.medians.push_back (figures.medianUs);
                 totals.p99s.push_back (figures.p99Us);
                 totals.xruns += figures.xruns;
                 totals.blocks += figures.blocks;
+                totals.cpuNanos += cpu;
             }
         }
     }
@@ -536,6 +550,11 @@ void SideBySideWithPeerLooper (benchmark::State& state)
     state.counters["ours_p99_us"] = middle (ours.p99s);
     state.counters["peer_p99_us"] = middle (peer.p99s);
     state.counters["median_cost_ratio"] = oursCost / peerCost;
+    // All of each program's threads, per block of the measured span.
+    const auto cpuPerBlock = [] (const Totals& t) { return t.blocks > 0 ? t.cpuNanos / 1000.0 / (double) t.blocks : 0.0; };
+    state.counters["ours_cpu_us_per_block"] = cpuPerBlock (ours);
+    state.counters["peer_cpu_us_per_block"] = cpuPerBlock (peer);
+    state.counters["cpu_ratio"] = cpuPerBlock (ours) / std::max (0.001, cpuPerBlock (peer));
     state.counters["p99_ratio"] = middle (ours.p99s) / std::max (1.0, middle (peer.p99s));
 }
 } // namespace
