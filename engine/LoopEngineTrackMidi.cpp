@@ -507,34 +507,62 @@ void LoopEngine::renderDelayedPadForRecording (int numSamples) noexcept
         return;
     }
 
-    const int p = recordDelayWritePosition;
     const int d = juce::jlimit (0, n - 1, padRecordDelaySamples.load());
 
-    const auto delay = [&] (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& line, juce::AudioBuffer<float>& delayed) {
+    // A plain delay by d: the first d samples of a run come from the line as it was before the
+    // run, the rest straight from the source; then the run goes into the line. Runs are at most
+    // the line's length, so that each wraps the line at most once.
+    const auto delay = [&] (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& line, juce::AudioBuffer<float>& delayed,
+                            int offset, int count) {
         const bool haveSource = source.getNumChannels() > 0 && source.getNumSamples() >= numSamples;
+        const int p = recordDelayWritePosition;
+        const int fromLine = std::min (d, count);
 
         for (int c = 0; c < std::min (2, delayed.getNumChannels()); ++c)
         {
-            const float* in = haveSource ? source.getReadPointer (std::min (c, source.getNumChannels() - 1)) : nullptr;
+            const float* in = haveSource ? source.getReadPointer (std::min (c, source.getNumChannels() - 1)) + offset : nullptr;
             float* ring = line.getWritePointer (std::min (c, line.getNumChannels() - 1));
-            float* out = delayed.getWritePointer (c);
+            float* out = delayed.getWritePointer (c) + offset;
 
-            for (int k = 0; k < numSamples; ++k)
+            const int readStart = p - d < 0 ? p - d + n : p - d;
+            const int firstRead = std::min (fromLine, n - readStart);
+            juce::FloatVectorOperations::copy (out, ring + readStart, firstRead);
+            juce::FloatVectorOperations::copy (out + firstRead, ring, fromLine - firstRead);
+
+            if (in != nullptr)
+                juce::FloatVectorOperations::copy (out + fromLine, in, count - fromLine);
+            else
+                juce::FloatVectorOperations::clear (out + fromLine, count - fromLine);
+
+            const int firstWrite = std::min (count, n - p);
+
+            if (in != nullptr)
             {
-                const int w = (p + k) % n;
-                ring[w] = in != nullptr ? in[k] : 0.0f;
-                const int r = w - d < 0 ? w - d + n : w - d;
-                out[k] = ring[r];
+                juce::FloatVectorOperations::copy (ring + p, in, firstWrite);
+                juce::FloatVectorOperations::copy (ring, in + firstWrite, count - firstWrite);
+            }
+            else
+            {
+                juce::FloatVectorOperations::clear (ring + p, firstWrite);
+                juce::FloatVectorOperations::clear (ring, count - firstWrite);
             }
         }
     };
 
-    delay (padMix, padRecordDelayLine, delayedPadMix);
+    const bool drumMachineLine = drumMachineRecordDelayLine.getNumSamples() == n && numSamples <= delayedDrumMachineBus.getNumSamples();
 
-    if (drumMachineRecordDelayLine.getNumSamples() == n && numSamples <= delayedDrumMachineBus.getNumSamples())
-        delay (drumMachineBus, drumMachineRecordDelayLine, delayedDrumMachineBus);
-    else
+    if (! drumMachineLine)
         delayedDrumMachineBus.clear();
 
-    recordDelayWritePosition = (p + numSamples) % n;
+    for (int offset = 0; offset < numSamples;)
+    {
+        const int count = std::min (n, numSamples - offset);
+        delay (padMix, padRecordDelayLine, delayedPadMix, offset, count);
+
+        if (drumMachineLine)
+            delay (drumMachineBus, drumMachineRecordDelayLine, delayedDrumMachineBus, offset, count);
+
+        recordDelayWritePosition = (recordDelayWritePosition + count) % n;
+        offset += count;
+    }
 }

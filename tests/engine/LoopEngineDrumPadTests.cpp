@@ -79,6 +79,50 @@ TEST (LoopEngineDrumPads, PadsSoundAtTheirSamplePositionsInTheBlock)
     }
 }
 
+TEST (LoopEngineDrumPads, TheRecordingFeedIsThePadMixDelayedByTheLatencyAcrossBlocksAndWraps)
+{
+    // Delays shorter, equal and longer than a block, and the line's longest, with block sizes that
+    // make the one-second line wrap at every place in a block.
+    struct Case
+    {
+        int delay;
+        std::vector<int> blocks;
+    };
+
+    for (const auto& c : { Case { 0, { 256 } }, Case { 100, { 256 } }, Case { 256, { 256 } }, Case { 1000, { 64, 256, 199 } },
+                           Case { 47999, { 256, 173 } } })
+    {
+        SCOPED_TRACE (c.delay);
+        EngineHarness h (48000.0, 256, 1);
+        h.engine.getDrumSampler().swapInPads (impulsePads (64));
+        h.engine.setRecordLatencySamples (c.delay);
+        ASSERT_EQ (h.engine.getPadRecordDelaySamples(), c.delay);
+
+        std::vector<float> mix;
+        int hitsFed = 0;
+
+        for (size_t b = 0; mix.size() < 48000 * 5 / 2; ++b)
+        {
+            const int size = c.blocks[b % c.blocks.size()];
+            h.engine.getDrumSampler().trigger ((int) (b % 4), 1.0f, nowSeconds() - 0.001 * (double) (b % 5));
+            h.process (size);
+
+            for (int j = 0; j < size; ++j)
+                mix.push_back (h.engine.readPadMixAtSample (0, j));
+
+            for (int j = 0; j < size; ++j)
+            {
+                const auto at = (long long) mix.size() - size + j - c.delay;
+                const float fed = h.engine.readPadRecordMixAtSample (0, j);
+                ASSERT_EQ (fed, at >= 0 ? mix[(size_t) at] : 0.0f) << "block " << b << ", sample " << j;
+                hitsFed += fed != 0.0f ? 1 : 0;
+            }
+        }
+
+        EXPECT_GT (hitsFed, 100);
+    }
+}
+
 TEST (LoopEngineDrumPads, ABlockLongerThanTheWorkSizePlaysNoPads)
 {
     EngineHarness h (48000.0, 64, 1);
