@@ -4,9 +4,11 @@
 #include "tests/app/MainComponentTestAccess.h"
 
 #include "BenchProjects.h"
+#include "BenchTrackBuffers.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <sys/statvfs.h>
 
 // One autosave tick of a changed scratch project (snapshot, whole-folder write beside the scratch
@@ -39,13 +41,13 @@ struct LoopedMain
         for (int i = 0; i < bramble::bench::kProjectTracks; ++i)
         {
             auto& track = *engine.getTrack (i);
-            track.loopBuffer.setSize (2, samples);
+            grown = bramble::bench::growTrackAsRecording (engine, i, samples) && grown;
 
             for (int c = 0; c < 2; ++c)
             {
                 auto* data = track.loopBuffer.getWritePointer (c);
 
-                for (int n = 0; n < samples; ++n)
+                for (int n = 0; n < std::min (samples, track.getCapacity()); ++n)
                     data[n] = random.nextFloat() * 2.0f - 1.0f;
             }
 
@@ -57,6 +59,7 @@ struct LoopedMain
     }
 
     LoopEngine engine;
+    bool grown = true;
     LatencyCalibrator calibrator;
     bramble::test::FakeAudioBackend backend;
     std::unique_ptr<MainComponent> main;
@@ -84,6 +87,12 @@ void autosaveTick (benchmark::State& state, int secondsPerTrack, bool newTakes =
 
     LoopedMain h (secondsPerTrack);
     double writeMs = 0;
+
+    if (! h.grown)
+    {
+        state.SkipWithError ("a track's buffers did not grow");
+        return;
+    }
 
     // The unchanged ticks follow one that wrote the tracks.
     if (! newTakes)

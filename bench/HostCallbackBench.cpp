@@ -1,3 +1,4 @@
+#include "BenchTrackBuffers.h"
 #include "engine/LoopEngine.h"
 #include "host/StandaloneAudioHost.h"
 
@@ -149,6 +150,12 @@ void BM_HostCallbackOnJackDummy (benchmark::State& state)
     {
         engine.addTrack();
         auto& t = *engine.getTrack (i);
+
+        if (! bramble::bench::growTrackAsRecording (engine, i, 192000))
+        {
+            state.SkipWithError ("a track's buffers did not grow");
+            return;
+        }
 
         for (int ch = 0; ch < 2; ++ch)
             for (int k = 0; k < 192000; ++k)

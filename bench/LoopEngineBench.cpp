@@ -1,7 +1,9 @@
+#include "BenchTrackBuffers.h"
 #include "engine/LoopEngine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -24,9 +26,10 @@ struct PlayingEngine
         {
             engine.addTrack();
             auto& t = *engine.getTrack (i);
+            grown = bramble::bench::growTrackAsRecording (engine, i, 192000) && grown;
 
             for (int ch = 0; ch < 2; ++ch)
-                for (int k = 0; k < 192000; ++k)
+                for (int k = 0; k < std::min (192000, t.getCapacity()); ++k)
                     t.loopBuffer.setSample (ch, k, 0.001f * (float) (k % 100));
 
             t.length = 192000 - i * 1000;
@@ -49,6 +52,7 @@ struct PlayingEngine
     }
 
     LoopEngine engine;
+    bool grown = true;
     std::vector<std::vector<float>> inputs, outputs;
     const float* inputPointers[2] {};
     float* outputPointers[2] {};
@@ -69,6 +73,12 @@ void EngineBlock (benchmark::State& state)
     const int numTracks = (int) state.range (0);
     const int blockSize = (int) state.range (1);
     PlayingEngine e (numTracks, blockSize);
+
+    if (! e.grown)
+    {
+        state.SkipWithError ("a track's buffers did not grow");
+        return;
+    }
 
     const auto start = std::chrono::steady_clock::now();
 
@@ -91,6 +101,12 @@ void EngineBlockOverdubbing (benchmark::State& state)
     const int numTracks = (int) state.range (0);
     PlayingEngine e (numTracks, kBlock);
     e.engine.liveInputEffects = true;
+
+    if (! e.grown)
+    {
+        state.SkipWithError ("a track's buffers did not grow");
+        return;
+    }
 
     TrackEffects::Settings all;
     all.driveOn = all.filterOn = all.delayOn = all.reverbOn = true;
