@@ -1,3 +1,4 @@
+#include "BenchTrackBuffers.h"
 #include "app/MainComponent.h"
 #include "tests/app/FakeAudioBackend.h"
 #include "tests/app/MainComponentTestAccess.h"
@@ -27,6 +28,13 @@ void GroovePanelGetStateFromTheEngine (benchmark::State& state)
     for (int i = 0; i < engine.getNumTracks(); ++i)
     {
         auto& track = *engine.getTrack (i);
+
+        if (! bramble::bench::growTrackAsRecording (engine, i, kLoopSamples))
+        {
+            state.SkipWithError ("a track's buffers did not grow");
+            return;
+        }
+
         track.length.store (kLoopSamples);
         track.state.store (LoopStateMachine::State::Playing);
     }

@@ -1,3 +1,4 @@
+#include "BenchTrackBuffers.h"
 #include "app/MainComponent.h"
 #include "tests/app/FakeAudioBackend.h"
 #include "tests/app/MainComponentTestAccess.h"
@@ -51,6 +52,13 @@ void MainComponentTickSixteenPlaying (benchmark::State& state)
     for (int i = 0; i < kPlayingTracks; ++i)
     {
         auto& track = *h.engine.getTrack (i);
+
+        if (! bramble::bench::growTrackAsRecording (h.engine, i, kLoopSamples))
+        {
+            state.SkipWithError ("a track's buffers did not grow");
+            return;
+        }
+
         track.length.exchange (kLoopSamples);
         track.state.exchange (LoopStateMachine::State::Playing);
     }

@@ -1,3 +1,4 @@
+#include "BenchTrackBuffers.h"
 #include "engine/LoopEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -65,8 +66,9 @@ struct MidiEngine
         {
             engine.addTrack();
             auto& t = *engine.getTrack (i);
+            grown = bramble::bench::growTrackAsRecording (engine, i, kLoopSamples) && grown;
             t.loopBuffer.clear();
-            t.length = kLoopSamples - i * 1000;
+            t.length = std::min (kLoopSamples - i * 1000, t.getCapacity());
             t.state = LoopStateMachine::State::Playing;
 
             const juce::ScopedLock sl (t.midiSequenceLock);
@@ -102,6 +104,7 @@ struct MidiEngine
 
     std::vector<TimingSink*> sinks;
     LoopEngine engine;
+    bool grown = true;
     std::vector<std::vector<float>> outputs;
     float* outputPointers[2] {};
 };
@@ -112,6 +115,12 @@ void MidiPlaybackBlock (benchmark::State& state)
 {
     const int numTracks = (int) state.range (0);
     MidiEngine e (numTracks, state.range (1) != 0);
+
+    if (! e.grown)
+    {
+        state.SkipWithError ("a track's buffers did not grow");
+        return;
+    }
 
     for (auto _ : state)
     {
@@ -134,6 +143,12 @@ BENCHMARK (MidiPlaybackBlock)->ArgsProduct ({ { 1, 16 }, { 0, 1 } })->Unit (benc
 void MidiPushToHandOffLatency (benchmark::State& state)
 {
     MidiEngine e (1, true, 4000); // one every 120 samples: every block pushes
+
+    if (! e.grown)
+    {
+        state.SkipWithError ("a track's buffers did not grow");
+        return;
+    }
     auto& sink = *e.sinks.front();
     std::vector<double> latencies;
     latencies.reserve (4096);
