@@ -1,3 +1,4 @@
+#include "BenchChildProcess.h"
 #include "BenchTrackBuffers.h"
 #include "engine/LoopEngine.h"
 #include "host/StandaloneAudioHost.h"
@@ -8,13 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -71,50 +66,6 @@ double percentile (std::vector<double> values, double p)
     return values[index];
 }
 
-/** jackd on the dummy driver under a private name; killed by its process id. */
-struct DummyServer
-{
-    DummyServer()
-    {
-        name = "bramble-bench-" + std::to_string (getpid());
-        setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        setenv ("JACK_NO_START_SERVER", "1", 1);
-        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-
-        std::vector<std::string> args { "jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256" };
-        std::vector<char*> argv;
-
-        for (auto& a : args)
-            argv.push_back (a.data());
-
-        argv.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-
-        if (posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-
-        posix_spawn_file_actions_destroy (&actions);
-        juce::Thread::sleep (1500);
-    }
-
-    ~DummyServer()
-    {
-        if (pid > 0)
-        {
-            kill (pid, SIGTERM);
-            int status = 0;
-            waitpid (pid, &status, 0);
-        }
-    }
-
-    std::string name;
-    pid_t pid = -1;
-};
-
 //==============================================================================
 // The host's callback on the JACK dummy device (48 kHz, 256 frames) with stereo loops playing
 // or overdubbing, for BRAMBLE_HOST_BENCH_SECONDS (default 60) seconds a case. Args: tracks,
@@ -125,11 +76,11 @@ void BM_HostCallbackOnJackDummy (benchmark::State& state)
     const bool overdubbing = state.range (1) != 0;
 
     juce::ScopedJuceInitialiser_GUI juceInit;
-    DummyServer server;
+    bramble::bench::JackDummyServer server { "bramble-bench" };
 
-    if (server.pid <= 0)
+    if (server.problem.isNotEmpty())
     {
-        state.SkipWithError ("jackd is not installed");
+        state.SkipWithError (server.problem.toRawUTF8());
         return;
     }
 
