@@ -5,9 +5,10 @@
 // them for BRAMBLE_PEER_SECONDS (15 unless set) while a probe client, fed by the program's
 // outputs and so run after it in every cycle, takes the time from the cycle's start to its own
 // turn and counts the server's xruns; the same probe alone gives the cycle's part that is no
-// program's. Skipped where sooperlooper is not installed
-// (apt-get install sooperlooper); where there is no ALSA sequencer it runs with a shim of ours
-// (PeerSequencerShim.c). BRAMBLE_CLI names another build of the command-line looper.
+// program's. Each program's CPU time per block counts all its threads. Skipped where
+// sooperlooper is not installed (apt-get install sooperlooper); where there is no ALSA sequencer
+// it runs with a shim of ours (PeerSequencerShim.c). BRAMBLE_CLI names another build of the
+// command-line looper.
 
 #include "BenchChildProcess.h"
 
