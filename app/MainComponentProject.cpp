@@ -191,10 +191,7 @@ bool MainComponent::continueProjectLoad (bool wait)
             juce::String error;
 
             if (PP::readTrackMidi (folder.getChildFile (t.midiFile), engine.getSampleRate(), sequence, error))
-            {
-                const juce::ScopedLock sl (track->midiSequenceLock);
-                track->midiSequence.swapWith (sequence);
-            }
+                LoopEngine::installTrackMidi (*track, sequence);
             else
             {
                 appendLog ("MIDI sidecar skipped: " + error);

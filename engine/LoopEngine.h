@@ -337,6 +337,12 @@ public:
     /** Frees the MIDI that clears set aside. Message thread (UI tick). */
     void collectRetiredTrackMidi();
 
+    /** Gives the track the events of a loop just installed (they are swapped out of sequence).
+        A clear of the track's earlier take that is still waiting to set its MIDI aside does so
+        first, so that it never takes these. Any thread but the audio thread.
+    */
+    static void installTrackMidi (LoopTrack& t, juce::MidiMessageSequence& sequence);
+
     /** Queues one note for the UI tick; a full FIFO drops it. Audio thread. */
     void pushCapturedMidi (const GrooveMidiNote& note) noexcept;
 

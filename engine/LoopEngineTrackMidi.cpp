@@ -190,6 +190,13 @@ void LoopEngine::applyPendingRetire (LoopTrack& t) noexcept
         t.midiSequence.clear(); // cleared twice before the tick: freed in place
 }
 
+void LoopEngine::installTrackMidi (LoopTrack& t, juce::MidiMessageSequence& sequence)
+{
+    const juce::ScopedLock sl (t.midiSequenceLock);
+    applyPendingRetire (t);
+    t.midiSequence.swapWith (sequence);
+}
+
 void LoopEngine::collectRetiredTrackMidi()
 {
     for (auto& track : tracks)

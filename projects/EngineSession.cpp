@@ -551,10 +551,7 @@ bool EngineSession::restore (LoopEngine& engine, const ProjectPersistence::Proje
             juce::String midiError;
 
             if (ProjectPersistence::readTrackMidi (projectFolder.getChildFile (t.midiFile), engine.getSampleRate(), sequence, midiError))
-            {
-                const juce::ScopedLock sl (track->midiSequenceLock);
-                track->midiSequence.swapWith (sequence);
-            }
+                LoopEngine::installTrackMidi (*track, sequence);
         }
     }
 

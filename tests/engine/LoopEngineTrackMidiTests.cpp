@@ -85,14 +85,13 @@ TEST (TrackMidiRecording, AClearSetsTheMidiAsideUntilTheUiTick)
     EXPECT_EQ (t.retiredMidiSequence.getNumEvents(), 0);
 }
 
-TEST (TrackMidiRecording, AClearThatFindsTheSequenceBusyLeavesItToTheNextHolder)
+/** Records a note into track 0, then clears it while another thread holds its sequence lock. */
+void clearWhileTheSequenceIsBusy (EngineHarness& h)
 {
-    EngineHarness h (1000.0, 50, 1);
     auto& t = h.track (0);
     t.state = State::Recording;
     h.engine.recordMidiIntoCapturingTracks (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), false, {}, 0);
 
-    // Another thread holds the sequence lock while the track is cleared here.
     juce::WaitableEvent locked, release;
     std::thread writer ([&] {
         const juce::ScopedLock sl (t.midiSequenceLock);
@@ -105,6 +104,13 @@ TEST (TrackMidiRecording, AClearThatFindsTheSequenceBusyLeavesItToTheNextHolder)
     EXPECT_TRUE (t.midiRetirePending.load());
     release.signal();
     writer.join();
+}
+
+TEST (TrackMidiRecording, AClearThatFindsTheSequenceBusyLeavesItToTheNextHolder)
+{
+    EngineHarness h (1000.0, 50, 1);
+    auto& t = h.track (0);
+    clearWhileTheSequenceIsBusy (h);
 
     t.state = State::Recording;
     h.engine.recordMidiIntoCapturingTracks (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90), false, {}, 0);
@@ -113,6 +119,32 @@ TEST (TrackMidiRecording, AClearThatFindsTheSequenceBusyLeavesItToTheNextHolder)
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0].second.getNoteNumber(), 62);
     EXPECT_EQ (t.retiredMidiSequence.getNumEvents(), 1);
+}
+
+TEST (TrackMidiRecording, MidiInstalledWithALoadedLoopOutlivesAClearThatFoundTheSequenceBusy)
+{
+    EngineHarness h (1000.0, 50, 1);
+    auto& t = h.track (0);
+    clearWhileTheSequenceIsBusy (h);
+
+    // A load then installs a loop and its MIDI; the waiting clear belongs to the take before.
+    h.fillLoop (
+        0, 500, [] (int, long long) { return 0.0f; }, State::Stopped);
+    juce::MidiMessageSequence loaded;
+    loaded.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90).withTimeStamp (10.0));
+    loaded.addEvent (juce::MidiMessage::noteOff (1, 64).withTimeStamp (20.0));
+    LoopEngine::installTrackMidi (t, loaded);
+
+    h.engine.serviceDrumMachineMidi();
+    h.engine.collectRetiredTrackMidi();
+    h.process (50);
+
+    const auto events = eventsOf (t);
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].second.isNoteOn());
+    EXPECT_EQ (events[0].second.getNoteNumber(), 64);
+    EXPECT_TRUE (events[1].second.isNoteOff());
+    EXPECT_EQ (t.retiredMidiSequence.getNumEvents(), 0);
 }
 
 TEST (TrackMidiRecording, NotesLeftSoundingAtTheCloseOfAFirstTakeEndInsideTheLoop)
