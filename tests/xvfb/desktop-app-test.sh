@@ -44,7 +44,7 @@ case "$scenario" in
         xdotool key 1
         wait_for_line main "Loop 1: playback started: " 5
         seen_2=$(date +%s%N)
-        line=$(grep -F "Loop 1: playback started: " "$work/out-main" | head -n 1)
+        line=$(grep -F "Loop 1: playback started: " "$work/out-main" | sed -n 1p)
         [[ "$line" =~ playback\ started:\ ([0-9]+)\ samples,\ ([0-9]+\.[0-9][0-9]s)$ ]] || fail "unexpected line: $line"
         samples="${BASH_REMATCH[1]}"
         shortest_ms=$(((key_2 - seen_1) / 1000000))
@@ -102,8 +102,8 @@ case "$scenario" in
         close_until_heard main
         expect_clean_exit main "$pid"
         in_order main "Main window visible" "Close requested" "Application shutdown"
-        close_at=$(grep -nF "Close requested" "$work/out-main" | head -n 1 | cut -d: -f1 || true)
-        build_at=$(grep -nF "Creating main component behind splash" "$work/out-main" | head -n 1 | cut -d: -f1 || true)
+        close_at=$(grep -nF "Close requested" "$work/out-main" | sed -n 1p | cut -d: -f1 || true)
+        build_at=$(grep -nF "Creating main component behind splash" "$work/out-main" | sed -n 1p | cut -d: -f1 || true)
         if [ -z "$build_at" ] || [ "$close_at" -lt "$build_at" ]; then
             if grep -qF "Audio initialised" "$work/out-main"; then
                 fail "the main component was built after a close during the splash"

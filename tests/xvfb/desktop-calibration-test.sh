@@ -128,7 +128,7 @@ case "$scenario" in
     loopback)
         start_unfocused
         grep -q '^system:playback_1$' <(jack_lsp) || fail "no system ports: $(ports)"
-        client=$(jack_lsp | grep -E ':out_1$' | head -n 1)
+        client=$(jack_lsp | grep -E ':out_1$' | sed -n 1p)
         client="${client%:out_1}"
         [ -n "$client" ] || fail "the program has no output port: $(ports)"
         for channel in 1 2; do

@@ -37,7 +37,7 @@ check_wavs() {
 
 # Whether process $1 shows its main window at its size after the hand-over; its id in $found.
 copy_window() {
-    found=$(xdotool search --all --onlyvisible --pid "$1" --name "^${title}\$" 2> /dev/null | head -n 1)
+    found=$(xdotool search --all --onlyvisible --pid "$1" --name "^${title}\$" 2> /dev/null | sed -n 1p)
     [ -n "$found" ] && sized "$found" 980 760
 }
 
@@ -80,7 +80,7 @@ wait_for_line second "Another copy of Brambletune holds the scratch loop: this c
 settings=$(wait_for_window Settings 20)
 close_window "$settings"
 wait_for_no_window Settings
-own=$(sed -n "s|.*this copy autosaves into \(.*\), and keeps its settings until it quits only|\1|p" "$work/out-second" | head -n 1)
+own=$(sed -n "s|.*this copy autosaves into \(.*\), and keeps its settings until it quits only|\1|p" "$work/out-second" | sed -n 1p)
 
 record second "$second_window" 1
 record second "$second_window" 2
@@ -112,7 +112,7 @@ window=$(main_window next "$next_pid")
 wait_for_line next "Restoring last loop: $scratch/project.xml"
 wait_for_line next "Loaded project $scratch/project.xml with 2 track(s), 1 loop(s)"
 wait_for_line next "Loops another copy left in $own/scratch are kept in the library as scratch of a second copy "
-kept=$(sed -n "s|.*are kept in the library as \(scratch of a second copy .*\)|\1|p" "$work/out-next" | head -n 1)
+kept=$(sed -n "s|.*are kept in the library as \(scratch of a second copy .*\)|\1|p" "$work/out-next" | sed -n 1p)
 check_wavs "$loops/$kept" 2
 [ -e "$own" ] && fail "the second copy's folder is still there"
 

@@ -52,7 +52,7 @@ case "$scenario" in
         wait_for_line second "Device list changed since last run"
         in_order second "Audio init failed: " "Audio callback registered" "Device list changed since last run" \
             "  was: audioOut:system;audioIn:system;" "  now: audioOut:"
-        grep -F "  now: " "$work/out-second" | grep -qF "audioOut:system" && fail "the list of the second run still holds the server"
+        grep -F "  now: " "$work/out-second" | grep -F "audioOut:system" > /dev/null && fail "the list of the second run still holds the server"
         # The settings open: their window, or the line of the stand-in that waits for it.
         settings_open() { printed second "showSettingsWindow: not built yet" || [ -n "$(titled Settings)" ]; }
         wait_until 10 settings_open || true

@@ -241,7 +241,7 @@ case "$scenario" in
         wait_for_line main "Exported project to $home/Documents/Jam.zip" 10
         wait_for_popups 0
         unzip -tq "$home/Documents/Jam.zip" > /dev/null || fail "the shared zip does not test whole"
-        unzip -l "$home/Documents/Jam.zip" | grep -qF "Jam/track-01.mid" || fail "the shared zip holds no MIDI file"
+        unzip -l "$home/Documents/Jam.zip" | grep -F "Jam/track-01.mid" > /dev/null || fail "the shared zip holds no MIDI file"
 
         # Share into a folder nobody can write: a message on screen, the project as it was.
         loop_menu Up Up Return
@@ -259,7 +259,7 @@ case "$scenario" in
         loop_menu Down Down Down Return
         choose_file "Import loop from zip\.\.\." "Jam.zip"
         wait_for_line main "Imported loop to library: " 10
-        imported="$library/$(sed -n 's/.*Imported loop to library: //p' "$work/out-main" | head -n 1)"
+        imported="$library/$(sed -n 's/.*Imported loop to library: //p' "$work/out-main" | sed -n 1p)"
         wait_for_line main "Loaded project $imported/project.xml" 10
         expect_set_names_own_files "$imported"
         [ "$(track_one midiFile "$imported/project.xml")" = track-01.mid ] || fail "the imported project lists no MIDI file"

@@ -176,7 +176,7 @@ programs_running() {
     return 1
 }
 
-unsaved_prompt() { xdotool search --onlyvisible --name "^Unsaved changes\$" 2> /dev/null | head -n 1 | grep .; }
+unsaved_prompt() { xdotool search --onlyvisible --name "^Unsaved changes\$" 2> /dev/null | sed -n 1p | grep .; }
 asked_or_all_ended() { unsaved_prompt > /dev/null || ! programs_running; }
 # The question gone for good (no other window made in its place a moment later), or the program too.
 answered() {

@@ -131,7 +131,7 @@ case "$scenario" in
         record_loop
         xdotool key ctrl+s
         wait_for_line main "Saved 1 loop(s) to "
-        scratch=$(sed -n 's/.*Saved 1 loop(s) to //p' "$work/out-main" | head -n 1)
+        scratch=$(sed -n 's/.*Saved 1 loop(s) to //p' "$work/out-main" | sed -n 1p)
         close_window "$window"
         expect_clean_exit main "$pid"
 

@@ -58,7 +58,7 @@ case "$scenario" in
         run_until_populated
         channels=$(jack_lsp -p | awk '/^system:capture_/ { n++ } END { print n + 0 }')
         [ "$channels" -ge 1 ] || fail "JACK lists no capture ports"
-        names=$(grep -F "Track source selectors populated: " "$work/out-main" | head -n 1 | sed 's/.*Track source selectors populated: //')
+        names=$(grep -F "Track source selectors populated: " "$work/out-main" | sed -n 1p | sed 's/.*Track source selectors populated: //')
         [ "$(echo "$names" | tr ',' '\n' | grep -c .)" = "$channels" ] || fail "names '$names' for $channels capture ports"
         [ "$names" != "(none)" ] || fail "no input channel names"
         quit

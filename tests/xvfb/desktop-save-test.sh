@@ -69,7 +69,7 @@ start_round() {
 # offer_recovery NAME: waits for the "Restore autosave?" question, answers it with Return and
 # waits for the restore's log line. The question's window can be replaced while it settles, so a
 # key that finds its window gone is sent again to the one showing then.
-recovery_prompt() { xdotool search --onlyvisible --name "^Restore autosave\?\$" 2> /dev/null | head -n 1 | grep .; }
+recovery_prompt() { xdotool search --onlyvisible --name "^Restore autosave\?\$" 2> /dev/null | sed -n 1p | grep .; }
 restored() { printed "$1" "Restored autosave; Save to write it back to the loop"; }
 
 # One answer to the question showing now: Return, then a moment for the restore's line.
@@ -98,7 +98,7 @@ case "$scenario" in
         record_loop r0 "$window"
         xdotool key --window "$window" ctrl+s
         wait_for_line r0 "Saved 1 loop(s) to "
-        scratch=$(sed -n 's/.*Saved 1 loop(s) to //p' "$work/out-r0" | head -n 1)
+        scratch=$(sed -n 's/.*Saved 1 loop(s) to //p' "$work/out-r0" | sed -n 1p)
         kill -9 "$pid"
         wait "$pid" 2> /dev/null || true
 
@@ -132,7 +132,7 @@ case "$scenario" in
         record_loop first "$window"
         xdotool key --window "$window" ctrl+s
         wait_for_line first "Saved 1 loop(s) to "
-        scratch=$(sed -n 's/.*Saved 1 loop(s) to //p' "$work/out-first" | head -n 1)
+        scratch=$(sed -n 's/.*Saved 1 loop(s) to //p' "$work/out-first" | sed -n 1p)
         kill -9 "$pid"
         wait "$pid" 2> /dev/null || true
 

@@ -24,7 +24,7 @@ for scale in 1 2; do
     widths[$scale]=$(identify -format "%w" "$file")
 
     if [ "$scale" = 1 ]; then
-        read -r _ _ _ _ _ x y < <(grep "^gallery: ports hide all at " "$work/out" | head -n 1)
+        read -r _ _ _ _ _ x y < <(grep "^gallery: ports hide all at " "$work/out" | sed -n 1p)
         xdotool mousemove --sync "$x" "$y" click 1
         wait_for_text "$expected"
         # The page repainted after the click: a capture that differs from the one before it.

@@ -23,7 +23,7 @@ is_lit() {
 }
 
 dot_of() {
-    grep "^midi row dot at .*: $1\$" "$work/out" | head -n 1 | awk '{ sub(":", "", $6); print $5, $6 }'
+    grep "^midi row dot at .*: $1\$" "$work/out" | sed -n 1p | awk '{ sub(":", "", $6); print $5, $6 }'
 }
 
 start_gallery_with --scale 1 --page "Track tiles"
@@ -31,7 +31,7 @@ wait_for_line "^midi in box at "
 window=$(gallery_window)
 wait_for_painted "$window" 50 "$work/page.png"
 
-read -r _ _ _ _ box_x box_y < <(grep "^midi in box at " "$work/out" | head -n 1)
+read -r _ _ _ _ box_x box_y < <(grep "^midi in box at " "$work/out" | sed -n 1p)
 xdotool mousemove --sync "$box_x" "$box_y" click 1
 wait_for_line "^midi row dot at .*: Gallery Keys / any$"
 wait_for_line "^midi row dot at .*: Gallery Keys / 2$"
