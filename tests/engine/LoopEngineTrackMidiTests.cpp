@@ -85,7 +85,7 @@ TEST (TrackMidiRecording, AClearSetsTheMidiAsideUntilTheUiTick)
     EXPECT_EQ (t.retiredMidiSequence.getNumEvents(), 0);
 }
 
-/** Records a note into track 0, then clears it while another thread holds its sequence lock. */
+// Records a note into track 0, then clears it while another thread holds its sequence lock.
 void clearWhileTheSequenceIsBusy (EngineHarness& h)
 {
     auto& t = h.track (0);
