@@ -1,3 +1,4 @@
+#include "BenchChildProcess.h"
 #include "BenchTrackBuffers.h"
 #include "app/MainComponent.h"
 #include "tests/app/FakeAudioBackend.h"
@@ -288,34 +289,6 @@ struct MessageDelayProbe
     std::thread poster;
 };
 
-/** jackd on the dummy driver under a private name, for as long as it lives. */
-struct DummyJackServer
-{
-    DummyJackServer()
-    {
-        const auto name = "bramble-tick-bench-" + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
-        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        setenv ("JACK_NO_START_SERVER", "1", 1);
-        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        started = process.start (juce::StringArray { "jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256" }, 0);
-        // Up once jack_lsp reaches it (about 1.5 s), at most 10 s.
-        for (int attempt = 0; started && attempt < 100; ++attempt)
-        {
-            juce::ChildProcess probe;
-
-            if (probe.start (juce::StringArray { "jack_lsp" }, 0) && probe.waitForProcessToFinish (2000) && probe.getExitCode() == 0)
-                return;
-
-            juce::Thread::sleep (100);
-        }
-    }
-
-    ~DummyJackServer() { process.kill(); }
-
-    juce::ChildProcess process;
-    bool started = false;
-};
-
 // The UI tick of the desktop program in its window: sixteen tracks recorded for a second through
 // their request flags and playing (arg 1; arg 2 with the OpenGL background attached, as the
 // program starts it) or left Empty (arg 0; arg 3 attached), the message loop dispatched for
@@ -336,11 +309,13 @@ void MainComponentTickOnDisplay (benchmark::State& state)
         return;
     }
 
-    DummyJackServer server;
+    // Ended with SIGTERM: a killed jackd leaves its entry in the server registry, which holds
+    // eight.
+    bramble::bench::JackDummyServer server ("bramble-tick-bench");
 
-    if (! server.started)
+    if (server.problem.isNotEmpty())
     {
-        state.SkipWithError ("jackd is not installed");
+        state.SkipWithError (server.problem.toRawUTF8());
         return;
     }
 
