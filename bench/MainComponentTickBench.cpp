@@ -434,4 +434,49 @@ void MainComponentTickOnDisplay (benchmark::State& state)
 }
 BENCHMARK (MainComponentTickOnDisplay)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (1)->Arg (1)->Arg (0)->Arg (2)->Arg (3);
 
+// The floor under the figures above: a bare window of the same size and a 30 Hz timer that does
+// nothing, with the same message delay probe, dispatched the same way for 10 s. What it costs the
+// message thread per tick is the framework's own loop (its timer thread's hand-over, the window
+// system's vertical-blank timer, polls and reads) and the probe, which no tick can go below.
+void BareWindowTickFloorOnDisplay (benchmark::State& state)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        state.SkipWithError ("needs an X display");
+        return;
+    }
+
+    struct IdleTimer : juce::Timer
+    {
+        IdleTimer() { startTimerHz (30); }
+        void timerCallback() override { ++ticks; }
+        int ticks = 0;
+    };
+
+    for (auto _ : state)
+    {
+        juce::Component window;
+        window.setOpaque (true);
+        window.setSize (980, 760);
+        window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        window.setVisible (true);
+        pumpFor (500);
+
+        IdleTimer timer;
+        auto delays = std::make_unique<MessageDelayProbe>();
+        const auto cpuBefore = threadCpuSeconds();
+        dispatchFor (10000);
+        const auto cpu = threadCpuSeconds() - cpuBefore;
+        const auto ticks = timer.ticks;
+        delays = nullptr;
+
+        state.SetIterationTime (ticks > 0 ? cpu / ticks : cpu);
+        state.counters["ticks"] = ticks;
+        state.counters["msgCpuPerTick_us"] = (ticks > 0 ? cpu / ticks : cpu) * 1.0e6;
+        timer.stopTimer();
+        window.removeFromDesktop();
+    }
+}
+BENCHMARK (BareWindowTickFloorOnDisplay)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (1);
+
 } // namespace

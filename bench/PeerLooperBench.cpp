@@ -4,11 +4,11 @@
 // (BRAMBLE_PEER_ROUNDS rounds, 2 unless set): each records that many two-second loops and plays
 // them for BRAMBLE_PEER_SECONDS (15 unless set) while a probe client, fed by the program's
 // outputs and so run after it in every cycle, takes the time from the cycle's start to its own
-// turn and counts the server's xruns; the same probe alone gives the cycle's part that is no
-// program's. Each program's CPU time per block counts all its threads. Skipped where
-// sooperlooper is not installed (apt-get install sooperlooper); where there is no ALSA sequencer
-// it runs with a shim of ours (PeerSequencerShim.c). BRAMBLE_CLI names another build of the
-// command-line looper.
+// turn and counts the server's xruns. The same probe alone gives the cycle's part that is no
+// program's, and with JACK's pass-through client (jack_thru) the least a program can cost. Each
+// program's CPU time per block counts all its threads. Skipped where sooperlooper is not
+// installed (apt-get install sooperlooper); where there is no ALSA sequencer it runs with a shim
+// of ours (PeerSequencerShim.c). BRAMBLE_CLI names another build of the command-line looper.
 
 #include "BenchChildProcess.h"
 
@@ -432,6 +432,24 @@ struct PeerLooper : Looper
     int playing = 0;
 };
 
+/** The least any looper does: JACK's own pass-through client, two inputs copied to two outputs.
+    What it costs is the floor under both programs' cost, the part of a cycle that waking a
+    client and handing on its buffers takes. */
+struct PassThrough : Looper
+{
+    PassThrough (const juce::StringArray& pin, const juce::File& folder, BlockProbe& probe)
+    {
+        auto command = pin;
+        command.add ("jack_thru");
+        pid = spawn (command, folder.getChildFile ("thru.txt"));
+
+        if (! waitFor ([&probe] { return probe.programOutputs().size() >= 2; }, kStartTimeoutSeconds))
+            problem = "jack_thru did not start";
+    }
+
+    ~PassThrough() override { stop (pid); }
+};
+
 //==============================================================================
 void SideBySideWithPeerLooper (benchmark::State& state)
 {
@@ -470,11 +488,12 @@ void SideBySideWithPeerLooper (benchmark::State& state)
         int xruns = 0;
         size_t blocks = 0;
         double cpuNanos = 0.0;
-    } idle, ours, peer;
+    } idle, ours, peer, thru;
 
     enum class Program
     {
         alone,
+        passThrough,
         bramble,
         other
     };
@@ -485,7 +504,7 @@ void SideBySideWithPeerLooper (benchmark::State& state)
     {
         for (int round = 0; round < rounds; ++round)
         {
-            for (const auto program : { Program::alone, Program::bramble, Program::other })
+            for (const auto program : { Program::alone, Program::passThrough, Program::bramble, Program::other })
             {
                 BlockProbe probe ((size_t) ((seconds + 5) * 48000 / 256));
 
@@ -503,6 +522,8 @@ void SideBySideWithPeerLooper (benchmark::State& state)
                     peerPlaying = other->playing;
                     looper = std::move (other);
                 }
+                else if (program == Program::passThrough)
+                    looper = std::make_unique<PassThrough> (pin, server.folder, probe);
                 else if (program == Program::bramble)
                     looper = std::make_unique<OurLooper> (pin, server.folder.getChildFile ("home-" + juce::String (loops) + "-" + juce::String (round)), loops, probe);
 
@@ -520,7 +541,7 @@ void SideBySideWithPeerLooper (benchmark::State& state)
                 const auto figures = probe.disarm();
                 const auto cpu = looper != nullptr ? cpuNanosOf (looper->pid) - cpuBefore : 0.0;
 
-                auto& totals = program == Program::other ? peer : (program == Program::bramble ? ours : idle);
+                auto& totals = program == Program::other ? peer : (program == Program::bramble ? ours : (program == Program::passThrough ? thru : idle));
                 totals.medians.push_back (figures.medianUs);
                 totals.p99s.push_back (figures.p99Us);
                 totals.xruns += figures.xruns;
@@ -551,10 +572,17 @@ void SideBySideWithPeerLooper (benchmark::State& state)
     state.counters["ours_p99_us"] = middle (ours.p99s);
     state.counters["peer_p99_us"] = middle (peer.p99s);
     state.counters["median_cost_ratio"] = oursCost / peerCost;
+    // No program that passes audio costs less than the pass-through: where its ratio to the peer
+    // is above one half, so is every program's.
+    state.counters["thru_median_us"] = middle (thru.medians);
+    state.counters["thru_p99_us"] = middle (thru.p99s);
+    state.counters["thru_xruns"] = thru.xruns;
+    state.counters["floor_cost_ratio"] = std::max (1.0, middle (thru.medians) - idleMedian) / peerCost;
     // All of each program's threads, per block of the measured span.
     const auto cpuPerBlock = [] (const Totals& t) { return t.blocks > 0 ? t.cpuNanos / 1000.0 / (double) t.blocks : 0.0; };
     state.counters["ours_cpu_us_per_block"] = cpuPerBlock (ours);
     state.counters["peer_cpu_us_per_block"] = cpuPerBlock (peer);
+    state.counters["thru_cpu_us_per_block"] = cpuPerBlock (thru);
     state.counters["cpu_ratio"] = cpuPerBlock (ours) / std::max (0.001, cpuPerBlock (peer));
     state.counters["p99_ratio"] = middle (ours.p99s) / std::max (1.0, middle (peer.p99s));
 }
