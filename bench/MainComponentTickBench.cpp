@@ -150,8 +150,9 @@ void dispatchFor (int milliseconds)
 /** A see-through child over the whole main component: every repaint of the window paints it,
     clipped to the repainted area. The one at the bottom of the children marks where a paint of
     the window begins, the one on top where it ends and how many pixels it covered; between the
-    two lies the paint work of the whole tree, on the message thread (no background: the window
-    system's repaints) or on the OpenGL thread while it holds the message thread's lock. */
+    two lies the paint work of the whole tree: on the message thread (the window system's
+    repaints without the background, the widget layer's with it), or on another thread while it
+    holds the message thread's lock (none does now; counted apart if one ever did). */
 struct PaintMeter : juce::Component
 {
     explicit PaintMeter (PaintMeter* bottomToUse = nullptr) : bottom (bottomToUse)
@@ -294,8 +295,8 @@ struct MessageDelayProbe
 // program starts it) or left Empty (arg 0; arg 3 attached), the message loop dispatched for
 // 10 s as the program's loop dispatches it. Reports, per tick:
 // - msgCostPerTick_us: what the tick costs the message thread, with the paint it causes: the
-//   thread's own CPU (the tick, the window system's events and, detached, the paint) and the
-//   paint the OpenGL thread does while it holds the message thread's lock (attached);
+//   thread's own CPU (the tick, the window system's events and the paint) and any paint another
+//   thread does while it holds the message thread's lock;
 // - tickCpu_us: the tick's own call; paintCpuPerTick_us: the tree's paint on whichever thread;
 //   heldPaintPerTick_us: the part under the lock; paintsPerTick and paintedKpxPerTick;
 // and the share of one core that the OpenGL thread, the rasteriser threads and the whole

@@ -56,10 +56,11 @@ void ShaderBackgroundFrame (benchmark::State& state)
     target.addToDesktop (0);
     target.setVisible (true);
 
-    ShaderBackground background;
+    // Declared first, so that the render thread has stopped before they go.
     juce::WaitableEvent drawn;
     std::atomic<juce::int64> drawnAt { 0 };
     std::atomic<int> frames { 0 };
+    ShaderBackground background;
 
     background.onFrameDrawn = [&] {
         juce::gl::glFinish();
@@ -85,14 +86,13 @@ void ShaderBackgroundFrame (benchmark::State& state)
         return;
     }
 
-    // Each frame takes the message thread's lock (the framework paints the target after the
-    // background), so the message loop runs while a frame is awaited; it wakes every
-    // millisecond, which may add up to 1 ms to a figure.
+    // The message loop runs while a frame is awaited (the target's widgets are painted there);
+    // it wakes every millisecond, which may add up to 1 ms to a figure.
     auto* messages = juce::MessageManager::getInstance();
 
     for (auto _ : state)
     {
-        // The render thread rests 2 ms after it last held the message thread's lock.
+        // The frame before has ended, and the widgets painted since with it.
         messages->runDispatchLoopUntil (3);
         drawn.reset();
 

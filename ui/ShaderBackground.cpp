@@ -126,6 +126,7 @@ ShaderBackground::ShaderBackground (bramble::UiClock& clockToUse, ShaderSources 
 ShaderBackground::~ShaderBackground()
 {
     context.detach();
+    widgetLayer = nullptr;
 }
 
 void ShaderBackground::attachTo (juce::Component& target)
@@ -133,6 +134,8 @@ void ShaderBackground::attachTo (juce::Component& target)
     detach();
     targetComponent = &target;
     context.setRenderer (this);
+    context.setComponentPaintingEnabled (false);
+    widgetLayer = std::make_unique<WidgetLayer> (target, [this] { context.triggerRepaint(); });
     context.attachTo (target);
 }
 
@@ -140,6 +143,7 @@ void ShaderBackground::detach()
 {
     auto* target = targetComponent;
     context.detach();
+    widgetLayer = nullptr;
 
     if (target != nullptr)
         target->repaint();
@@ -178,9 +182,9 @@ void ShaderBackground::triggerRepaint()
 
     plasmaWanted = true;
 
-    // Queued work runs on the render thread before it takes the message thread's lock for the
-    // frame, so the plasma is drawn and finished without holding up the message thread. The
-    // context has a frame to run it in only while the target holds the context's image.
+    // Queued work runs on the render thread at the start of the frame it asks for, so the plasma
+    // is drawn and finished before the frame copies it. The context has a frame to run it in only
+    // while the target holds the context's image.
     if (targetComponent != nullptr && targetComponent->getCachedComponentImage() != nullptr)
         context.executeOnGLThread ([this] (juce::OpenGLContext&) { drawRequestedPlasma(); }, false);
     else
@@ -276,6 +280,7 @@ void ShaderBackground::newOpenGLContextCreated()
     {
         const ScopedDriverReportsPaused paused;
         backgroundProgram = buildProgram (sources.plasmaVertex, sources.plasmaFragment, "plasma", backgroundFailureLogged);
+        plasmaProgramBuilt = backgroundProgram.shaders != nullptr;
         circleProgram = buildProgram (sources.haloVertex, sources.haloFragment, "halo", circleFailureLogged);
     }
 
@@ -288,11 +293,6 @@ void ShaderBackground::newOpenGLContextCreated()
     glBindBuffer (GL_ARRAY_BUFFER, quadBuffer);
     glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) sizeof (kQuad), kQuad, GL_STATIC_DRAW);
     glBindBuffer (GL_ARRAY_BUFFER, 0);
-
-    // The framework builds its 2D programs with the first graphics context on this context, which
-    // would otherwise happen while it paints the target under the message-thread lock.
-    if (auto* current = juce::OpenGLContext::getCurrentContext())
-        juce::createOpenGLGraphicsContext (*current, 1, 1);
 }
 
 void ShaderBackground::openGLContextClosing()
@@ -303,10 +303,15 @@ void ShaderBackground::openGLContextClosing()
         glDeleteBuffers (1, &quadBuffer);
 
     quadBuffer = 0;
+
+    if (widgetLayer != nullptr)
+        widgetLayer->releaseOnRenderThread();
+
     plasmaBuffer.release();
     plasmaCurrent = false;
     deviceWidth = deviceHeight = 0;
     backgroundProgram = {};
+    plasmaProgramBuilt = false;
     circleProgram = {};
     copyProgram = {};
 }
@@ -487,6 +492,14 @@ void ShaderBackground::renderOpenGL()
             glDisable (GL_SCISSOR_TEST);
         }
 
+        glUseProgram (0);
+    }
+
+    if (widgetLayer != nullptr)
+    {
+        GLint viewport[4] = {};
+        glGetIntegerv (GL_VIEWPORT, viewport);
+        widgetLayer->drawOnRenderThread (context, viewport[2], viewport[3]);
         glUseProgram (0);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/UiClock.h"
+#include "ui/WidgetLayer.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -14,14 +15,15 @@
     The main window's animated backdrop, drawn with OpenGL: a slow dark-blue plasma over the
     whole target and, behind each track tile's ring, an opaque disc with a soft halo in the
     track's colour. It owns the OpenGL context that is attached to the target; the framework
-    calls it on its OpenGL render thread and paints the target's widgets over the result.
+    calls it on its OpenGL render thread. The target's widgets are painted in software on the
+    message thread where they change (WidgetLayer) and drawn over the result on the render
+    thread, which never takes the message thread's lock.
 
     The message thread sets the halos and the area they are confined to; the render thread
     copies both once per frame under a lock that no other code takes. The plasma is drawn only
     when the owner asks for a frame (triggerRepaint), at half resolution into a frame buffer of
-    its own and before the framework takes the message thread's lock for the frame; every frame,
-    also one begun because a widget of the target repaints, copies that buffer to the window and
-    draws the halos over it.
+    its own; every frame, also one begun because a widget of the target repaints, copies that
+    buffer to the window and draws the halos and the widgets over it.
 */
 class ShaderBackground : private juce::OpenGLRenderer
 {
@@ -107,9 +109,8 @@ public:
     /** What setShown last said; true until it is called. Message thread. */
     bool isShown() const noexcept { return shown; }
 
-    /** Called on the OpenGL thread after each frame's plasma and halos are drawn, before the
-        target's widgets are painted over them; set it before attachTo. Tests and benchmarks
-        read the frame back here.
+    /** Called on the OpenGL thread after each frame is drawn, the target's widgets included;
+        set it before attachTo. Tests and benchmarks read the frame back here.
     */
     std::function<void()> onFrameDrawn;
 
@@ -118,6 +119,10 @@ public:
 
     /** Times the plasma was drawn since construction (at most once per request). Any thread. */
     int getPlasmasDrawn() const noexcept { return plasmasDrawn.load(); }
+
+    /** True while the context's plasma program is built, so that a request draws the plasma.
+        Any thread. */
+    bool canDrawPlasma() const noexcept { return plasmaProgramBuilt.load(); }
 
     /** The plasma's buffer is this many times smaller than the window on each side. */
     static constexpr int kPlasmaDownscale = 2;
@@ -187,6 +192,10 @@ private:
     juce::Component* targetComponent = nullptr;
     juce::OpenGLContext context;
 
+    // Made before the context is attached and destroyed after it is detached: the render thread
+    // uses it only in between.
+    std::unique_ptr<WidgetLayer> widgetLayer;
+
     // OpenGL thread.
     Program backgroundProgram;
     Program circleProgram;
@@ -202,6 +211,7 @@ private:
     std::atomic<bool> copyFailureLogged { false };
     std::atomic<int> framesDrawn { 0 };
     std::atomic<int> plasmasDrawn { 0 };
+    std::atomic<bool> plasmaProgramBuilt { false };
 
     // Set by a request, cleared by the render thread when it draws the plasma.
     std::atomic<bool> plasmaWanted { false };

@@ -186,35 +186,50 @@ public:
         background->attachTo (target);
     }
 
-    /** A frame begun after this call, or an empty one when none came. */
+    // The render thread stops before the frame it reads back into goes.
+    ~BackgroundWindow() { background = nullptr; }
+
+    /** A frame begun after this call, with the plasma drawn for each of two requests where it
+        can be drawn, or an empty one when none came. */
     Frame freshFrame()
     {
-        // The first frame may have begun before the call; the second begins after it ended.
+        // The render thread does not wait for the message thread: the frame that ends next may
+        // have begun before a request, whose plasma the frame after it draws.
         for (int i = 0; i < 2; ++i)
         {
             const auto before = frames.load();
+            const auto plasmas = background->getPlasmasDrawn();
             background->triggerRepaint();
 
-            if (! pumpUntil ([&] { return frames.load() > before; }))
+            if (! pumpUntil ([&] {
+                    return frames.load() > before && (! background->canDrawPlasma() || background->getPlasmasDrawn() > plasmas);
+                }))
             {
                 ADD_FAILURE() << "no frame was drawn";
                 return {};
             }
         }
 
-        return latestFrame();
+        // The frame that drew the last plasma may not have ended yet; this one ends after it.
+        return frameAfter ([this] { target.repaint(); });
     }
 
-    /** The first frame drawn after cause() ran, or an empty one when none came. */
+    /** A frame begun after cause() first ran, or an empty one when none came. The render thread
+        does not wait for the message thread, so the first frame to end after cause() may have
+        begun before it: cause() runs once more, and the frame it brings begins after that one.
+    */
     Frame frameAfter (const std::function<void()>& cause)
     {
-        const auto before = frames.load();
-        cause();
-
-        if (! pumpUntil ([&] { return frames.load() > before; }))
+        for (int i = 0; i < 2; ++i)
         {
-            ADD_FAILURE() << "no frame was drawn";
-            return {};
+            const auto before = frames.load();
+            cause();
+
+            if (! pumpUntil ([&] { return frames.load() > before; }))
+            {
+                ADD_FAILURE() << "no frame was drawn";
+                return {};
+            }
         }
 
         return latestFrame();
@@ -696,5 +711,98 @@ TEST (ShaderBackgroundOnDisplay, DestroyedWhileFramesAreRequested)
         const auto framesAtDestruction = window.frames.load();
         pumpUntil ([] { return false; }, 50);
         EXPECT_EQ (window.frames.load(), framesAtDestruction);
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** A child of one flat colour. */
+struct Patch : juce::Component
+{
+    explicit Patch (juce::Colour c) : colour (c) {}
+    void paint (juce::Graphics& g) override { g.fillAll (colour); }
+    juce::Colour colour;
+};
+
+/** True once a frame read back (top row first) satisfies holds, drawing frames for up to 10 s. */
+bool eventuallyShows (BackgroundWindow& window, const std::function<bool (const juce::Image&)>& holds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) bramble::test::scaledMs (10000);
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (const auto frame = window.freshFrame(); ! frame.rgba.empty() && holds (frame.toImage()))
+            return true;
+
+    return false;
+}
+
+bool isNear (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+           && std::abs (a.getBlue() - b.getBlue()) <= 2;
+}
+} // namespace
+
+// The target's widgets are drawn over the background by the render thread: where they are now,
+// after every move, hide, repaint and new child, with nothing left where they were; a child taken
+// out paints on its own again. At scale 2 the same in device pixels.
+TEST (ShaderBackgroundOnDisplay, WidgetsShowWhereTheyAreAndLeaveNothingWhereTheyWere)
+{
+    if (! bramble::test::hasDisplay())
+        GTEST_SKIP() << "OpenGL needs an X server";
+
+    const auto red = juce::Colour (0xffd02020), green = juce::Colour (0xff20c040), blue = juce::Colour (0xff2040e0);
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const ScopedDesktopScale scoped (scale);
+        SetClock clock;
+        BackgroundWindow window (160, 100, clock);
+        const auto at = [scale] (const juce::Image& image, int x, int y) {
+            return image.getPixelAt (juce::roundToInt ((float) x * scale), juce::roundToInt ((float) y * scale));
+        };
+
+        Patch patch (red);
+        patch.setBounds (10, 10, 30, 30);
+        window.target.addAndMakeVisible (patch);
+        EXPECT_TRUE (eventuallyShows (window, [&] (const juce::Image& f) { return isNear (at (f, 25, 25), red) && ! isNear (at (f, 100, 60), red); }));
+
+        patch.setTopLeftPosition (90, 50);
+        EXPECT_TRUE (eventuallyShows (window, [&] (const juce::Image& f) { return isNear (at (f, 105, 65), red) && ! isNear (at (f, 25, 25), red); }))
+            << "moved";
+
+        patch.colour = green;
+        patch.repaint();
+        EXPECT_TRUE (eventuallyShows (window, [&] (const juce::Image& f) { return isNear (at (f, 105, 65), green); })) << "repainted";
+
+        Patch inner (blue);
+        inner.setBounds (5, 5, 10, 10);
+        patch.addAndMakeVisible (inner);
+        EXPECT_TRUE (eventuallyShows (window, [&] (const juce::Image& f) { return isNear (at (f, 100, 60), blue) && isNear (at (f, 115, 75), green); }))
+            << "grandchild";
+
+        patch.setVisible (false);
+        EXPECT_TRUE (eventuallyShows (window, [&] (const juce::Image& f) { return ! isNear (at (f, 105, 65), green) && ! isNear (at (f, 100, 60), blue); }))
+            << "hidden";
+
+        patch.setVisible (true);
+        EXPECT_TRUE (eventuallyShows (window, [&] (const juce::Image& f) { return isNear (at (f, 115, 75), green); })) << "shown again";
+
+        EXPECT_NE (patch.getCachedComponentImage(), nullptr);
+        window.target.removeChildComponent (&patch);
+        EXPECT_EQ (patch.getCachedComponentImage(), nullptr) << "a child taken out paints on its own";
+        EXPECT_TRUE (eventuallyShows (window, [&] (const juce::Image& f) { return ! isNear (at (f, 115, 75), green); })) << "removed";
+
+        // The target's own children list changes while a recorder's child dies.
+        {
+            Patch brief (blue);
+            brief.setBounds (20, 20, 20, 20);
+            window.target.addAndMakeVisible (brief);
+            EXPECT_TRUE (eventuallyShows (window, [&] (const juce::Image& f) { return isNear (at (f, 30, 30), blue); }));
+        }
+
+        EXPECT_TRUE (eventuallyShows (window, [&] (const juce::Image& f) { return ! isNear (at (f, 30, 30), blue); })) << "deleted";
     }
 }
