@@ -1,5 +1,7 @@
 #include "ui/WidgetLayer.h"
 
+#include <algorithm>
+
 //==============================================================================
 /** A child's cached image: paints the child as the framework would without one, and tells the
     layer where the child repaints instead of passing the repaint on to the target. Owned by the
@@ -147,6 +149,8 @@ void WidgetLayer::followChildren()
         }
     }
 
+    // A child with a cached image of its own is painted with the rest, but its own repaints are
+    // not followed; the program has none.
     for (auto* child : target->getChildren())
     {
         if (child->getCachedComponentImage() != nullptr)
