@@ -151,8 +151,8 @@ void dispatchFor (int milliseconds)
     clipped to the repainted area. The one at the bottom of the children marks where a paint of
     the window begins, the one on top where it ends and how many pixels it covered; between the
     two lies the paint work of the whole tree: on the message thread (the window system's
-    repaints without the background, the widget layer's with it), or on another thread while it
-    holds the message thread's lock (none does now; counted apart if one ever did). */
+    repaints without the background, the widget layer's with it), or on another thread that
+    holds the message thread's lock, which is counted apart. */
 struct PaintMeter : juce::Component
 {
     explicit PaintMeter (PaintMeter* bottomToUse = nullptr) : bottom (bottomToUse)
