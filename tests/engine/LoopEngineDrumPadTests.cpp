@@ -45,38 +45,58 @@ TEST (LoopEngineDrumPads, PadsSoundAtTheirSamplePositionsInTheBlock)
     h.engine.getDrumSampler().swapInPads (impulsePads());
     h.process (1024);
 
-    // Two hits 5 ms apart during the last block period.
-    auto& pads = h.engine.getDrumSampler();
-    const double now = nowSeconds();
-    pads.trigger (0, 1.0f, now - 0.0005 - 0.005);
-    pads.trigger (1, 1.0f, now - 0.0005);
-    h.process (1024);
-
-    std::vector<long long> hits;
-
-    for (long long n = 1024; n < 2048; ++n)
+    // Hits are placed by the time since the block before; a block that comes more than a block
+    // period late has its hits squeezed into it, as the framework's collector does. The test is
+    // of a block on time: one that a preempted test thread made late is tried again.
+    for (int attempt = 0; attempt < 20; ++attempt)
     {
-        const float left = h.output (0, n);
+        // The voices of the attempt before have ended.
+        for (int i = 0; i < 8; ++i)
+            h.process (1024);
+        const auto start = h.samplesProcessed();
+        const auto begun = nowSeconds();
+        h.process (1024);
 
-        if (left != 0.0f)
+        // Two hits 5 ms apart during the last block period.
+        auto& pads = h.engine.getDrumSampler();
+        const double now = nowSeconds();
+        pads.trigger (0, 1.0f, now - 0.0005 - 0.005);
+        pads.trigger (1, 1.0f, now - 0.0005);
+        h.process (1024);
+
+        if (nowSeconds() - begun > 0.02)
+            continue;
+
+        std::vector<long long> hits;
+
+        for (long long n = start + 1024; n < start + 2048; ++n)
         {
-            hits.push_back (n);
-            EXPECT_EQ (h.output (1, n), left) << n;
-            EXPECT_EQ (h.engine.readPadMixAtSample (0, (int) (n - 1024)), left);
-            EXPECT_EQ (h.engine.readPadMixAtSample (1, (int) (n - 1024)), left);
+            const float left = h.output (0, n);
+
+            if (left != 0.0f)
+            {
+                hits.push_back (n);
+                EXPECT_EQ (h.output (1, n), left) << n;
+                EXPECT_EQ (h.engine.readPadMixAtSample (0, (int) (n - start - 1024)), left);
+                EXPECT_EQ (h.engine.readPadMixAtSample (1, (int) (n - start - 1024)), left);
+            }
         }
+
+        ASSERT_EQ (hits.size(), 2u);
+        EXPECT_EQ (h.output (0, hits[0]), 1.0f);
+        EXPECT_EQ (h.output (0, hits[1]), 2.0f);
+        EXPECT_NEAR (hits[1] - hits[0], 240, 1);
+
+        // With no record delay the recording feed of the block is the pad mix itself.
+        for (int j = 0; j < 1024; ++j)
+        {
+            ASSERT_EQ (h.engine.readPadRecordMixAtSample (0, j), h.engine.readPadMixAtSample (0, j)) << j;
+        }
+
+        return;
     }
 
-    ASSERT_EQ (hits.size(), 2u);
-    EXPECT_EQ (h.output (0, hits[0]), 1.0f);
-    EXPECT_EQ (h.output (0, hits[1]), 2.0f);
-    EXPECT_NEAR (hits[1] - hits[0], 240, 1);
-
-    // With no record delay the recording feed of the block is the pad mix itself.
-    for (int j = 0; j < 1024; ++j)
-    {
-        ASSERT_EQ (h.engine.readPadRecordMixAtSample (0, j), h.engine.readPadMixAtSample (0, j)) << j;
-    }
+    FAIL() << "no attempt of 20 had its blocks on time";
 }
 
 TEST (LoopEngineDrumPads, TheRecordingFeedIsThePadMixDelayedByTheLatencyAcrossBlocksAndWraps)
