@@ -126,7 +126,6 @@ ShaderBackground::ShaderBackground (bramble::UiClock& clockToUse, ShaderSources 
 ShaderBackground::~ShaderBackground()
 {
     context.detach();
-    widgetLayer = nullptr;
 }
 
 void ShaderBackground::attachTo (juce::Component& target)

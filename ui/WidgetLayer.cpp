@@ -44,9 +44,6 @@ public:
 
     void releaseResources() override {}
 
-    /** The layer goes first: the child keeps the recorder, which then tells nobody. */
-    void detachFromLayer() noexcept { layer = nullptr; }
-
     juce::Component& getChild() const noexcept { return child; }
 
 private:
@@ -113,17 +110,11 @@ void WidgetLayer::stopFollowing (bool repaintTarget)
 
     target->removeComponentListener (this);
 
-    // Removing a child's cached image deletes the recorder, which would otherwise call back.
+    // Removing a child's cached image deletes its recorder, which forgets itself.
     for (auto* recorder : std::vector<ChildRecorder*> (recorders))
-    {
-        recorder->detachFromLayer();
-        auto& child = recorder->getChild();
+        recorder->getChild().setCachedComponentImage (nullptr);
 
-        if (child.getCachedComponentImage() == recorder)
-            child.setCachedComponentImage (nullptr);
-    }
-
-    recorders.clear();
+    jassert (recorders.empty());
 
     if (repaintTarget)
         target->repaint();
@@ -138,16 +129,8 @@ void WidgetLayer::followChildren()
 
     // A child taken out of the target paints and repaints on its own again.
     for (auto* recorder : std::vector<ChildRecorder*> (recorders))
-    {
-        auto& child = recorder->getChild();
-
-        if (child.getParentComponent() != target)
-        {
-            recorder->detachFromLayer();
-            forget (*recorder);
+        if (auto& child = recorder->getChild(); child.getParentComponent() != target)
             child.setCachedComponentImage (nullptr);
-        }
-    }
 
     // A child with a cached image of its own is painted with the rest, but its own repaints are
     // not followed; the program has none.
@@ -228,7 +211,6 @@ void WidgetLayer::paintPending()
         {
             image = juce::Image (juce::Image::ARGB, deviceArea.getWidth(), deviceArea.getHeight(), true, juce::SoftwareImageType());
             dirty = target->getLocalBounds();
-            uploadAll = true;
         }
 
         juce::Graphics g (image);
@@ -248,7 +230,6 @@ void WidgetLayer::paintPending()
     }
 
     dirty.clear();
-    ++paintsDone;
 
     if (requestFrame != nullptr)
         requestFrame();
@@ -299,7 +280,7 @@ void WidgetLayer::drawOnRenderThread (juce::OpenGLContext& context, int deviceWi
         glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei (GL_UNPACK_ROW_LENGTH, pixels.lineStride / pixels.pixelStride);
 
-        if (uploadAll || textureWidth != image.getWidth() || textureHeight != image.getHeight())
+        if (textureWidth != image.getWidth() || textureHeight != image.getHeight())
         {
             glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -308,7 +289,6 @@ void WidgetLayer::drawOnRenderThread (juce::OpenGLContext& context, int deviceWi
             glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, image.getWidth(), image.getHeight(), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data);
             textureWidth = image.getWidth();
             textureHeight = image.getHeight();
-            uploadAll = false;
         }
         else
         {
@@ -338,7 +318,4 @@ void WidgetLayer::releaseOnRenderThread()
 
     texture = 0;
     textureWidth = textureHeight = 0;
-
-    const juce::ScopedLock sl (lock);
-    uploadAll = true;
 }

@@ -19,10 +19,10 @@
     removed and the target's own resizing are followed through listeners. The changed areas are
     painted once per message loop pass into one image of the target's size in device pixels.
 
-    Message thread: construction, destruction and everything public but the render thread's two
-    calls. The image and the areas waiting for upload are shared under a lock that the message
-    thread holds while it paints changed areas into the image and the render thread while it
-    uploads them.
+    Message thread: construction, destruction and all the following and painting; the render
+    thread: the two calls named after it. The image and the areas waiting for upload are shared
+    under a lock that the message thread holds while it paints changed areas into the image and
+    the render thread while it uploads them.
 */
 class WidgetLayer : private juce::ComponentListener, private juce::AsyncUpdater
 {
@@ -35,15 +35,6 @@ public:
         this (the context detached). Message thread. */
     ~WidgetLayer() override;
 
-    /** Marks an area of the target, in its logical pixels, to be painted anew. Message thread. */
-    void markDirty (juce::Rectangle<int> area);
-
-    /** Marks the whole target. Message thread. */
-    void markAllDirty();
-
-    /** Paints what is marked now rather than later in the message loop. Message thread. */
-    void paintPending();
-
     /** Uploads what changed since the last frame and draws the layer over the frame of
         deviceWidth x deviceHeight pixels. Render thread, with the context active. */
     void drawOnRenderThread (juce::OpenGLContext& context, int deviceWidth, int deviceHeight);
@@ -51,11 +42,13 @@ public:
     /** Frees the layer's texture. Render thread, as its context closes. */
     void releaseOnRenderThread();
 
-    /** Paints done since construction, for tests. Message thread. */
-    int getPaintsDone() const noexcept { return paintsDone; }
-
 private:
     class ChildRecorder;
+
+    // Message thread: marks areas of the target (logical pixels) and paints what is marked.
+    void markDirty (juce::Rectangle<int> area);
+    void markAllDirty();
+    void paintPending();
 
     void handleAsyncUpdate() override;
     void componentChildrenChanged (juce::Component&) override;
@@ -74,15 +67,13 @@ private:
     // Message thread.
     std::vector<ChildRecorder*> recorders;
     juce::RectangleList<int> dirty;
-    int paintsDone = 0;
 
     // Shared under lock.
     juce::CriticalSection lock;
     juce::Image image;
     juce::RectangleList<int> pendingUpload; // device pixels
-    bool uploadAll = true;
 
-    // Render thread.
+    // Render thread. A texture of another size than the image (none: 0 x 0) is uploaded whole.
     GLuint texture = 0;
     int textureWidth = 0, textureHeight = 0;
 
