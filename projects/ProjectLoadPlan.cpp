@@ -171,25 +171,8 @@ juce::int64 availableMemoryBytes()
 
 juce::int64 audioFramesPresent (const juce::File& file, juce::String& error)
 {
-    const auto path = file.getFullPathName();
-
-    if (const auto regular = UntrustedText::checkRegularFile (file); regular.failed())
-    {
-        error = "could not read " + path + ": " + regular.getErrorMessage();
-        return -1;
-    }
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-    {
-        error = "could not read " + path;
-        return -1;
-    }
-
-    return framesPresent (file, *reader);
+    TrackAudioHeader header;
+    return readTrackAudioHeader (file, header, error) ? header.numFrames : -1;
 }
 
 juce::int64 framesReallyPresent (const juce::File& file, const juce::AudioFormatReader& reader)

@@ -5,8 +5,6 @@
 #include "projects/DurableFile.h"
 #include "projects/TrackFiles.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +14,6 @@ namespace bramble::ProjectPersistence
 
 namespace
 {
-constexpr int kWavBytesPerSample = 3;
 constexpr size_t kWriteBehindBytes = 8 << 20;
 
 /** Hands a stream to a writer that deletes what it is given, while the caller keeps the
@@ -66,15 +63,17 @@ private:
     size_t sinceWriteBehind = 0;
 };
 
-/** The header read back: the channels, the sample count and 24 bits, with the bytes there. */
+/** The header read back: the channels, the sample count with the bytes there, and a sample
+    format the writer makes (24-bit PCM, or 32-bit float for a loop past full scale).
+*/
 bool wavHeaderMatches (const juce::File& file, int numChannels, int numSamples)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    TrackAudioHeader header;
+    juce::String error;
 
-    return reader != nullptr && (int) reader->numChannels == numChannels && reader->lengthInSamples == numSamples
-           && reader->bitsPerSample == 24 && ! reader->usesFloatingPointData
-           && file.getSize() >= (juce::int64) numSamples * numChannels * kWavBytesPerSample;
+    return readTrackAudioHeader (file, header, error) && header.dataStart >= 0 && header.numChannels == numChannels
+           && header.statedFrames == numSamples && header.numFrames == numSamples
+           && header.bitsPerSample == (header.isFloat ? 32 : 24);
 }
 
 bool writeTrackWav (const juce::File& target, const TrackSnapshot& track, double sampleRate, const SaveStepHook& onStep)

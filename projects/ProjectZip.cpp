@@ -34,7 +34,7 @@ constexpr int kCopyBufferBytes = 1 << 20;
 
 // Room a WAV header may take beyond its samples, for the blob's size check.
 constexpr juce::int64 kWavHeaderAllowance = 1024;
-constexpr int kWavBytesPerSample = 3;
+constexpr int kWavBytesPerSample = 4; // a loop past full scale is written as float
 
 //==============================================================================
 enum class NodeKind

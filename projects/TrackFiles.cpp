@@ -2,9 +2,6 @@
 
 #include "core/UntrustedText.h"
 #include "projects/DurableFile.h"
-#include "projects/ProjectLoadPlan.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
 #include <cmath>
@@ -208,71 +205,6 @@ juce::String trackAudioFileName (int index)
 juce::String trackMidiFileName (int index)
 {
     return trackFileName (index, ".mid");
-}
-
-bool writeWavToStream (std::unique_ptr<juce::OutputStream>& stream, const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    if (stream == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
-bool readTrackAudio (const juce::File& file, int numChannels, int maxSamples, int lengthHint, juce::AudioBuffer<float>& dest, juce::String& error)
-{
-    const auto path = file.getFullPathName();
-
-    if (! file.existsAsFile())
-    {
-        error = "missing " + path;
-        return false;
-    }
-
-    if (const auto regular = UntrustedText::checkRegularFile (file); regular.failed())
-    {
-        error = "could not read " + path + ": " + regular.getErrorMessage();
-        return false;
-    }
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-    {
-        error = "could not read " + path;
-        return false;
-    }
-
-    auto n = std::min (framesReallyPresent (file, *reader), (juce::int64) maxSamples);
-
-    if (lengthHint > 0)
-        n = std::min (n, (juce::int64) lengthHint);
-
-    if (n <= 0)
-    {
-        error = "empty audio in " + path;
-        return false;
-    }
-
-    dest.setSize (numChannels, (int) n, false, true, false);
-    dest.clear();
-
-    if (! reader->read (&dest, 0, (int) n, 0, true, true))
-    {
-        error = "read failed for " + path;
-        return false;
-    }
-
-    return true;
 }
 
 //==============================================================================

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "projects/TrackAudioFile.h"
 
-#include <memory>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace bramble::ProjectPersistence
 {
@@ -22,20 +22,6 @@ juce::String trackAudioFileName (int index);
 
 /** "track-01.mid" for index 0; the Live set export and the MIDI rewrite name the file too. */
 juce::String trackMidiFileName (int index);
-
-/** Writes the buffer as 24-bit integer PCM WAV at sampleRate. The writer takes the stream
-    once it is made and closes it; when none can be made the stream stays with the caller.
-    Message thread.
-*/
-bool writeWavToStream (std::unique_ptr<juce::OutputStream>& stream, const juce::AudioBuffer<float>& audio, double sampleRate);
-
-/** Reads at most maxSamples (and at most lengthHint when above 0) of a track's audio file into
-    dest as numChannels channels: a mono file fills every channel, a wider one gives its first
-    ones. Only samples present in the file count (see framesReallyPresent). Anything but a
-    regular file (a named pipe, a device, a link to one) is refused before it is opened. Fails
-    with the reason in error. Any thread.
-*/
-bool readTrackAudio (const juce::File& file, int numChannels, int maxSamples, int lengthHint, juce::AudioBuffer<float>& dest, juce::String& error);
 
 /** Fills an empty MIDI file with a tempo track and the loop's events (times in samples) as
     track 2. bpm above 0 converts to its tempo; otherwise one tick lasts one sample. A time

@@ -103,6 +103,51 @@ TEST (ProjectSave, WritesTheFolderWithSizesAndNoTemporaryFiles)
     EXPECT_FALSE (staging.getChildFile ("My Loop.saving.als").exists());
 }
 
+// A loud overdub is saved as the loop that played, and the Live set names its float file as
+// it names a 24-bit one.
+TEST (ProjectSave, KeepsALoopPastFullScale)
+{
+    const auto folder = makeScratchFolder ("loud").getChildFile ("Loud");
+    auto snapshot = makeSnapshot ({ { 0, 2, 4800, 0 }, { 1, 2, 4800, 0 } });
+    snapshot.tracks[0].audio.applyGain (1.545f);
+    const auto result = saveProject (snapshot, folder, folder);
+    ASSERT_TRUE (result.ok) << result.error;
+
+    for (const auto& track : snapshot.tracks)
+    {
+        const auto file = folder.getChildFile (trackAudioFileName (track.index));
+        juce::AudioBuffer<float> audio;
+        juce::String error;
+        ASSERT_TRUE (readTrackAudio (file, 2, 48000, 0, audio, error)) << error;
+        ASSERT_EQ (audio.getNumSamples(), 4800);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4800; ++i)
+                ASSERT_NEAR (audio.getSample (c, i), track.audio.getSample (c, i), track.index == 0 ? 0.0f : 0.5f / 8388607.0f) << c << " " << i;
+    }
+
+    juce::FileInputStream in (folder.getChildFile ("Loud.als"));
+    juce::GZIPDecompressorInputStream gunzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    const auto set = juce::parseXML (gunzip.readEntireStreamAsString());
+    ASSERT_NE (set, nullptr);
+    juce::StringArray refs;
+
+    std::function<void (const juce::XmlElement&)> walk = [&] (const juce::XmlElement& e) {
+        if (e.hasTagName ("SampleRef"))
+            refs.add (e.getChildByName ("FileRef")->getChildByName ("Name")->getStringAttribute ("Value") + " "
+                      + e.getChildByName ("FileRef")->getChildByName ("SearchHint")->getChildByName ("FileSize")->getStringAttribute ("Value") + " "
+                      + e.getChildByName ("DefaultDuration")->getStringAttribute ("Value"));
+
+        for (const auto* child : e.getChildIterator())
+            walk (*child);
+    };
+
+    walk (*set);
+    const auto sizeOf = [&] (const char* name) { return juce::String (folder.getChildFile (name).getSize()); };
+    EXPECT_EQ (refs.joinIntoString ("; "), "track-01.wav " + sizeOf ("track-01.wav") + " 4800; track-02.wav " + sizeOf ("track-02.wav") + " 4800");
+    EXPECT_GT (folder.getChildFile ("track-01.wav").getSize(), folder.getChildFile ("track-02.wav").getSize());
+}
+
 TEST (ProjectSave, RefusesWithoutASampleRateAndTouchesNothing)
 {
     const auto folder = makeScratchFolder ("norate").getChildFile ("new");

@@ -34,6 +34,108 @@ size_t dataSizeOffset (const juce::MemoryBlock& bytes)
     return text.find ("data") + 4;
 }
 
+/** A WAV file put together chunk by chunk; the RIFF size is filled in when it is saved. */
+struct WavBytes
+{
+    juce::MemoryOutputStream out;
+
+    explicit WavBytes (const char* kind = "RIFF")
+    {
+        out.write (kind, 4);
+        out.writeInt (0);
+        out.write ("WAVE", 4);
+    }
+
+    /** A chunk holding size bytes of body (zeros unless given), stating statedSize when given. */
+    WavBytes& chunk (const char* id, size_t size, const void* body = nullptr, juce::int64 statedSize = -1)
+    {
+        out.write (id, 4);
+        out.writeInt ((int) (juce::uint32) (statedSize >= 0 ? statedSize : (juce::int64) size));
+
+        if (body != nullptr)
+            out.write (body, size);
+        else
+            out.writeRepeatedByte (0, size);
+
+        if ((size & 1) != 0)
+            out.writeByte (0);
+
+        return *this;
+    }
+
+    WavBytes& format (int tag, int channels, juce::uint32 rate, int bits, size_t size = 16)
+    {
+        juce::MemoryOutputStream f;
+        f.writeShort ((short) tag);
+        f.writeShort ((short) channels);
+        f.writeInt ((int) rate);
+        f.writeInt ((int) (rate * (juce::uint32) (channels * bits / 8)));
+        f.writeShort ((short) (channels * bits / 8));
+        f.writeShort ((short) bits);
+        f.writeRepeatedByte (0, 64);
+        return chunk ("fmt ", size, f.getData());
+    }
+
+    /** An extensible format chunk whose sub-format GUID is that of tag, or a foreign one. */
+    WavBytes& extensible (int tag, int channels, juce::uint32 rate, int bits, bool knownGuid = true)
+    {
+        juce::MemoryOutputStream f;
+        f.writeShort ((short) 0xfffe);
+        f.writeShort ((short) channels);
+        f.writeInt ((int) rate);
+        f.writeInt ((int) (rate * (juce::uint32) (channels * bits / 8)));
+        f.writeShort ((short) (channels * bits / 8));
+        f.writeShort ((short) bits);
+        f.writeShort (22);
+        f.writeShort ((short) bits);
+        f.writeInt (channels == 2 ? 3 : 4);
+        f.writeShort ((short) tag);
+        const juce::uint8 tail[14] = { 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, (juce::uint8) (knownGuid ? 0x71 : 0x72) };
+        f.write (tail, sizeof (tail));
+        return chunk ("fmt ", 40, f.getData());
+    }
+
+    /** A data chunk of 24-bit frames holding the codes given, channel by channel within a frame. */
+    WavBytes& codes (const std::vector<int>& values, juce::int64 statedSize = -1)
+    {
+        juce::MemoryOutputStream d;
+
+        for (const auto v : values)
+        {
+            d.writeByte ((char) (v & 0xff));
+            d.writeByte ((char) ((v >> 8) & 0xff));
+            d.writeByte ((char) ((v >> 16) & 0xff));
+        }
+
+        return chunk ("data", d.getDataSize(), d.getData(), statedSize);
+    }
+
+    juce::File save (const juce::File& file, size_t cutTo = 0)
+    {
+        juce::MemoryBlock bytes (out.getData(), out.getDataSize());
+        const auto riffSize = (juce::uint32) (bytes.getSize() - 8);
+        std::memcpy (static_cast<char*> (bytes.getData()) + 4, &riffSize, 4);
+        file.deleteRecursively();
+        file.replaceWithData (bytes.getData(), cutTo > 0 ? cutTo : bytes.getSize());
+        return file;
+    }
+};
+
+/** The framework's reading of a WAV file's sample format: bits and whether they are floats. */
+std::pair<int, bool> frameworkSampleFormat (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    return reader != nullptr ? std::pair { (int) reader->bitsPerSample, reader->usesFloatingPointData } : std::pair { 0, false };
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
 //==============================================================================
 /** A standard MIDI file put together byte by byte. */
 struct MidiBytes
@@ -129,25 +231,34 @@ TEST (TrackFiles, NamesFilesByTrackNumber)
     }
 }
 
-TEST (TrackFiles, WritesTwentyFourBitWavThatSoxReads)
+// A loop past full scale is written as floats, so that it keeps its samples.
+TEST (TrackFiles, WritesWavsThatSoxReads)
 {
     BRAMBLE_REQUIRE_TOOL ("soxi");
     const auto folder = makeScratchFolder ("wav");
+    auto loud = makeAudio (2, 4800);
+    loud.applyGain (1.6f);
 
-    for (const auto& [channels, rate, samples] : { std::tuple { 1, 44100.0, 1000 }, std::tuple { 2, 48000.0, 48001 } })
+    const std::tuple<juce::AudioBuffer<float>, double, const char*, const char*> cases[] = {
+        { makeAudio (1, 1000), 44100.0, "24", "Signed Integer PCM" },
+        { makeAudio (2, 48001), 48000.0, "24", "Signed Integer PCM" },
+        { loud, 48000.0, "32", "Floating Point PCM" },
+    };
+
+    for (const auto& [audio, rate, bits, encoding] : cases)
     {
-        const auto file = folder.getChildFile ("t" + juce::String (channels) + ".wav");
+        const auto file = folder.getChildFile ("t" + juce::String (audio.getNumSamples()) + ".wav");
         std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
-        ASSERT_TRUE (writeWavToStream (stream, makeAudio (channels, samples), rate));
+        ASSERT_TRUE (writeWavToStream (stream, audio, rate));
         EXPECT_EQ (stream, nullptr);
 
         const auto soxi = [&] (const char* option) { return runTool ({ "soxi", option, file.getFullPathName() }).output.trim(); };
         EXPECT_EQ (soxi ("-t"), "wav");
-        EXPECT_EQ (soxi ("-b"), "24");
-        EXPECT_EQ (soxi ("-e"), "Signed Integer PCM");
-        EXPECT_EQ (soxi ("-c"), juce::String (channels));
+        EXPECT_EQ (soxi ("-b"), juce::String (bits));
+        EXPECT_EQ (soxi ("-e"), juce::String (encoding));
+        EXPECT_EQ (soxi ("-c"), juce::String (audio.getNumChannels()));
         EXPECT_EQ (soxi ("-r"), juce::String ((int) rate));
-        EXPECT_EQ (soxi ("-s"), juce::String (samples));
+        EXPECT_EQ (soxi ("-s"), juce::String (audio.getNumSamples()));
     }
 
     std::unique_ptr<juce::OutputStream> none;
@@ -173,7 +284,9 @@ TEST (TrackFiles, ReadsAudioCappedByTheLimitAndTheHint)
         SCOPED_TRACE (file.getFileName() + " " + juce::String (maxSamples) + " " + juce::String (hint));
         juce::AudioBuffer<float> dest (1, 7);
         juce::String error;
-        ASSERT_TRUE (readTrackAudio (file, 2, maxSamples, hint, dest, error)) << error;
+        double rate = 0.0;
+        ASSERT_TRUE (readTrackAudio (file, 2, maxSamples, hint, dest, error, &rate)) << error;
+        EXPECT_EQ (rate, file == mono ? 44100.0 : 48000.0); // for the caller to say so when it is not the project's
         EXPECT_EQ (dest.getNumChannels(), 2);
         ASSERT_EQ (dest.getNumSamples(), expected);
 
@@ -201,20 +314,34 @@ TEST (TrackFiles, ReadsOddAudioFilesAsFarAsTheyHoldSamples)
     folder.getChildFile ("noise.wav").replaceWithText ("this is not audio at all, only words");
 
     writeWav (folder.getChildFile ("empty.wav"), juce::AudioBuffer<float> (2, 0), 48000.0);
-    writeWav (folder.getChildFile ("eight.wav"), makeAudio (8, 300, 5), 48000.0);
     writeWav (folder.getChildFile ("float.wav"), makeAudio (2, 300, 6), 48000.0, 32);
+    writeWav (folder.getChildFile ("8-bit.wav"), makeAudio (2, 300, 7), 48000.0, 8);
+    writeWav (folder.getChildFile ("16-bit.wav"), makeAudio (1, 300, 8), 48000.0, 16);
 
-    const std::tuple<const char*, int, const char*, int> cases[] = {
-        { "empty.wav", 0, "empty audio in ", -1 },
-        { "zero-header.wav", 0, "empty audio in ", -1 },
-        { "cut.wav", 600, "", 1 },
-        { "eight.wav", 300, "", 5 },
-        { "float.wav", 300, "", 6 },
-        { "noise.wav", 0, "could not read ", -1 },
-        { "absent.wav", 0, "missing ", -1 },
+    // Other programs write 32-bit integers too; the framework's writer does not.
+    const auto ints = makeAudio (2, 300, 9);
+    juce::MemoryOutputStream int32;
+
+    for (int i = 0; i < 300; ++i)
+        for (int c = 0; c < 2; ++c)
+            int32.writeInt ((int) std::lrint (ints.getSample (c, i) * 2147483648.0));
+
+    WavBytes().format (1, 2, 48000, 32).chunk ("data", int32.getDataSize(), int32.getData()).save (folder.getChildFile ("32-bit.wav"));
+
+    // name, samples, error, seed of the audio (-1: refused), channels written, tolerance
+    const std::tuple<const char*, int, const char*, int, int, float> cases[] = {
+        { "empty.wav", 0, "empty audio in ", -1, 2, 0.0f },
+        { "zero-header.wav", 0, "empty audio in ", -1, 2, 0.0f },
+        { "cut.wav", 600, "", 1, 2, kTwentyFourBitStep },
+        { "float.wav", 300, "", 6, 2, 0.0f },
+        { "8-bit.wav", 300, "", 7, 2, 2.0f / 128.0f },
+        { "16-bit.wav", 300, "", 8, 1, 2.0f / 32768.0f },
+        { "32-bit.wav", 300, "", 9, 2, 1.0e-7f },
+        { "noise.wav", 0, "could not read ", -1, 2, 0.0f },
+        { "absent.wav", 0, "missing ", -1, 2, 0.0f },
     };
 
-    for (const auto& [name, samples, error, seed] : cases)
+    for (const auto& [name, samples, error, seed, channels, tolerance] : cases)
     {
         SCOPED_TRACE (name);
         const auto file = folder.getChildFile (name);
@@ -230,10 +357,228 @@ TEST (TrackFiles, ReadsOddAudioFilesAsFarAsTheyHoldSamples)
         }
 
         ASSERT_EQ (dest.getNumSamples(), samples);
-        const auto source = makeAudio (2, samples, seed);
+        const auto source = makeAudio (channels, samples, seed);
 
         for (int c = 0; c < 2; ++c)
-            EXPECT_NEAR (dest.getSample (c, samples - 1), source.getSample (c, samples - 1), kTwentyFourBitStep);
+            for (int i = 0; i < samples; ++i)
+                ASSERT_NEAR (dest.getSample (c, i), source.getSample (std::min (c, channels - 1), i), tolerance) << c << " " << i;
+    }
+}
+
+// Each header field is checked before anything is read by it; what cannot be read is refused
+// with its reason at once. A reader that loops is stopped by the alarm.
+TEST (TrackFiles, RefusesDamagedWavHeadersWithTheirReason)
+{
+    const auto folder = makeScratchFolder ("headers");
+    const std::vector<int> frames { 8388607, -8388608, 1, -1, 4194304, -4194305 }; // three stereo frames
+
+    const auto manyChunks = [&] (int count, size_t size, const juce::File& file) {
+        WavBytes wav;
+        wav.format (1, 2, 48000, 24);
+
+        for (int i = 0; i < count; ++i)
+            wav.chunk ("junk", size);
+
+        return wav.codes (frames).save (file);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File (const juce::File&)> make;
+        juce::String reason; // empty: read, three frames
+    };
+
+    const Case cases[] = {
+        { "2,050 channels", [&] (const juce::File& f) { return WavBytes().format (1, 2050, 48000, 24).codes (std::vector<int> (2050 * 4)).save (f); },
+          "unsupported channel count: 2050" },
+        { "eight channels", [&] (const juce::File& f) { return writeWav (f, makeAudio (8, 300, 5), 48000.0); }, "unsupported channel count: 8" },
+        { "no channels", [&] (const juce::File& f) { return WavBytes().format (1, 0, 48000, 24).codes (frames).save (f); }, "unsupported channel count: 0" },
+        { "7-bit samples", [&] (const juce::File& f) { return WavBytes().format (1, 2, 48000, 7).codes (frames).save (f); }, "unsupported bit depth: 7" },
+        { "64-bit floats", [&] (const juce::File& f) { return WavBytes().format (3, 1, 48000, 64).codes (frames).save (f); },
+          "unsupported bit depth: 64-bit float" },
+        { "ADPCM", [&] (const juce::File& f) { return WavBytes().format (2, 2, 48000, 4).codes (frames).save (f); }, "unsupported sample format: format tag 2" },
+        { "an extensible format of another kind",
+          [&] (const juce::File& f) { return WavBytes().extensible (1, 2, 48000, 24, false).codes (frames).save (f); },
+          "unsupported sample format (extensible, not PCM or float)" },
+        { "sample rate 0", [&] (const juce::File& f) { return WavBytes().format (1, 2, 0, 24).codes (frames).save (f); }, "unsupported sample rate: 0 Hz" },
+        { "sample rate 4 GHz", [&] (const juce::File& f) { return WavBytes().format (1, 2, 0xffffffff, 24).codes (frames).save (f); },
+          "unsupported sample rate: 4294967295 Hz" },
+        { "a format chunk of 14 bytes", [&] (const juce::File& f) { return WavBytes().format (1, 2, 48000, 24, 14).codes (frames).save (f); },
+          "damaged format chunk" },
+        { "audio before its format", [&] (const juce::File& f) { return WavBytes().codes (frames).format (1, 2, 48000, 24).save (f); },
+          "no format chunk before the audio" },
+        { "cut inside the format chunk", [&] (const juce::File& f) { return WavBytes().format (1, 2, 48000, 24).codes (frames).save (f, 30); },
+          "chunk \"fmt \" runs past the end of the file" },
+        { "cut before the audio", [&] (const juce::File& f) { return WavBytes().format (1, 2, 48000, 24).codes (frames).save (f, 36); },
+          "the file ends before its audio" },
+        { "1.6 million 2-byte chunks before the audio", [&] (const juce::File& f) { return manyChunks (1600000, 2, f); },
+          "more than 1024 chunks before the audio" },
+        { "1.6 million empty chunks before the audio", [&] (const juce::File& f) { return manyChunks (1600000, 0, f); },
+          "more than 1024 chunks before the audio" },
+        { "a folder", [&] (const juce::File& f) { f.deleteFile(); f.createDirectory(); return f; }, "It is a folder." },
+        { "1,000 small chunks before the audio", [&] (const juce::File& f) { return manyChunks (1000, 2, f); }, {} },
+        { "a data size of 4 GB", [&] (const juce::File& f) { return WavBytes().format (1, 2, 48000, 24).codes (frames, 0xfffffff0).save (f); }, {} },
+        { "extensible 24-bit PCM", [&] (const juce::File& f) { return WavBytes().extensible (1, 2, 48000, 24).codes (frames).save (f); }, {} },
+        { "RF64", [&] (const juce::File& f) {
+             juce::MemoryOutputStream ds64;
+             ds64.writeInt64 (0);
+             ds64.writeInt64 ((juce::int64) frames.size() * 3);
+             ds64.writeRepeatedByte (0, 12);
+             return WavBytes ("RF64").chunk ("ds64", 28, ds64.getData()).format (1, 2, 48000, 24).codes (frames, 0xffffffff).save (f);
+         },
+          {} },
+    };
+
+    for (const auto& c : cases)
+        c.make (folder.getChildFile (juce::String (c.name).replaceCharacters (" ,.", "___") + ".wav"));
+
+    const auto run = [&] {
+        alarm (20);
+        int wrong = 0;
+
+        for (const auto& c : cases)
+        {
+            const auto file = folder.getChildFile (juce::String (c.name).replaceCharacters (" ,.", "___") + ".wav");
+            juce::AudioBuffer<float> audio;
+            juce::String error;
+            const auto ok = readTrackAudio (file, 2, 48000, 0, audio, error);
+            const auto expected = "could not read " + file.getFullPathName() + ": " + c.reason;
+            auto right = c.reason.isEmpty() ? ok && audio.getNumSamples() == 3 : ! ok && error == expected;
+
+            for (int i = 0; right && c.reason.isEmpty() && i < 6; ++i)
+                right = audio.getSample (i % 2, i / 2) == (float) frames[(size_t) i] / 8388607.0f;
+
+            if (! right)
+            {
+                std::fprintf (stderr, "%s: %s, %d samples\n", c.name, ok ? "read" : error.toRawUTF8(), audio.getNumSamples());
+                ++wrong;
+            }
+        }
+
+        std::exit (wrong);
+    };
+
+    EXPECT_EXIT (run(), ::testing::ExitedWithCode (0), "");
+}
+
+TEST (TrackFiles, EveryTwentyFourBitCodeComesBackFromItsSample)
+{
+    int wrong = 0;
+
+    for (int code = -8388608; code <= 8388607; ++code)
+        if (sampleToTwentyFourBits (twentyFourBitsToSample (code)) != code && ++wrong < 5)
+            ADD_FAILURE() << code;
+
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (twentyFourBitsToSample (8388607), 1.0f);
+    EXPECT_EQ (twentyFourBitsToSample (-8388607), -1.0f);
+
+    // Rounded to the nearest code, the same on both sides of zero, held to the range.
+    juce::Random random (11);
+
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto x = random.nextFloat() * 2.0f - 1.0f;
+        const auto code = sampleToTwentyFourBits (x);
+        EXPECT_EQ (sampleToTwentyFourBits (-x), -code) << x;
+        ASSERT_LE (std::abs ((double) x - (double) twentyFourBitsToSample (code)), 0.5 / 8388607.0 + 1.0e-12) << x;
+    }
+
+    EXPECT_EQ (sampleToTwentyFourBits (1.5f), 8388607);
+    EXPECT_EQ (sampleToTwentyFourBits (-1.5f), -8388608);
+    EXPECT_EQ (sampleToTwentyFourBits (std::numeric_limits<float>::quiet_NaN()), 0);
+}
+
+// A take saved and loaded again is the take that played, and saving it again changes no byte.
+TEST (TrackFiles, ASavedTakeLoadsAsTheSamplesThatPlayedAndSavesAgainUnchanged)
+{
+    const auto folder = makeScratchFolder ("roundtrip");
+    juce::Random random (50);
+
+    const auto fill = [] (int channels, int samples, auto&& sampleAt) {
+        juce::AudioBuffer<float> audio (channels, samples);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                audio.setSample (c, i, sampleAt (c, i));
+
+        return audio;
+    };
+
+    // Codes of every size, most of them loud: above half scale, where the framework's own
+    // conversion loses a step each round.
+    const auto grid = fill (2, 20000, [&] (int, int i) {
+        const int edges[] = { 8388607, -8388607, -8388608, 1, -1, 0, 4194304, 4194305 };
+        const auto code = i < 8 ? edges[i] : (random.nextBool() ? 1 : -1) * (4194304 + random.nextInt (4194304));
+        return (float) code / 8388607.0f;
+    });
+
+    const auto randomFloats = fill (2, 20000, [&] (int, int) { return random.nextFloat() * 2.0f - 1.0f; });
+
+    const float nearFull[] = { 1.0f, -1.0f, 0.99999994f, -0.99999994f, 0.9999999f, -1.0000001f, 0.5f, -0.5f };
+    const auto nearFullScale = fill (1, 800, [&] (int, int i) { return nearFull[i % 8]; });
+
+    // A loud overdub: peaks of 1.545 among quieter samples.
+    const auto loud = fill (2, 20000, [&] (int c, int i) { return (float) std::sin (i * 0.01 + c) * 1.545f; });
+    const auto oneStepOver = fill (1, 100, [&] (int, int i) { return i == 50 ? 1.0000001f : 0.25f; });
+
+    const std::tuple<const char*, const juce::AudioBuffer<float>*, bool, bool> cases[] = {
+        // name, audio, written exactly (else within half a 24-bit step), as float
+        { "24-bit grid values", &grid, true, false },
+        { "random floats within full scale", &randomFloats, false, false },
+        { "near full scale", &nearFullScale, false, false },
+        { "past full scale", &loud, true, true },
+        { "one sample a step past full scale", &oneStepOver, true, true },
+    };
+
+    for (const auto& [name, audio, exact, asFloat] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto file = folder.getChildFile ("track-01.wav");
+        file.deleteFile();
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+        ASSERT_TRUE (writeWavToStream (stream, *audio, 48000.0));
+        EXPECT_EQ (frameworkSampleFormat (file), (std::pair { asFloat ? 32 : 24, asFloat }));
+        const auto firstBytes = bytesOf (file);
+
+        juce::AudioBuffer<float> loaded;
+        juce::String error;
+        ASSERT_TRUE (readTrackAudio (file, audio->getNumChannels(), 1 << 20, 0, loaded, error)) << error;
+        ASSERT_EQ (loaded.getNumSamples(), audio->getNumSamples());
+        int differing = 0;
+
+        for (int c = 0; c < audio->getNumChannels(); ++c)
+            for (int i = 0; i < audio->getNumSamples(); ++i)
+            {
+                const auto played = audio->getSample (c, i), read = loaded.getSample (c, i);
+
+                if (exact ? read != played : std::abs ((double) read - played) > 0.5 / 8388607.0 + 1.0e-12)
+                    if (++differing < 4)
+                        ADD_FAILURE() << "channel " << c << " sample " << i << ": " << played << " read as " << read;
+            }
+
+        EXPECT_EQ (differing, 0);
+
+        // Three rounds of load and save: the same bytes, the same samples.
+        for (int round = 0; round < 3; ++round)
+        {
+            file.deleteFile();
+            stream = std::make_unique<juce::FileOutputStream> (file);
+            ASSERT_TRUE (writeWavToStream (stream, loaded, 48000.0));
+
+            if (bytesOf (file) != firstBytes)
+            {
+                ADD_FAILURE() << "round " << round << " wrote other bytes";
+                break;
+            }
+
+            juce::AudioBuffer<float> again;
+            ASSERT_TRUE (readTrackAudio (file, audio->getNumChannels(), 1 << 20, 0, again, error)) << error;
+
+            for (int c = 0; c < audio->getNumChannels(); ++c)
+                ASSERT_EQ (std::memcmp (again.getReadPointer (c), loaded.getReadPointer (c), sizeof (float) * (size_t) loaded.getNumSamples()), 0);
+        }
     }
 }
 
