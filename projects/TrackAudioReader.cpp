@@ -24,6 +24,8 @@ TrackAudioReader::~TrackAudioReader()
         stopping = true;
     }
 
+    cancelled = true;
+
     changed.notify_all();
     thread.join();
 }
@@ -59,7 +61,8 @@ void TrackAudioReader::run()
 
         Read read;
         read.entry = job.entry;
-        read.ok = ProjectPersistence::readTrackAudio (job.file, channels, job.maxSamples, 0, read.audio, read.error);
+        read.ok = ProjectPersistence::readTrackAudio (job.file, channels, job.maxSamples, 0, read.audio, read.error, &read.sampleRate,
+                                                      &cancelled);
 
         {
             const std::lock_guard<std::mutex> lock (mutex);

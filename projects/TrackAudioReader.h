@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -37,12 +38,15 @@ public:
         bool ok = false;
         juce::AudioBuffer<float> audio;
         juce::String error;
+
+        /** The rate the file states, so that a caller can say when it is not the project's. */
+        double sampleRate = 0.0;
     };
 
     /** Starts reading the jobs, as numChannels channels each. */
     TrackAudioReader (std::vector<Job> jobs, int numChannels);
 
-    /** Stops after the read under way and waits for the thread. */
+    /** Ends the read under way within one pass of it and waits for the thread. */
     ~TrackAudioReader();
 
     /** The next read in the jobs' order; nothing when it is not done yet and wait is false. */
@@ -57,6 +61,7 @@ private:
     std::condition_variable changed;
     std::deque<Read> ready;
     bool stopping = false;
+    std::atomic<bool> cancelled { false };
     std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE (TrackAudioReader)

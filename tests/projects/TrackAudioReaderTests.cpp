@@ -1,0 +1,63 @@
+#include "ProjectTestTools.h"
+#include "projects/TrackAudioReader.h"
+
+namespace
+{
+
+using bramble::test::makeAudio;
+using bramble::test::makeScratchFolder;
+
+juce::File writeTrack (const juce::File& file, int channels, int samples, double rate)
+{
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+    EXPECT_TRUE (bramble::ProjectPersistence::writeWavToStream (stream, makeAudio (channels, samples), rate));
+    return file;
+}
+
+// Each read comes back in the jobs' order with the rate its file states, so that the caller can
+// say when it is not the project's; a file that cannot be read gives its reason and the reads
+// after it go on.
+TEST (TrackAudioReader, GivesEachReadInOrderWithItsFilesRate)
+{
+    const auto folder = makeScratchFolder ("reader");
+    const auto wide = folder.getChildFile ("wide.wav");
+
+    // A 24-bit stereo take with its channel count changed to 2,050.
+    writeTrack (wide, 2, 4800, 48000.0);
+    juce::MemoryBlock bytes;
+    wide.loadFileAsData (bytes);
+    const auto text = std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    static_cast<juce::uint8*> (bytes.getData())[text.find ("fmt ") + 10] = 0x02;
+    static_cast<juce::uint8*> (bytes.getData())[text.find ("fmt ") + 11] = 0x08;
+    wide.replaceWithData (bytes.getData(), bytes.getSize());
+
+    std::vector<bramble::TrackAudioReader::Job> jobs {
+        { 0, writeTrack (folder.getChildFile ("a.wav"), 2, 4800, 48000.0), 48000 },
+        { 3, wide, 48000 },
+        { 5, writeTrack (folder.getChildFile ("b.wav"), 1, 9600, 96000.0), 48000 },
+    };
+
+    bramble::TrackAudioReader reader (jobs, 2);
+    const std::tuple<size_t, bool, int, double, juce::String> expected[] = {
+        { 0, true, 4800, 48000.0, {} },
+        { 3, false, 0, 0.0, "could not read " + wide.getFullPathName() + ": unsupported channel count: 2050" },
+        { 5, true, 9600, 96000.0, {} },
+    };
+
+    for (const auto& [entry, ok, samples, rate, error] : expected)
+    {
+        const auto read = reader.take (true);
+        ASSERT_TRUE (read.has_value());
+        EXPECT_EQ (read->entry, entry);
+        EXPECT_EQ (read->ok, ok);
+        EXPECT_EQ (read->error, error);
+
+        if (ok)
+        {
+            EXPECT_EQ (read->audio.getNumSamples(), samples);
+            EXPECT_EQ (read->sampleRate, rate);
+        }
+    }
+}
+
+} // namespace
