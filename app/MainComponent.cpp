@@ -173,6 +173,7 @@ void MainComponent::commonInit (bool screenshotMode)
 
     if (! screenshotMode)
     {
+        engine.startGrowthThread();
         startTimerHz (30);
 
         if (shaderBackgroundEnabled)

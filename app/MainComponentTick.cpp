@@ -131,7 +131,7 @@ void MainComponent::timerCallback()
             ++shaderRepaintCounter;
     }
 
-    // 9. The engine's message-thread service.
+    // 9. The engine's message-thread service (its growth thread grows recordings meanwhile).
     engine.growTrackBuffersIfRequested();
     engine.collectRetiredTrackMidi();
     engine.serviceHarmoniesNotes();
@@ -299,12 +299,17 @@ void MainComponent::publishPendingLoopEvent()
         appendLog ("Loop " + juce::String (i + 1) + ": " + text);
 
         if (event == (int) LoopStateMachine::Event::LateCloseTrimmed || event == (int) LoopStateMachine::Event::PlaybackStarted
-            || event == (int) LoopStateMachine::Event::MaxLengthReached || event == (int) LoopStateMachine::Event::OutOfMemory)
+            || event == (int) LoopStateMachine::Event::MaxLengthReached || event == (int) LoopStateMachine::Event::OutOfMemory
+            || event == (int) LoopStateMachine::Event::GrowthTooLate)
             engine.autoTagTrackFromTempo (i);
 
+        const auto closedAt = "Loop " + juce::String (i + 1) + " closed at " + LoopEventText::formatSeconds (track->length.load(), sampleRate) + ".";
+
         if (event == (int) LoopStateMachine::Event::OutOfMemory)
-            showWarning ("Out of memory", "Loop " + juce::String (i + 1) + " ran out of memory: its recording closed at " + LoopEventText::formatSeconds (track->length.load(), sampleRate) + ". Clear loops you no longer need to record longer ones.",
+            showWarning ("Out of memory", "Recording stopped: the loop could not grow in time (out of memory). " + closedAt + " Clear loops you no longer need to record longer ones.",
                          false);
+        else if (event == (int) LoopStateMachine::Event::GrowthTooLate)
+            showWarning ("Recording stopped", "Recording stopped: the loop could not grow in time. " + closedAt, false);
     }
 }
 

@@ -147,6 +147,18 @@ void ChainReverb::reset() noexcept
     std::fill (std::begin (combLast), std::end (combLast), 0.0f);
 }
 
+void ChainReverb::swapLinesWith (ChainReverb& sized, double sampleRate) noexcept
+{
+    storage.swap (sized.storage);
+    std::swap (combs, sized.combs);
+    std::swap (allPasses, sized.allPasses);
+    std::swap (combLast, sized.combLast);
+    std::swap (longestRun, sized.longestRun);
+
+    for (auto* smoother : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        smoother->reset (sampleRate, kSmoothingSeconds);
+}
+
 //==============================================================================
 void ChainReverb::processStereo (float* left, float* right, int numSamples) noexcept
 {

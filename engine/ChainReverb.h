@@ -36,6 +36,11 @@ public:
     /** Clears the lines; the parameters and their glides stay. */
     void reset() noexcept;
 
+    /** setSampleRate in constant time: takes the lines of a reverb already sized for sampleRate
+        (leaving it this one's), so that one sized off the engine lock is swapped in under it.
+    */
+    void swapLinesWith (ChainReverb& sized, double sampleRate) noexcept;
+
     /** Processes a stereo block in place. */
     void processStereo (float* left, float* right, int numSamples) noexcept;
 

@@ -2,11 +2,13 @@
 
 LoopEngine::LoopEngine()
 {
+    growthSerials.reserve ((size_t) kMaxTracks);
     midiSenderThread.startThread (juce::Thread::Priority::high);
 }
 
 LoopEngine::~LoopEngine()
 {
+    stopGrowthThread();
     midiSenderThread.signalThreadShouldExit();
     midiSendSignal.signal();
     midiSenderThread.stopThread (kMidiSenderStopMs);

@@ -60,13 +60,14 @@ public:
     static constexpr float kOverdubFeedback = 0.95f;
     static constexpr double kInitialLoopSeconds = 30.0;
 
-    /** What the loop and layer buffers of a track without a loop hold together at most: the
-        initial capacity is the smaller of kInitialLoopSeconds and what fits in it.
+    /** What the loop and layer buffers of a track without a loop hold together at most, unless
+        the growth lead needs more: the initial capacity is the smaller of kInitialLoopSeconds and
+        the larger of kGrowLeadSeconds and what fits in it.
     */
     static constexpr int kEmptyTrackBytes = 1 << 20;
 
     /** A recording asks for growth this long before its buffer is full at the latest (and at four
-        fifths of it), so that the message thread has time to make the new pages resident.
+        fifths of it), so that the growth thread has time to make the new pages resident.
     */
     static constexpr double kGrowLeadSeconds = 4.0;
     static constexpr double kMaxLoopSeconds = 600.0;
@@ -205,25 +206,46 @@ public:
     };
 
     /** (Re)allocates every track's buffers for the current rate, keeping the loops when asked.
-        Message thread. The new buffers are allocated before engineLock is taken; an allocation
-        failure is logged and leaves every track as it was; it returns false then.
+        Keeping them, a track that holds a loop keeps its buffers and undo layer as they are (its
+        channels too, until it is emptied), a take still recording closes at what it holds, an
+        overdub ends and an armed track stays armed. Every new buffer and effects line is made
+        and made resident before engineLock is taken, and only swapped in under it: the lock is
+        held for a few steps a track. An allocation failure is logged and leaves every track as it
+        was; it returns false then. Message thread.
     */
     bool prepareLoopBuffer (bool preserveLoops);
     std::vector<PreparedTrackSnapshot> snapshotPreparedTracks() const;
     void restorePreparedTrack (LoopTrack& track, const PreparedTrackSnapshot& snapshot, int numChannels);
 
-    /** Serves the tracks' grow requests, and gives the buffers of a track that holds no loop back
-        down to the initial capacity; the UI tick calls it first among the engine services. The
-        new buffers are allocated and made resident before engineLock is taken, the old ones freed
-        after it. Message thread.
+    /** Serves the tracks' grow requests, and gives a track that holds no loop buffers of the
+        initial capacity and the device's channels again; the UI tick calls it first among the
+        engine services. The new buffers are allocated and made resident before engineLock is
+        taken, the bulk of a recording is copied under bufferReadLock alone, and the old buffers
+        are freed after both. Message thread (the growth thread serves the requests alone).
     */
     void growTrackBuffersIfRequested();
+
+    /** Starts the thread that serves the grow requests every kGrowthPollMs, so that no busy
+        message thread holds a recording up: it swaps the buffers of a recording track only.
+        Message thread; stopped by the destructor.
+    */
+    void startGrowthThread();
+
+    /** Stops the growth thread, if it runs. Message thread. */
+    void stopGrowthThread();
+
+    static constexpr int kGrowthPollMs = 5;
+
+    /** A track's capacity, read while no buffer is swapped: for a recording track, whose buffers
+        the growth thread may swap. Any thread but the audio thread.
+    */
+    int readCapacity (const LoopTrack& track) const noexcept;
 
     /** The initial capacity of a track's buffers of that many channels at that rate. */
     static int initialCapacityFor (double sampleRate, int numChannels) noexcept;
 
     /** Called between the unlocked copy of a growing recording and the swap; a test ends the
-        take there. Message thread.
+        take there. The thread that grows.
     */
     std::function<void()> growthCopyMade;
 
@@ -611,8 +633,28 @@ private:
     };
 
     static TrackBuffers allocateTrackBuffers (int channels, int samples);
-    void growTrack (int index);
-    void shrinkEmptiedTrack (LoopTrack& track);
+    static bool keepsAudioAcrossPreparation (const LoopTrack& track) noexcept;
+    void keepAcrossPreparation (LoopTrack& track, int newMax);
+    void serveGrowth (bool resizeEmptied);
+    void growTrack (juce::uint32 serial);
+    void shrinkEmptiedTrack (juce::uint32 serial);
+    int indexOfTrack (const LoopTrack& track) const noexcept;
+
+    /** "Bramble Loop Growth": serves the grow requests, polling. */
+    class GrowthThread : public juce::Thread
+    {
+    public:
+        explicit GrowthThread (LoopEngine& owner) : juce::Thread ("Bramble Loop Growth"), engine (owner) {}
+
+        void run() override;
+
+    private:
+        LoopEngine& engine;
+    };
+
+    // One growth service at a time; the serials it walks, so that it never holds the list.
+    juce::CriticalSection growthServiceLock;
+    std::vector<juce::uint32> growthSerials;
 
     //==============================================================================
     std::array<MidiDeviceActivity, kNumMidiDeviceSlots> midiDeviceActivity;
@@ -688,6 +730,8 @@ private:
     juce::WaitableEvent midiSendSignal { false };
     std::vector<std::shared_ptr<MidiOutputChannel>> drainList;
     std::atomic<int> lastDroppedTotal { 0 };
+
+    GrowthThread growthThread { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopEngine)
 };

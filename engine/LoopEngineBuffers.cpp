@@ -3,6 +3,7 @@
 #include "engine/PageResidency.h"
 
 using State = LoopStateMachine::State;
+using Event = LoopStateMachine::Event;
 
 namespace
 {
@@ -17,13 +18,14 @@ void copyChannels (juce::AudioBuffer<float>& dest, const juce::AudioBuffer<float
 
 // The unlocked part of a growth: reads only samples, never the buffer's own fields, since the
 // audio thread keeps recording into the same buffer meanwhile.
-[[gnu::noinline]] void copyRecordingForGrowth (juce::AudioBuffer<float>& grown, const juce::AudioBuffer<float>& recording, int numSamples)
+[[gnu::noinline]] void copyRecordingForGrowth (juce::AudioBuffer<float>& grown, const juce::AudioBuffer<float>& recording, int start,
+                                               int numSamples)
 {
     if (numSamples <= 0)
         return;
 
     for (int ch = 0; ch < std::min (grown.getNumChannels(), recording.getNumChannels()); ++ch)
-        juce::FloatVectorOperations::copy (grown.getWritePointer (ch), recording.getReadPointer (ch), numSamples);
+        juce::FloatVectorOperations::copy (grown.getWritePointer (ch, start), recording.getReadPointer (ch, start), numSamples);
 }
 
 juce::AudioBuffer<float> copyOfStart (const juce::AudioBuffer<float>& source, int numSamples)
@@ -75,8 +77,10 @@ LoopEngine::TrackBuffers LoopEngine::allocateTrackBuffers (int channels, int sam
 
 int LoopEngine::initialCapacityFor (double rate, int numChannels) noexcept
 {
+    // At least the growth lead, so that the first grow request leaves the lead to serve it.
     const int perBuffer = (kEmptyTrackBytes / 2 - kAllocationSlackBytes) / (std::max (1, numChannels) * (int) sizeof (float));
-    return std::min ({ (int) (kMaxLoopSeconds * rate), (int) (kInitialLoopSeconds * rate), perBuffer });
+    const int lead = (int) std::ceil (kGrowLeadSeconds * rate);
+    return std::min ({ (int) (kMaxLoopSeconds * rate), (int) (kInitialLoopSeconds * rate), std::max (perBuffer, lead) });
 }
 
 bool LoopEngine::prepareLoopBuffer (bool preserveLoops)
@@ -86,90 +90,124 @@ bool LoopEngine::prepareLoopBuffer (bool preserveLoops)
     const int newMax = (int) (kMaxLoopSeconds * rate);
     const int newInitial = initialCapacityFor (rate, channels);
 
-    const auto logPrepared = [&] {
-        DevLog::write ("Prepared loop buffer: " + juce::String (getNumTracks()) + " track(s), " + juce::String (channels)
-                       + " channel(s), 600 seconds max" + (preserveLoops ? ", loops preserved" : ""));
+    const auto fits = [&] (const LoopTrack& t) {
+        return t.getCapacity() == newInitial && t.loopBuffer.getNumChannels() == channels && t.getLayerCapacity() == newInitial
+               && t.overdubLayer.getNumChannels() == channels;
     };
 
-    const auto logFailure = [&] {
-        DevLog::write ("Could not prepare the loop buffers: out of memory; the tracks keep their buffers");
-    };
-
-    if (! preserveLoops)
+    // Everything a track may need is made before the lock: fresh buffers for a track that keeps no
+    // audio, and the effects' lines at the new rate. A track whose loop is kept keeps its buffers.
+    struct Plan
     {
-        // Every buffer that changes size is allocated and zero-filled before the lock.
-        std::vector<std::optional<TrackBuffers>> fresh (tracks.size());
+        std::optional<TrackBuffers> fresh;
+        std::unique_ptr<TrackEffects::Resources> effects;
+    };
 
-        try
-        {
-            for (size_t i = 0; i < tracks.size(); ++i)
-                if (tracks[i]->getCapacity() != newInitial || tracks[i]->loopBuffer.getNumChannels() != channels
-                    || tracks[i]->getLayerCapacity() != newInitial || tracks[i]->overdubLayer.getNumChannels() != channels)
-                    fresh[i] = allocateTrackBuffers (channels, newInitial);
-        }
-        catch (const std::bad_alloc&)
-        {
-            logFailure();
-            return false;
-        }
-
-        {
-            const ScopedTrackChange change (*this);
-            maxLoopSamples.exchange (newMax);
-            initialLoopSamples.exchange (newInitial);
-
-            for (size_t i = 0; i < tracks.size(); ++i)
-            {
-                if (fresh[i].has_value())
-                {
-                    std::swap (tracks[i]->loopBuffer, fresh[i]->loop);
-                    std::swap (tracks[i]->overdubLayer, fresh[i]->layer);
-                }
-
-                tracks[i]->effects.prepare (rate);
-                clearTrack (*tracks[i]);
-            }
-        }
-
-        logPrepared();
-        return true; // the old buffers are freed here, outside the lock
-    }
-
-    const ScopedTrackChange change (*this);
-
-    for (auto& track : tracks)
-        settleTrackAudio (*track);
-
-    const auto snapshots = snapshotPreparedTracks();
-    std::vector<TrackBuffers> fresh;
+    std::vector<Plan> plans (tracks.size());
 
     try
     {
+        // The growth thread swaps no buffer meanwhile.
+        const juce::ScopedLock readers (bufferReadLock);
+
         for (size_t i = 0; i < tracks.size(); ++i)
         {
-            const int audio = std::min (snapshots[i].audio.getNumSamples(), newMax);
-            fresh.push_back (allocateTrackBuffers (channels, std::max (audio, newInitial)));
+            const auto& t = *tracks[i];
+
+            if (! fits (t) && ! (preserveLoops && keepsAudioAcrossPreparation (t)))
+                plans[i].fresh = allocateTrackBuffers (channels, newInitial);
+
+            plans[i].effects = TrackEffects::makeResources (rate);
         }
     }
     catch (const std::bad_alloc&)
     {
-        logFailure();
+        DevLog::write ("Could not prepare the loop buffers: out of memory; the tracks keep their buffers");
         return false;
     }
 
-    maxLoopSamples.exchange (newMax);
-    initialLoopSamples.exchange (newInitial);
-
-    for (size_t i = 0; i < tracks.size(); ++i)
     {
-        std::swap (tracks[i]->loopBuffer, fresh[i].loop);
-        std::swap (tracks[i]->overdubLayer, fresh[i].layer);
-        tracks[i]->effects.prepare (rate);
-        restorePreparedTrack (*tracks[i], snapshots[i], channels);
+        const ScopedTrackChange change (*this);
+        maxLoopSamples.exchange (newMax);
+        initialLoopSamples.exchange (newInitial);
+
+        for (size_t i = 0; i < tracks.size(); ++i)
+        {
+            auto& t = *tracks[i];
+            t.effects.adopt (*plans[i].effects);
+
+            if (! preserveLoops)
+            {
+                if (plans[i].fresh.has_value())
+                {
+                    std::swap (t.loopBuffer, plans[i].fresh->loop);
+                    std::swap (t.overdubLayer, plans[i].fresh->layer);
+                    t.ledger.reset (newInitial);
+                }
+
+                clearTrack (t);
+                continue;
+            }
+
+            keepAcrossPreparation (t, newMax);
+
+            // A track that came to hold audio since the plan keeps its buffers; one that lost it
+            // gets the right size from the growth pass.
+            if (plans[i].fresh.has_value() && ! keepsAudioAcrossPreparation (t))
+            {
+                std::swap (t.loopBuffer, plans[i].fresh->loop);
+                std::swap (t.overdubLayer, plans[i].fresh->layer);
+                t.ledger.reset (newInitial);
+            }
+        }
     }
 
-    logPrepared();
-    return true;
+    DevLog::write ("Prepared loop buffer: " + juce::String (getNumTracks()) + " track(s), " + juce::String (channels)
+                   + " channel(s), 600 seconds max" + (preserveLoops ? ", loops preserved" : ""));
+    return true; // the old buffers and lines are freed here, outside the lock
+}
+
+bool LoopEngine::keepsAudioAcrossPreparation (const LoopTrack& t) noexcept
+{
+    return t.hasLoop() || (t.state.load() == State::Recording && t.getRecordedLength() > 0);
+}
+
+void LoopEngine::keepAcrossPreparation (LoopTrack& t, int newMax)
+{
+    // A take recording now closes at what it holds; an overdub ends, its layer kept for undo.
+    if (t.state.load() == State::Recording)
+    {
+        const int recorded = std::min (t.getRecordedLength(), newMax);
+
+        if (recorded > 0)
+        {
+            t.stopAfterClose.exchange (false);
+            closeTrackForPlayback (t, recorded, Event::PlaybackStarted);
+        }
+        else
+        {
+            // Nothing recorded yet: armed again, to start at the next chance.
+            clearTrack (t);
+            t.state.exchange (State::Armed);
+            t.pendingEvent.exchange ((int) Event::ArmedWaiting);
+        }
+    }
+    else if (t.state.load() == State::Overdub)
+    {
+        applyTransition (t, LoopStateMachine::pressOverdubbing());
+    }
+
+    // A loop longer than the new maximum is cut to it.
+    const int length = t.length.load();
+
+    if (length > newMax)
+    {
+        t.length.exchange (newMax);
+        t.playPosition.exchange (t.playPosition.load() % newMax);
+    }
+
+    t.writePosition.exchange (std::min (t.writePosition.load(), newMax));
+    t.queuedCloseLength.exchange (std::min (t.queuedCloseLength.load(), newMax));
 }
 
 std::vector<LoopEngine::PreparedTrackSnapshot> LoopEngine::snapshotPreparedTracks() const
@@ -273,27 +311,86 @@ void LoopEngine::restorePreparedTrack (LoopTrack& track, const PreparedTrackSnap
 
 void LoopEngine::growTrackBuffersIfRequested()
 {
-    for (int index = 0; index < getNumTracks(); ++index)
+    serveGrowth (true);
+}
+
+void LoopEngine::serveGrowth (bool resizeEmptied)
+{
+    const juce::ScopedLock service (growthServiceLock);
+
     {
-        growTrack (index);
-        shrinkEmptiedTrack (*tracks[(size_t) index]);
+        const juce::ScopedLock readers (bufferReadLock);
+        growthSerials.clear();
+
+        for (const auto& track : tracks)
+            growthSerials.push_back (track->serial);
+    }
+
+    for (const auto serial : growthSerials)
+    {
+        growTrack (serial);
+
+        if (resizeEmptied)
+            shrinkEmptiedTrack (serial);
     }
 }
 
-void LoopEngine::growTrack (int index)
+int LoopEngine::readCapacity (const LoopTrack& track) const noexcept
 {
-    auto& t = *tracks[(size_t) index];
+    const juce::ScopedLock readers (bufferReadLock);
+    return track.getCapacity();
+}
 
-    if (! t.growRequest.exchange (false))
-        return;
+void LoopEngine::startGrowthThread()
+{
+    growthThread.startThread (juce::Thread::Priority::high);
+}
 
-    const int channels = t.loopBuffer.getNumChannels();
-    const int e = t.getCapacity();
-    const int c = (int) std::min ((long long) maxLoopSamples.load(), 2LL * e);
-    const auto take = t.recordingTake.load();
+void LoopEngine::stopGrowthThread()
+{
+    growthThread.stopThread (10 * kGrowthPollMs + 2000);
+}
 
-    if (channels == 0 || c <= e || t.growFailedTake.load() == (juce::int64) take)
-        return;
+void LoopEngine::GrowthThread::run()
+{
+    while (! threadShouldExit())
+    {
+        // Only recordings: an emptied track's buffers are the message thread's to resize.
+        engine.serveGrowth (false);
+        wait (kGrowthPollMs);
+    }
+}
+
+int LoopEngine::indexOfTrack (const LoopTrack& track) const noexcept
+{
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].get() == &track)
+            return (int) i;
+
+    return -1;
+}
+
+void LoopEngine::growTrack (juce::uint32 serial)
+{
+    int channels = 0, e = 0, c = 0, index = 0;
+    uint32_t take = 0;
+
+    {
+        const juce::ScopedLock readers (bufferReadLock);
+        auto* t = findTrackBySerial (serial);
+
+        if (t == nullptr || ! t->growRequest.exchange (false))
+            return;
+
+        channels = t->loopBuffer.getNumChannels();
+        e = t->getCapacity();
+        c = (int) std::min ((long long) maxLoopSamples.load(), 2LL * e);
+        take = t->recordingTake.load();
+        index = indexOfTrack (*t);
+
+        if (channels == 0 || c <= e || t->growFailedTake.load() == (juce::int64) take)
+            return;
+    }
 
     TrackBuffers grown;
 
@@ -305,10 +402,11 @@ void LoopEngine::growTrack (int index)
     {
         {
             // The audio thread closes this take once it fills the buffer; a later take may grow.
-            const juce::ScopedLock sl (engineLock);
+            const ScopedTrackChange change (*this);
+            auto* t = findTrackBySerial (serial);
 
-            if (t.recordingTake.load() == take)
-                t.growFailedTake.store ((juce::int64) take);
+            if (t != nullptr && t->recordingTake.load() == take)
+                t->growFailedTake.store ((juce::int64) take);
         }
 
         DevLog::write ("Could not grow the loop buffer of track " + juce::String (index + 1)
@@ -316,46 +414,85 @@ void LoopEngine::growTrack (int index)
         return;
     }
 
-    // The bulk of the recorded part is copied without the lock: the audio thread only
-    // writes beyond it while this take records.
-    const auto recordedPart = [&] { return juce::jlimit (0, e, t.getRecordedLength()); };
-    const int copied = recordedPart();
-    copyRecordingForGrowth (grown.loop, t.loopBuffer, copied);
+    // The track as it was planned for: a take that ended meanwhile (closed, cleared, recorded
+    // anew) or buffers swapped meanwhile keep what they have. Under bufferReadLock or engineLock.
+    const auto sameTake = [&]() -> LoopTrack* {
+        auto* t = findTrackBySerial (serial);
+        return t != nullptr && t->recordingTake.load() == take && t->getCapacity() == e ? t : nullptr;
+    };
+
+    // The recorded part is copied in slices under bufferReadLock alone, which keeps the buffers in
+    // place: the audio thread only writes beyond it while this take records. What is left for the
+    // swap is at most kTailSamples more than the audio recorded during the last slice.
+    constexpr int kSliceSamples = 1 << 20, kTailSamples = 1 << 13;
+    int copied = 0;
+
+    for (;;)
+    {
+        const juce::ScopedLock readers (bufferReadLock);
+        auto* t = sameTake();
+
+        if (t == nullptr)
+            return;
+
+        const int recorded = juce::jlimit (0, e, t->getRecordedLength());
+
+        if (recorded - copied <= kTailSamples)
+            break;
+
+        const int n = std::min (recorded - copied, kSliceSamples);
+        copyRecordingForGrowth (grown.loop, t->loopBuffer, copied, n);
+        copied += n;
+    }
 
     if (growthCopyMade)
         growthCopyMade();
 
     {
         const ScopedTrackChange change (*this);
+        auto* t = sameTake();
 
-        // A take that ended meanwhile (closed, cleared, recorded anew) keeps its buffers.
-        if (t.recordingTake.load() != take || t.getCapacity() != e)
+        if (t == nullptr)
             return;
 
-        const int recorded = recordedPart();
+        const int recorded = juce::jlimit (0, e, t->getRecordedLength());
 
         for (int ch = 0; ch < channels && recorded > copied; ++ch)
-            grown.loop.copyFrom (ch, copied, t.loopBuffer, ch, copied, recorded - copied);
+            grown.loop.copyFrom (ch, copied, t->loopBuffer, ch, copied, recorded - copied);
 
-        std::swap (t.loopBuffer, grown.loop);
-        std::swap (t.overdubLayer, grown.layer);
+        std::swap (t->loopBuffer, grown.loop);
+        std::swap (t->overdubLayer, grown.layer);
 
         // A recording owes no commit, and the new buffers hold nothing a clear left.
-        t.ledger.reset (c);
+        t->ledger.reset (c);
     }
 
     // The old buffers, now in `grown`, are freed here without the lock.
 }
 
-void LoopEngine::shrinkEmptiedTrack (LoopTrack& t)
+void LoopEngine::shrinkEmptiedTrack (juce::uint32 serial)
 {
     const int initial = initialLoopSamples.load();
-    const int channels = t.loopBuffer.getNumChannels();
+    const int channels = getLoopChannelCount();
+    uint32_t take = 0;
 
-    if (channels == 0 || initial <= 0 || (t.getCapacity() <= initial && t.getLayerCapacity() <= initial) || ! holdsNothing (t))
-        return;
+    {
+        const juce::ScopedLock readers (bufferReadLock);
+        auto* t = findTrackBySerial (serial);
 
-    const auto take = t.recordingTake.load();
+        // A track with no buffers yet gets them from a preparation or when it is added.
+        if (t == nullptr || t->loopBuffer.getNumChannels() == 0 || initial <= 0 || ! holdsNothing (*t))
+            return;
+
+        // Grown buffers go back to the initial size, and a kept loop's buffers, once emptied, to
+        // the device's channels.
+        if (t->getCapacity() == initial && t->getLayerCapacity() == initial && t->loopBuffer.getNumChannels() == channels
+            && t->overdubLayer.getNumChannels() == channels)
+            return;
+
+        take = t->recordingTake.load();
+    }
+
     TrackBuffers small;
 
     try
@@ -364,20 +501,21 @@ void LoopEngine::shrinkEmptiedTrack (LoopTrack& t)
     }
     catch (const std::bad_alloc&)
     {
-        return; // tried again at the next tick
+        return; // tried again at the next pass
     }
 
     {
         const ScopedTrackChange change (*this);
+        auto* t = findTrackBySerial (serial);
 
-        if (t.recordingTake.load() != take || ! holdsNothing (t))
+        if (t == nullptr || t->recordingTake.load() != take || ! holdsNothing (*t))
             return;
 
-        std::swap (t.loopBuffer, small.loop);
-        std::swap (t.overdubLayer, small.layer);
+        std::swap (t->loopBuffer, small.loop);
+        std::swap (t->overdubLayer, small.layer);
 
         // The fresh buffers hold nothing, so the zeroing a clear left is dropped.
-        t.ledger.reset (initial);
+        t->ledger.reset (initial);
     }
 
     // The large buffers, now in `small`, are freed here without the lock.

@@ -299,7 +299,9 @@ void LoopEngine::recordTrack (LoopTrack& t, const float* const* inputs, int numI
     // What a clear left to zero is zeroed before this block's samples are written.
     t.ledger.zeroUpTo (t.loopBuffer, t.overdubLayer, std::min (capacity, std::max (0, k + endSample - startSample)));
 
-    for (int j = startSample; j < endSample && k < capacity; ++j, ++k, ++w)
+    int j = startSample;
+
+    for (; j < endSample && k < capacity; ++j, ++k, ++w)
     {
         if (k < 0)
             continue;
@@ -333,6 +335,12 @@ void LoopEngine::recordTrack (LoopTrack& t, const float* const* inputs, int numI
     {
         // No memory to grow into: the take keeps what the buffer holds.
         closeTrackForPlayback (t, capacity, Event::OutOfMemory);
+    }
+    else if (j < endSample)
+    {
+        // A sample found the buffer full before the growth came: the take closes at what it
+        // holds rather than go on later at the same place with the time between cut out.
+        closeTrackForPlayback (t, capacity, Event::GrowthTooLate);
     }
     else if (t.closeQueued.load() && t.queuedCloseLength.load() > 0 && k >= t.queuedCloseLength.load())
         closeTrackForPlayback (t, t.queuedCloseLength.load(), Event::PlaybackStarted);

@@ -150,11 +150,20 @@ bool LoopEngine::linkHarmoniesTrack (int leaderIndex, int followerIndex)
 
     // Room for the leader's loop, allocated before the lock; only the part the follower holds
     // is copied under it.
-    const int leaderCapacity = leader->getCapacity();
+    int leaderCapacity = 0, leaderChannels = 0, followerCapacity = 0;
+
+    {
+        // A recording leader's buffers may be grown meanwhile on the growth thread.
+        const juce::ScopedLock readers (bufferReadLock);
+        leaderCapacity = leader->getCapacity();
+        leaderChannels = leader->loopBuffer.getNumChannels();
+        followerCapacity = follower->getCapacity();
+    }
+
     TrackBuffers grown;
 
-    if (follower->getCapacity() < leaderCapacity)
-        grown = allocateTrackBuffers (std::max (1, leader->loopBuffer.getNumChannels()), leaderCapacity);
+    if (followerCapacity < leaderCapacity)
+        grown = allocateTrackBuffers (std::max (1, leaderChannels), leaderCapacity);
 
     const ScopedTrackChange change (*this);
 

@@ -24,6 +24,7 @@ juce::String LoopEventText::describe (int event, int queuedLength, int length, d
         case 10: return "playback stopped";
         case 11: return "cleared";
         case 12: return "out of memory: recording closed at " + juce::String (length) + " samples, " + formatSeconds (length, sampleRate);
+        case 13: return "recording stopped: the loop could not grow in time; closed at " + juce::String (length) + " samples, " + formatSeconds (length, sampleRate);
         default: return {};
     }
 }

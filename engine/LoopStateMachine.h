@@ -39,7 +39,8 @@ public:
         OverdubStopped = 9,
         PlaybackStopped = 10,
         Cleared = 11,
-        OutOfMemory = 12
+        OutOfMemory = 12,
+        GrowthTooLate = 13
     };
 
     struct Transition

@@ -66,7 +66,7 @@ public:
     std::atomic<uint32_t> recordingTake { 0 };
 
     /** The take whose buffer growth failed for lack of memory, or -1: it is not retried, and the
-        audio thread closes that take when it fills the buffer. Written by the message thread
+        audio thread closes that take when it fills the buffer. Written by the thread that grows
         under the engine lock, read by the audio thread.
     */
     std::atomic<juce::int64> growFailedTake { -1 };

@@ -106,6 +106,29 @@ void TrackEffects::prepare (double newSampleRate)
     clearState();
 }
 
+std::unique_ptr<TrackEffects::Resources> TrackEffects::makeResources (double newSampleRate)
+{
+    auto resources = std::make_unique<Resources>();
+    resources->sampleRate = (newSampleRate > 0.0 && std::isfinite (newSampleRate)) ? newSampleRate : kFallbackSampleRate;
+
+    const auto lineLength = (size_t) std::floor (kDelayLineSeconds * resources->sampleRate) + (size_t) kDelayLinePadding;
+    resources->delayLineLeft.assign (lineLength, 0.0f);
+    resources->delayLineRight.assign (lineLength, 0.0f);
+    resources->reverb.setSampleRate (resources->sampleRate);
+    return resources;
+}
+
+void TrackEffects::adopt (Resources& resources) noexcept
+{
+    std::swap (sampleRate, resources.sampleRate);
+    delayLineLeft.swap (resources.delayLineLeft);
+    delayLineRight.swap (resources.delayLineRight);
+
+    // The reverb keeps its parameters, as prepare does.
+    reverb.swapLinesWith (resources.reverb, sampleRate);
+    resetVoices();
+}
+
 void TrackEffects::setSettings (const Settings& s)
 {
     driveOn.exchange (s.driveOn);
@@ -523,13 +546,19 @@ void TrackEffects::clearState() noexcept
 {
     std::fill (delayLineLeft.begin(), delayLineLeft.end(), 0.0f);
     std::fill (delayLineRight.begin(), delayLineRight.end(), 0.0f);
+    reverb.reset();
+    resetVoices();
+}
+
+// Everything but the lines, which the caller knows to be silent.
+void TrackEffects::resetVoices() noexcept
+{
     delayWriteIndex = 0;
     currentDelaySamples = 0.0;
     feedbackLeft = feedbackRight = 0.0f;
     delayTail = false;
     delayTailLength = 0;
     resetFilterStates();
-    reverb.reset();
     reverbInUse = false;
     tailSamplesRemaining = 0;
     active = false;

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 //==============================================================================
@@ -49,6 +50,22 @@ public:
         and returns the chain to idle. Allocates: engine lock held, or no block running.
     */
     void prepare (double newSampleRate);
+
+    /** The delay lines and reverb of one rate, made silent off the engine lock for adopt. */
+    struct Resources
+    {
+        double sampleRate = 0.0;
+        std::vector<float> delayLineLeft, delayLineRight;
+        bramble::ChainReverb reverb;
+    };
+
+    /** Allocates silent resources for a rate (48000 when it is not above 0). Any thread. */
+    static std::unique_ptr<Resources> makeResources (double newSampleRate);
+
+    /** prepare in constant time: takes the resources and returns the chain to idle, leaving the
+        old lines in resources to be freed after the lock. Engine lock held, or no block running.
+    */
+    void adopt (Resources& resources) noexcept;
 
     /** Stores the settings, clamped to their ranges; a value that is not a finite number is
         ignored and its field keeps its last value. Message thread.
@@ -127,6 +144,7 @@ private:
                    double targetDelay, float mix, float feedbackGain, bool writing) noexcept;
     void resetFilterStates() noexcept;
     void clearState() noexcept;
+    void resetVoices() noexcept;
 
     //==============================================================================
     std::atomic<bool> driveOn { false };

@@ -96,6 +96,7 @@ bool CliSession::start()
         host.setupMidiInputs();
     }
 
+    engine.startGrowthThread();
     startTimerHz (kTickHz);
     return deviceOpen;
 }
@@ -360,7 +361,7 @@ void CliSession::publishLoopEvents()
 
         DevLog::write ("Loop " + juce::String (i + 1) + ": " + text);
 
-        if (event == 5 || event == 6 || event == 7 || event == 12)
+        if (event == 5 || event == 6 || event == 7 || event == 12 || event == 13)
             engine.autoTagTrackFromTempo (i);
     }
 }

@@ -65,7 +65,10 @@ struct HostedMain
     void make (bool screenshotMode = true)
     {
         main = std::make_unique<MainComponent> (engine, backend, calibrator, screenshotMode);
-        MainComponentTestAccess::warningPresenter (*main) = [this] (const juce::String& title, const juce::String&) { warnings.add (title); };
+        MainComponentTestAccess::warningPresenter (*main) = [this] (const juce::String& title, const juce::String& message) {
+            warnings.add (title);
+            warningMessages.add (message);
+        };
     }
 
     /** Warnings show as prompt windows again, for tests on a display. */
@@ -73,8 +76,9 @@ struct HostedMain
 
     MainComponent& operator*() { return *main; }
 
-    /** The titles of the warnings shown, in order. */
+    /** The titles of the warnings shown, in order, and their messages. */
     juce::StringArray warnings;
+    juce::StringArray warningMessages;
 
     LoopEngine engine;
     LatencyCalibrator calibrator;

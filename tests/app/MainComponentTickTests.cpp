@@ -167,19 +167,39 @@ TEST (MainComponentTick, LoopEventsAreLoggedOnceWithOnlyTheLatestOfATick)
     EXPECT_EQ (mark.lines().strings.getLast(), "All loops cleared");
 }
 
-// A take closed for lack of memory is logged and says so on screen.
-TEST (MainComponentTick, AnOutOfMemoryCloseIsLoggedAndShown)
+// A take closed because its buffer could not grow is logged and says so on screen.
+TEST (MainComponentTick, ATakeClosedForWantOfGrowthIsLoggedAndShown)
 {
-    HostedMain h;
-    h.engine.prepare (kSmallRate, 64, 2);
-    const LogMark mark;
+    struct Case
+    {
+        LoopStateMachine::Event event;
+        const char* line;
+        const char* warning;
+    };
 
-    h.engine.getTrack (1)->length = 30000;
-    h.engine.getTrack (1)->pendingEvent = (int) LoopStateMachine::Event::OutOfMemory;
-    Access::tick (*h);
+    const Case cases[] = {
+        { LoopStateMachine::Event::OutOfMemory, "Loop 2: out of memory: recording closed at 30000 samples, 30.00s", "Out of memory" },
+        { LoopStateMachine::Event::GrowthTooLate,
+          "Loop 2: recording stopped: the loop could not grow in time; closed at 30000 samples, 30.00s", "Recording stopped" },
+    };
 
-    EXPECT_EQ (mark.lines(), juce::StringArray ({ "Loop 2: out of memory: recording closed at 30000 samples, 30.00s" }));
-    EXPECT_EQ (h.warnings, juce::StringArray ({ "Out of memory" }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.warning);
+        HostedMain h;
+        h.engine.prepare (kSmallRate, 64, 2);
+        const LogMark mark;
+
+        h.engine.getTrack (1)->length = 30000;
+        h.engine.getTrack (1)->pendingEvent = (int) c.event;
+        Access::tick (*h);
+
+        EXPECT_EQ (mark.lines(), juce::StringArray ({ c.line }));
+        EXPECT_EQ (h.warnings, juce::StringArray ({ c.warning }));
+        ASSERT_EQ (h.warningMessages.size(), 1);
+        EXPECT_TRUE (h.warningMessages[0].startsWith ("Recording stopped: the loop could not grow in time")) << h.warningMessages[0];
+        EXPECT_TRUE (h.warningMessages[0].contains ("Loop 2 closed at 30.00s."));
+    }
 }
 
 TEST (MainComponentTick, StatusLinesWithAndWithoutADevice)

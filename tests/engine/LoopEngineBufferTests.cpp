@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sys/resource.h>
 #include <thread>
 
@@ -22,7 +23,8 @@ void setTracks (LoopEngine& engine, int n)
         engine.addTrack();
 }
 
-// An empty track's two buffers fit in LoopEngine::kEmptyTrackBytes, or hold 30 seconds where less.
+// An empty track's buffers hold the growth lead, or more where LoopEngine::kEmptyTrackBytes allows
+// (30 seconds at most).
 TEST (LoopEngineBuffers, PrepareGivesEveryTrackItsInitialCapacityAndLogsIt)
 {
     struct Case
@@ -32,11 +34,13 @@ TEST (LoopEngineBuffers, PrepareGivesEveryTrackItsInitialCapacityAndLogsIt)
     };
 
     const Case cases[] = {
-        { 48000.0, 2, 2, 65024, 28800000 },
-        { 44100.0, 2, 2, 65024, 26460000 },
-        { 48000.0, 1, 1, 130048, 28800000 },
-        { 48000.0, 0, 2, 65024, 28800000 },
-        { 0.0, 2, 2, 65024, 28800000 }, // no device: sized for 48 kHz
+        { 48000.0, 2, 2, 192000, 28800000 }, // the growth lead is more than the budget
+        { 96000.0, 2, 2, 384000, 57600000 },
+        { 44100.0, 2, 2, 176400, 26460000 },
+        { 48000.0, 1, 1, 192000, 28800000 },
+        { 48000.0, 0, 2, 192000, 28800000 },
+        { 0.0, 2, 2, 192000, 28800000 }, // no device: sized for 48 kHz
+        { 16000.0, 1, 1, 130048, 9600000 }, // the budget is more than the lead
         { 2000.0, 2, 2, 60000, 1200000 },
     };
 
@@ -58,7 +62,8 @@ TEST (LoopEngineBuffers, PrepareGivesEveryTrackItsInitialCapacityAndLogsIt)
             EXPECT_EQ (t.getCapacity(), c.initial);
             EXPECT_EQ (t.getLayerCapacity(), c.initial);
             EXPECT_EQ (t.loopBuffer.getNumChannels(), c.channels);
-            EXPECT_LE ((t.getCapacity() + t.getLayerCapacity()) * c.channels * (int) sizeof (float), LoopEngine::kEmptyTrackBytes);
+            EXPECT_TRUE (t.getCapacity() <= (int) (LoopEngine::kGrowLeadSeconds * std::max (c.rate, 48000.0))
+                         || (t.getCapacity() + t.getLayerCapacity()) * c.channels * (int) sizeof (float) <= LoopEngine::kEmptyTrackBytes);
         }
 
         EXPECT_TRUE (DevLog::snapshot().endsWith ("Prepared loop buffer: 3 track(s), " + juce::String (c.channels) + " channel(s), 600 seconds max"));
@@ -83,6 +88,8 @@ protected:
     // At 100 Hz a loop buffer holds 3000 samples and the longest loop 60000.
     EngineHarness h { 100.0, 16, 3 };
 
+    const float* t0Samples() { return h.track (0).loopBuffer.getReadPointer (0); }
+
     void reprepare (double rate, int outputs = 2)
     {
         h.engine.prepare (rate, 16, outputs);
@@ -99,21 +106,60 @@ TEST_F (PreservedLoops, LoopsComeBackInTheirStateWithoutResampling)
     h.track (1).state = State::Armed;
     h.track (1).inputSource = 1;
 
+    const auto* kept = t0Samples();
     reprepare (50.0);
 
+    // The loop keeps its very buffers; the armed track stays armed, in fresh buffers for the rate.
     const auto& t = h.track (0);
     EXPECT_EQ (t.state.load(), State::Playing);
     EXPECT_EQ (t.length.load(), 2000);
     EXPECT_EQ (t.playPosition.load(), 1000);
-    EXPECT_EQ (t.getCapacity(), 2000);
+    EXPECT_EQ (t0Samples(), kept);
     EXPECT_FLOAT_EQ (t.gain.load(), 0.5f);
     EXPECT_EQ (t.inputSource.load(), 3);
     EXPECT_FLOAT_EQ (t.loopBuffer.getSample (1, 1999), 1999.0f / 4000.0f + 0.5f);
 
-    EXPECT_EQ (h.track (1).state.load(), State::Empty);
+    EXPECT_EQ (h.track (1).state.load(), State::Armed);
     EXPECT_EQ (h.track (1).inputSource.load(), 1);
     EXPECT_EQ (h.track (1).getCapacity(), 1500);
     EXPECT_TRUE (DevLog::snapshot().endsWith (", loops preserved"));
+}
+
+// What runs at the change ends where it is: a take closes at what it holds (a take that holds
+// nothing yet is armed again), an overdub ends with its layer kept for undo; nothing is emptied.
+TEST_F (PreservedLoops, TakesAndOverdubsRunningAtTheChangeCloseAtWhatTheyHold)
+{
+    h.engine.syncRecord = false;
+    h.input = [] (int ch, long long n) { return (float) (n + 1) / 65536.0f + (float) ch * 0.5f; };
+    h.track (0).pressRequest = true;
+    h.run (16, { 16 });
+    h.fillLoop (2, 800, [] (int, long long) { return 0.1f; });
+    h.track (2).pressRequest = true; // Playing: overdubs
+    h.run (464, { 16 });
+    ASSERT_EQ (h.track (0).state.load(), State::Recording);
+    ASSERT_EQ (h.track (2).state.load(), State::Overdub);
+
+    // A take whose start is still in the latency ahead holds nothing.
+    h.track (1).state = State::Recording;
+    h.track (1).recordStartOffset = 50;
+    h.track (1).writePosition = 10;
+
+    reprepare (200.0);
+
+    const auto& taken = h.track (0);
+    EXPECT_EQ (taken.state.load(), State::Playing);
+    EXPECT_EQ (taken.length.load(), 480);
+
+    for (int k = 0; k < 480; ++k)
+        ASSERT_FLOAT_EQ (taken.loopBuffer.getSample (1, k), (float) (k + 1) / 65536.0f + 0.5f) << k;
+
+    EXPECT_EQ (h.track (1).state.load(), State::Armed);
+
+    const auto& overdubbed = h.track (2);
+    EXPECT_EQ (overdubbed.state.load(), State::Playing);
+    EXPECT_EQ (overdubbed.length.load(), 800);
+    EXPECT_TRUE (overdubbed.layerDirty.load());
+    EXPECT_FALSE (overdubbed.undone.load());
 }
 
 TEST_F (PreservedLoops, ALoopLongerThanTheNewMaximumIsCut)
@@ -133,7 +179,7 @@ TEST_F (PreservedLoops, ALoopLongerThanTheNewMaximumIsCut)
 
     reprepare (50.0);
 
-    EXPECT_EQ (t.getCapacity(), 30000);
+    EXPECT_EQ (t.getCapacity(), 60000);
     EXPECT_EQ (t.length.load(), 30000);
     EXPECT_EQ (t.writePosition.load(), 30000);
     EXPECT_EQ (t.playPosition.load(), 15000);
@@ -141,29 +187,30 @@ TEST_F (PreservedLoops, ALoopLongerThanTheNewMaximumIsCut)
     EXPECT_FLOAT_EQ (t.loopBuffer.getSample (0, 29999), 0.25f);
 }
 
-TEST_F (PreservedLoops, TheUndoLayerSurvivesOnlyWhenItHoldsAnOverdub)
+// A loop keeps its undo layer and its channels through a change to a mono device; an empty track
+// takes the device's channels at once, and the kept loop's buffers do once it is cleared.
+TEST_F (PreservedLoops, ALoopKeepsItsUndoLayerAndChannelsUntilItIsCleared)
 {
-    h.fillLoop (0, 1000, [] (int, long long) { return 0.1f; });
-    h.fillLoop (1, 1000, [] (int, long long) { return 0.1f; });
-
-    for (int i : { 0, 1 })
-    {
-        h.track (i).overdubLayer.setSample (0, 10, 0.3f);
-        h.track (i).undone = true;
-    }
-
+    h.fillLoop (0, 1000, [] (int ch, long long) { return ch == 0 ? 0.1f : 0.2f; });
+    h.track (0).overdubLayer.setSample (0, 10, 0.3f);
+    h.track (0).undone = true;
     h.track (0).layerDirty = true;
 
     reprepare (100.0, 1);
 
-    EXPECT_TRUE (h.track (0).layerDirty.load());
-    EXPECT_TRUE (h.track (0).undone.load());
-    EXPECT_FLOAT_EQ (h.track (0).overdubLayer.getSample (0, 10), 0.3f);
-    EXPECT_EQ (h.track (0).loopBuffer.getNumChannels(), 1);
+    const auto& t = h.track (0);
+    EXPECT_TRUE (t.layerDirty.load());
+    EXPECT_TRUE (t.undone.load());
+    EXPECT_FLOAT_EQ (t.overdubLayer.getSample (0, 10), 0.3f);
+    EXPECT_EQ (t.loopBuffer.getNumChannels(), 2);
+    EXPECT_FLOAT_EQ (t.loopBuffer.getSample (1, 999), 0.2f);
+    EXPECT_EQ (h.track (1).loopBuffer.getNumChannels(), 1);
 
-    EXPECT_FALSE (h.track (1).layerDirty.load());
-    EXPECT_FALSE (h.track (1).undone.load());
-    EXPECT_EQ (h.track (1).overdubLayer.getSample (0, 10), 0.0f);
+    h.track (0).clearRequest = true;
+    h.run (16, { 16 });
+    h.engine.growTrackBuffersIfRequested();
+    EXPECT_EQ (t.loopBuffer.getNumChannels(), 1);
+    EXPECT_EQ (t.getCapacity(), h.engine.getInitialLoopSamples());
 }
 
 //==============================================================================
@@ -217,12 +264,64 @@ TEST (LoopEngineBuffers, ARecordingRequestsGrowthAtFourFifthsOfItsCapacity)
     h.engine.growTrackBuffersIfRequested();
     EXPECT_EQ (h.track (0).getCapacity(), 6000);
 
-    // Not grown again in time: the recording stops at the capacity and keeps asking.
+    // Not grown again in time: the take closes at what the buffer holds and says why, and a
+    // growth served afterwards neither reopens it nor writes on at the place it stopped.
+    h.input = [] (int, long long n) { return (float) (n + 1) / 65536.0f; };
     h.run (3600, { 100 });
-    EXPECT_EQ (h.track (0).writePosition.load(), 6000);
-    EXPECT_TRUE (h.track (0).growRequest.load());
-    EXPECT_FLOAT_EQ (h.track (0).loopBuffer.getSample (0, 2398), 0.5f);
-    EXPECT_FLOAT_EQ (h.track (0).loopBuffer.getSample (0, 5999), 0.25f);
+    h.engine.growTrackBuffersIfRequested();
+    h.run (1000, { 100 });
+
+    const auto& t = h.track (0);
+    EXPECT_EQ (t.state.load(), State::Playing);
+    EXPECT_EQ (t.length.load(), 6000);
+    EXPECT_EQ (t.pendingEvent.load(), (int) LoopStateMachine::Event::GrowthTooLate);
+    EXPECT_EQ (LoopEventText::describe (t.pendingEvent.load(), 0, t.length.load(), 100.0),
+               "recording stopped: the loop could not grow in time; closed at 6000 samples, 60.00s");
+
+    for (int k = 2500; k < 6000; ++k)
+        ASSERT_FLOAT_EQ (t.loopBuffer.getSample (0, k), (float) (k + 1) / 65536.0f) << k;
+}
+
+// The audio runs at the device's pace while the message thread serves nothing: the growth thread
+// alone keeps a 96 kHz take whole, sample for sample, through two growths.
+TEST (LoopEngineBuffers, ATakeOutrunsNoGrowthWhileTheMessageThreadStalls)
+{
+    constexpr double kRate = 96000.0;
+    constexpr int kBlock = 256, kTakeBlocks = 1700; // 4.53 s
+    EngineHarness h (kRate, kBlock, 1);
+    h.engine.syncRecord = false;
+    h.input = [] (int ch, long long n) { return (float) (n + 1) / 1048576.0f * (ch == 0 ? 1.0f : -1.0f); };
+    h.engine.startGrowthThread();
+
+    auto& t = h.track (0);
+    t.pressRequest = true;
+
+    // The message thread is held up for the whole take: it only waits for the audio thread.
+    std::thread audio ([&] {
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int b = 0; b < kTakeBlocks; ++b)
+        {
+            // A device asks for the next block one period after the last.
+            std::this_thread::sleep_until (start + std::chrono::microseconds ((long long) b * kBlock * 1000000 / (long long) kRate));
+            h.process (kBlock);
+        }
+
+        t.pressRequest = true;
+        h.process (kBlock);
+    });
+
+    audio.join();
+    h.engine.stopGrowthThread();
+
+    const int played = kTakeBlocks * kBlock;
+    ASSERT_EQ (t.state.load(), State::Playing);
+    ASSERT_EQ (t.length.load(), played);
+    EXPECT_GE (t.getCapacity(), 4 * (int) kRate);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < played; ++k)
+            ASSERT_EQ (t.loopBuffer.getSample (ch, k), h.input (ch, k)) << ch << ", " << k;
 }
 
 // A block thread records while the message thread grows: nothing recorded is lost.
@@ -418,7 +517,7 @@ TEST (LoopEngineBuffers, ATrackWithoutALoopGivesItsGrownBuffersBack)
 }
 
 // Below five leads of capacity a recording asks for growth its lead (4 s) before the buffer is
-// full, and at its first block while the buffer holds less than that.
+// full; the first buffer holds just the lead, so its first block asks.
 TEST (LoopEngineBuffers, ARecordingAsksForGrowthAtLeastItsLeadBeforeTheEnd)
 {
     EngineHarness h (48000.0, 256, 1);
@@ -427,18 +526,16 @@ TEST (LoopEngineBuffers, ARecordingAsksForGrowthAtLeastItsLeadBeforeTheEnd)
     auto& t = h.track (0);
     t.pressRequest = true;
 
-    for (const int capacity : { 130048, 260096 })
-    {
-        h.run (256, { 256 });
-        ASSERT_EQ (t.state.load(), State::Recording);
-        ASSERT_TRUE (t.growRequest.load());
-        h.engine.growTrackBuffersIfRequested();
-        ASSERT_EQ (t.getCapacity(), capacity);
-    }
+    ASSERT_EQ (t.getCapacity(), 192000);
+    h.run (256, { 256 });
+    ASSERT_EQ (t.state.load(), State::Recording);
+    ASSERT_TRUE (t.growRequest.load());
+    h.engine.growTrackBuffersIfRequested();
+    ASSERT_EQ (t.getCapacity(), 384000);
 
-    // 260096 - 192000 = 68096 samples in, not before.
-    h.run (68096 - t.writePosition.load(), { 256 });
-    EXPECT_EQ (t.writePosition.load(), 68096);
+    // 384000 - 192000 = 192000 samples in, not before.
+    h.run (192000 - t.writePosition.load(), { 256 });
+    EXPECT_EQ (t.writePosition.load(), 192000);
     EXPECT_FALSE (t.growRequest.load());
 
     h.run (256, { 256 });
@@ -516,7 +613,7 @@ TEST (LoopEngineBuffers, RecordingIntoFreshTracksTakesNoPageFaultOnTheAudioThrea
         ASSERT_EQ (engine.getTrack (i)->writePosition.load(), kBlocks * kBlock);
     }
 
-    EXPECT_GT (engine.getTrack (0)->getCapacity(), 4 * engine.getInitialLoopSamples());
+    EXPECT_GE (engine.getTrack (0)->getCapacity(), 4 * engine.getInitialLoopSamples());
     EXPECT_EQ (faults, 0);
 }
 

@@ -110,7 +110,7 @@ TEST (LoopEngineConstruction, OfflineRenderPreparesTwoOutputsAndLoopBuffers)
 
     EXPECT_EQ (engine.getWorkSize(), 1024);
     EXPECT_EQ (engine.getNumOutputChannels(), 2);
-    EXPECT_EQ (engine.getInitialLoopSamples(), 65024);
+    EXPECT_EQ (engine.getInitialLoopSamples(), 192000);
     EXPECT_EQ (engine.getMaxLoopSamples(), 28800000);
 }
 

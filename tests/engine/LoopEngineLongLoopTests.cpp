@@ -208,11 +208,18 @@ TEST (LongLoops, ASavedCopyTakenWhileACommitIsPendingHoldsTheCommittedLoop)
     loop.h.process (kBlock);
     ASSERT_FALSE (t.ledger.isIdle());
 
-    // Preparing anew keeps the loops through a copy of each track's audio under the lock.
+    // Preparing anew keeps each loop in its buffers with the commit it still owes: once that is
+    // done, they hold the committed loop.
     loop.h.engine.prepare (1000.0, kBlock, 2);
     loop.h.engine.prepareLoopBuffer (true);
 
     ASSERT_EQ (t.length.load(), kLength);
+    ASSERT_FALSE (t.ledger.isIdle());
+
+    {
+        const juce::ScopedLock sl (loop.h.engine.engineLock);
+        loop.h.engine.settleTrackAudio (t);
+    }
 
     for (int ch = 0; ch < 2; ++ch)
         for (int k = 0; k < kLength; k += 13)
