@@ -114,7 +114,7 @@ void MainComponent::stepDrumKit (int delta)
     // Wraps over the four kits; adding delta's low bits keeps a huge delta from overflowing.
     auto& sampler = engine.getDrumSampler();
     const auto kit = (sampler.getKit() + (delta & kKitMask)) & kKitMask;
-    sampler.setKit (kit);
+    sampler.requestKit (kit);
     AppSettings::get().setValue ("drumKit2", kit);
     padGrid.setKitName (DrumSampler::kitName (sampler.getKit()));
 
@@ -160,7 +160,7 @@ void MainComponent::chooseGrooveStyle (int style)
         return;
 
     auto& groove = engine.grooveMachine;
-    groove.setStyle (style);
+    groove.requestStyle (style);
 
     if (! (engine.tempoBpm.load() > 0.0))
     {

@@ -216,7 +216,7 @@ bool MainComponent::continueProjectLoad (bool wait)
     engine.stopGroove();
 
     if (const auto style = GrooveMachine::findStyle (metadata.rhythmStyle); style >= 0)
-        engine.grooveMachine.setStyle (style);
+        engine.grooveMachine.requestStyle (style);
 
     // Started by the next play-all, never by the load itself.
     engine.grooveStartPending.exchange (metadata.rhythmOn);

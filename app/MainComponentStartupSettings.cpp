@@ -60,7 +60,7 @@ void MainComponent::applyStartupSettings()
 
     // The pads and their panel.
     auto& sampler = engine.getDrumSampler();
-    sampler.setKit (readInt (settings, "drumKit2", 0, 0, kNumKits - 1));
+    sampler.requestKit (readInt (settings, "drumKit2", 0, 0, kNumKits - 1));
     padGrid.setKitName (DrumSampler::kitName (sampler.getKit()));
 
     juce::StringArray labels;
@@ -91,7 +91,7 @@ void MainComponent::applyStartupSettings()
         harmonyKeys.onRangeChanged = std::move (onRangeChanged);
 
         auto& groove = engine.grooveMachine;
-        groove.setStyle (readInt (settings, "grooveStyle", 0, 0, GrooveMachine::getNumStyles() - 1));
+        groove.requestStyle (readInt (settings, "grooveStyle", 0, 0, GrooveMachine::getNumStyles() - 1));
         groove.level.exchange (readFloat (settings, "grooveLevel", 0.8f, 0.0f, GrooveMachine::kMaxLevel));
 
         TrackEffects::Settings fx;

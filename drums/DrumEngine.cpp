@@ -83,10 +83,15 @@ void DrumEngine::setSampleRate (double rate) noexcept
 
 void DrumEngine::setPads (PadSet newPads)
 {
+    exchangePads (newPads);
+}
+
+void DrumEngine::exchangePads (PadSet& newPads) noexcept
+{
     for (auto& v : voices)
         v = Voice {};
 
-    pads = std::move (newPads);
+    std::swap (pads, newPads);
     roundRobinCounters.fill (0);
 
     for (size_t i = 0; i < pads.size(); ++i)

@@ -75,6 +75,12 @@ public:
     */
     void setPads (PadSet newPads);
 
+    /** setPads in constant time: the pads change places with these, so that the previous ones
+        are released by the caller after the owner's lock. Outside the audio thread, under the
+        owner's lock.
+    */
+    void exchangePads (PadSet& newPads) noexcept;
+
     /** Starts one voice of pad at velocity (0..1). Audio thread. */
     void hit (int pad, float velocity) noexcept;
 

@@ -255,7 +255,7 @@ void DrumSampler::prepare (double newSampleRate)
     noteCollector.ensureStorageAllocated (kNoteStorageBytes);
     blockNotes.ensureSize (kNoteStorageBytes);
 
-    if (! juce::approximatelyEqual (newSampleRate, previousRate) || ! kitLoaded)
+    if (! juce::approximatelyEqual (newSampleRate, previousRate) || ! kitLoaded.load())
         rebuildKit();
 }
 
@@ -263,7 +263,7 @@ void DrumSampler::setKit (int newKit)
 {
     newKit = juce::jlimit (0, kNumKits - 1, newKit);
 
-    if (newKit == kit.load() && kitLoaded)
+    if (newKit == kit.load() && kitLoaded.load() && ! kitLoader.isBusy())
         return;
 
     kit.store (newKit);
@@ -272,25 +272,72 @@ void DrumSampler::setKit (int newKit)
         rebuildKit();
 }
 
-void DrumSampler::rebuildKit()
+void DrumSampler::requestKit (int newKit)
 {
-    // Decoding takes time: it happens before the lock, which only guards the swap.
-    auto pads = std::make_unique<DrumEngine::PadSet>();
-    const auto& def = kKits[kit.load()];
+    newKit = juce::jlimit (0, kNumKits - 1, newKit);
+
+    // A kit still decoding is superseded even by a request for the one that plays.
+    if (newKit == kit.load() && kitLoaded.load() && ! kitLoader.isBusy())
+        return;
+
+    kit.store (newKit);
+
+    if (! (sampleRate > 0.0))
+        return; // the first prepare builds it
+
+    const double rate = sampleRate;
+    kitLoader.post ([this, newKit, rate] (uint64_t generation) {
+        if (! kitLoader.isLatest (generation))
+            return;
+
+        installKit (decodeKit (newKit, rate), newKit, rate, generation);
+    });
+}
+
+DrumEngine::PadSet DrumSampler::decodeKit (int kitIndex, double rate)
+{
+    DrumEngine::PadSet pads;
+    const auto& def = kKits[kitIndex];
 
     // Each pad decodes on its own core: a kit is over a hundred recordings.
-    bramble::parallelFor (kNumPads, [&] (int i) { (*pads)[(size_t) i] = buildLayeredPad (def.layeredPads[i], sampleRate); });
+    bramble::parallelFor (kNumPads, [&] (int i) { pads[(size_t) i] = buildLayeredPad (def.layeredPads[i], rate); });
+    return pads;
+}
 
-    swapInPads (std::move (*pads));
-    kitLoaded = true;
-    ++numKitBuilds;
+void DrumSampler::rebuildKit()
+{
+    // Decoding takes time: it happens before the lock, which only guards the swap. A kit the loader
+    // still decodes is superseded by this one.
+    const auto generation = kitLoader.supersede();
+    const int chosen = kit.load();
+    installKit (decodeKit (chosen, sampleRate), chosen, sampleRate, generation);
+}
+
+void DrumSampler::installKit (DrumEngine::PadSet pads, int kitIndex, double rate, uint64_t generation)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (kitLock);
+
+        if (! kitLoader.isLatest (generation))
+            return; // the pads are freed on the way out, after the lock
+
+        engine.setSampleRate (rate);
+        engine.exchangePads (pads);
+        loadedKit.store (kitIndex);
+        kitLoaded.store (true);
+        numKitBuilds.fetch_add (1);
+    }
+
+    // The previous kit, now in pads, is released here.
 }
 
 void DrumSampler::swapInPads (DrumEngine::PadSet pads)
 {
-    const juce::SpinLock::ScopedLockType lock (kitLock);
-    engine.setSampleRate (sampleRate);
-    engine.setPads (std::move (pads));
+    {
+        const juce::SpinLock::ScopedLockType lock (kitLock);
+        engine.setSampleRate (sampleRate);
+        engine.exchangePads (pads);
+    }
 }
 
 DrumEngine::Pad DrumSampler::loadLayeredPad (const char* stem, int numLayers, int numRoundRobins, int chokeGroup, double sampleRate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drums/DrumEngine.h"
+#include "drums/LatestJobThread.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -12,8 +13,9 @@
 
     Hits may come from any thread: each becomes a time-stamped note in a MIDI collector, and
     the audio thread plays it in the next block at the position that keeps its distance to
-    the other hits. Kits are decoded on the message thread and swapped into the voice engine
-    under kitLock, which the audio thread only try-locks: a block that meets a swap is silent.
+    the other hits. Kits are decoded on the kit loader's thread (or by prepare and setKit on the
+    calling one) and swapped into the voice engine under kitLock, which the audio thread only
+    try-locks: a block that meets a swap is silent.
 */
 class DrumSampler
 {
@@ -36,9 +38,25 @@ public:
     */
     void prepare (double newSampleRate);
 
-    /** Chooses kit 0..3 (clamped) and builds it at once once prepared. Message thread. */
+    /** Chooses kit 0..3 (clamped) and builds it at once once prepared, on the calling thread.
+        Any thread but the audio thread, while no requestKit is pending.
+    */
     void setKit (int newKit);
+
+    /** Chooses kit 0..3 (clamped) at once and has the kit loader decode it; the pads play the
+        previous kit until the new one is swapped in. Of requests made while one still decodes,
+        the last wins. Message thread: it never decodes there.
+    */
+    void requestKit (int newKit);
+
+    /** The kit chosen last. Any thread. */
     int getKit() const noexcept { return kit.load(); }
+
+    /** The kit the pads play, or -1 before the first. Any thread. */
+    int getLoadedKit() const noexcept { return loadedKit.load(); }
+
+    /** True while the kit loader decodes or has a request waiting. Any thread. */
+    bool isKitLoading() const noexcept { return kitLoader.isBusy(); }
 
     /** Queues a hit of pad 0..15 at velocity (clamped to 1/127 .. 1). Any thread. */
     void trigger (int pad, float velocity);
@@ -74,10 +92,10 @@ public:
     void swapInPads (DrumEngine::PadSet pads);
 
     double getSampleRate() const noexcept { return sampleRate; }
-    bool isKitLoaded() const noexcept { return kitLoaded; }
+    bool isKitLoaded() const noexcept { return kitLoaded.load(); }
 
-    /** How many kits were built so far. Message thread. */
-    int getNumKitBuilds() const noexcept { return numKitBuilds; }
+    /** How many kits were swapped in so far. Any thread. */
+    int getNumKitBuilds() const noexcept { return numKitBuilds.load(); }
 
     /** The voice engine, for inspection while no block renders. */
     const DrumEngine& getEngine() const noexcept { return engine; }
@@ -85,16 +103,26 @@ public:
 private:
     //==============================================================================
     void rebuildKit();
+    static DrumEngine::PadSet decodeKit (int kitIndex, double rate);
+
+    /** Swaps the pads in under kitLock unless a later request made generation stale, and frees
+        the previous ones after the lock.
+    */
+    void installKit (DrumEngine::PadSet pads, int kitIndex, double rate, uint64_t generation);
 
     double sampleRate = 0.0;
     std::atomic<int> kit { 0 };
-    bool kitLoaded = false;
-    int numKitBuilds = 0;
+    std::atomic<int> loadedKit { -1 };
+    std::atomic<bool> kitLoaded { false };
+    std::atomic<int> numKitBuilds { 0 };
 
     DrumEngine engine;
     juce::SpinLock kitLock;
     juce::MidiMessageCollector noteCollector;
     juce::MidiBuffer blockNotes;
+
+    // Last, so that it stops before anything its jobs touch goes.
+    bramble::LatestJobThread kitLoader { "Bramble Kit Loader" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumSampler)
 };

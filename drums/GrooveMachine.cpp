@@ -50,7 +50,7 @@ void GrooveMachine::prepare (double newSampleRate, int maxBlockSize)
     if (! isValidRate (newSampleRate))
         return;
 
-    if (styleLoaded && newSampleRate == sampleRate)
+    if (styleLoaded.load() && newSampleRate == sampleRate)
         return;
 
     sampleRate = newSampleRate;
@@ -61,7 +61,7 @@ void GrooveMachine::setStyle (int index)
 {
     index = juce::jlimit (0, std::max (0, getNumStyles() - 1), index);
 
-    if (index == styleIndex && styleLoaded)
+    if (index == styleIndex && styleLoaded.load() && ! styleLoader.isBusy())
         return;
 
     styleIndex = index;
@@ -70,9 +70,35 @@ void GrooveMachine::setStyle (int index)
         loadStyle();
 }
 
+void GrooveMachine::requestStyle (int index)
+{
+    index = juce::jlimit (0, std::max (0, getNumStyles() - 1), index);
+
+    // A style still loading is superseded even by a request for the one that plays.
+    if (index == styleIndex && styleLoaded.load() && ! styleLoader.isBusy())
+        return;
+
+    styleIndex = index;
+
+    if (! isValidRate (sampleRate))
+        return; // the first prepare loads it
+
+    const double rate = sampleRate;
+    styleLoader.post ([this, index, rate] (uint64_t generation) {
+        if (styleLoader.isLatest (generation))
+            loadStyle (index, rate, generation);
+    });
+}
+
 void GrooveMachine::loadStyle()
 {
-    const auto* style = styleAt (styleIndex);
+    // A style the loader still works on is superseded by this one.
+    loadStyle (styleIndex, sampleRate, styleLoader.supersede());
+}
+
+void GrooveMachine::loadStyle (int index, double rate, uint64_t generation)
+{
+    const auto* style = styleAt (index);
 
     if (style == nullptr)
         return;
@@ -91,7 +117,7 @@ void GrooveMachine::loadStyle()
         const auto* stem = style->altKit ? instrument.altStem : instrument.stem;
         const int layers = style->altKit ? instrument.altLayers : instrument.layers;
 
-        pads[b] = loadPad (stem, layers, kRoundRobinsPerLayer, instrument.chokeGroup, sampleRate);
+        pads[b] = loadPad (stem, layers, kRoundRobinsPerLayer, instrument.chokeGroup, rate);
         pads[b].gain = style->altKit ? instrument.altGain : instrument.gain;
         notes[b] = instrument.gmNote;
     };
@@ -103,12 +129,21 @@ void GrooveMachine::loadStyle()
         for (int b = 0; b < (int) numSlots; ++b)
             loadSlot (b);
 
-    const juce::SpinLock::ScopedLockType lock (styleLock);
-    engine.setSampleRate (sampleRate);
-    engine.setPads (std::move (pads));
-    slotGmNotes = notes;
-    sequencer.setGroove (std::move (groove));
-    styleLoaded = true;
+    {
+        const juce::SpinLock::ScopedLockType lock (styleLock);
+
+        if (! styleLoader.isLatest (generation))
+            return; // what was built is freed on the way out, after the lock
+
+        engine.setSampleRate (rate);
+        engine.exchangePads (pads);
+        slotGmNotes = notes;
+        sequencer.exchangeGroove (groove);
+        loadedStyle.store (index);
+        styleLoaded.store (true);
+    }
+
+    // The previous style's pads and groove, now in pads and groove, are released here.
 }
 
 //==============================================================================

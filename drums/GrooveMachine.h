@@ -3,6 +3,7 @@
 #include "drums/DrumEngine.h"
 #include "drums/GrooveHitSink.h"
 #include "drums/GrooveSequencer.h"
+#include "drums/LatestJobThread.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -18,7 +19,8 @@
     clock when the loops give no tempo) and rendered sample-accurately, mono, into the
     drum-machine bus.
 
-    Threads: prepare, setStyle and the loading run on the message thread; render, and reading
+    Threads: prepare and setStyle run on the message thread and load there; requestStyle loads on
+    the style loader's thread; render, and reading
     the block's hits after it, run on the audio thread. A style swap holds styleLock only for
     the swap itself; the audio thread only try-locks it and skips the block when it is held.
     level, ownBpm and the sequencer's requests and published state are atomics, any thread.
@@ -54,14 +56,28 @@ public:
         Message thread, while no block runs. */
     void prepare (double sampleRate, int maxBlockSize);
 
-    /** Chooses a style (clamped to the table) and loads it at once when prepared. Message thread. */
+    /** Chooses a style (clamped to the table) and loads it at once when prepared, on the calling
+        thread. Any thread but the audio thread, while no requestStyle is pending.
+    */
     void setStyle (int index);
+
+    /** Chooses a style (clamped) at once and has the style loader decode and compile it; the
+        previous style plays until the new one is swapped in. Of requests made while one is still
+        loading, the last wins. Message thread: it never decodes there.
+    */
+    void requestStyle (int index);
 
     /** The chosen style. Message thread. */
     int getStyleIndex() const noexcept { return styleIndex; }
 
-    /** True once a style is loaded (the engine and the sequencer hold it). Message thread. */
-    bool isStyleLoaded() const noexcept { return styleLoaded; }
+    /** The style that plays, or -1 before the first. Any thread. */
+    int getLoadedStyleIndex() const noexcept { return loadedStyle.load(); }
+
+    /** True while the style loader works or has a request waiting. Any thread. */
+    bool isStyleLoading() const noexcept { return styleLoader.isBusy(); }
+
+    /** True once a style is loaded (the engine and the sequencer hold it). Any thread. */
+    bool isStyleLoaded() const noexcept { return styleLoaded.load(); }
 
     /** One block: runs the sequencer and adds the mono mix x level to every non-null output.
         Never clears the outputs. Audio thread; allocates nothing, only try-locks. */
@@ -106,6 +122,11 @@ private:
     void grooveHit (int slot, float velocity, int sampleOffset) override;
     void loadStyle();
 
+    /** Decodes and compiles style index at rate, then swaps it in under styleLock unless a later
+        request made generation stale. The previous style is released after the lock.
+    */
+    void loadStyle (int index, double rate, uint64_t generation);
+
     bool loaderIsBuiltIn = true;
     PadLoader loadPad;
     DrumEngine engine;
@@ -116,8 +137,12 @@ private:
     std::array<int, kNumSlots> slotGmNotes {};
     double sampleRate = 0.0;
     int styleIndex = 0;
-    bool styleLoaded = false;
+    std::atomic<int> loadedStyle { -1 };
+    std::atomic<bool> styleLoaded { false };
     std::int64_t ownClock = 0;
+
+    // Last, so that it stops before anything its jobs touch goes.
+    bramble::LatestJobThread styleLoader { "Bramble Style Loader" };
 
     JUCE_DECLARE_NON_COPYABLE (GrooveMachine)
 };

@@ -46,7 +46,12 @@ int blockOffset (double samplesFromBlockStart, int numSamples) noexcept
 //==============================================================================
 void GrooveSequencer::setGroove (CompiledGroove newGroove)
 {
-    groove = std::move (newGroove);
+    exchangeGroove (newGroove);
+}
+
+void GrooveSequencer::exchangeGroove (CompiledGroove& newGroove) noexcept
+{
+    std::swap (groove, newGroove);
     currentVariation = nullptr;
     nextEvent = 0;
     numDrawnHits = 0;

@@ -34,6 +34,11 @@ public:
         block re-seeks into the bar. Message thread, under the owner's lock. */
     void setGroove (CompiledGroove newGroove);
 
+    /** setGroove without freeing: the previous groove comes back in newGroove, for the owner to
+        release after its lock.
+    */
+    void exchangeGroove (CompiledGroove& newGroove) noexcept;
+
     /** Starts `section` at the next bar line (also while playing). A value outside the
         sections is ignored. Any thread. */
     void start (GrooveSection section) noexcept;

@@ -179,6 +179,49 @@ TEST (DrumSampler, SetKitClampsAndNeverRebuildsTheLoadedKit)
     }
 }
 
+// Kits asked for in quick succession are decoded off the asking thread and only the last is
+// swapped in; a prepare meanwhile supersedes what the loader still decodes.
+TEST (DrumSampler, OfKitsRequestedWhileOneDecodesTheLastWins)
+{
+    const auto waitForLoader = [] (const DrumSampler& sampler) {
+        const auto deadline = nowSeconds() + 60.0;
+
+        while (sampler.isKitLoading() && nowSeconds() < deadline)
+            std::this_thread::yield();
+
+        return ! sampler.isKitLoading();
+    };
+
+    auto sampler = std::make_unique<DrumSampler>();
+    sampler->prepare (48000.0);
+    ASSERT_EQ (sampler->getLoadedKit(), 0);
+    const int builds = sampler->getNumKitBuilds();
+
+    for (const int kit : { 1, 2, 3 })
+        sampler->requestKit (kit);
+
+    // The choice is made at once; the pads still play the old kit until the decode is done.
+    EXPECT_EQ (sampler->getKit(), 3);
+    EXPECT_EQ (sampler->getNumKitBuilds(), builds);
+
+    ASSERT_TRUE (waitForLoader (*sampler));
+    EXPECT_EQ (sampler->getLoadedKit(), 3);
+    EXPECT_EQ (sampler->getNumKitBuilds(), builds + 1);
+
+    // A request back to the playing kit while another decodes wins too.
+    sampler->requestKit (1);
+    sampler->requestKit (3);
+    ASSERT_TRUE (waitForLoader (*sampler));
+    EXPECT_EQ (sampler->getLoadedKit(), 3);
+
+    // A prepare builds the chosen kit itself; a request it overtook never lands after it.
+    sampler->requestKit (2);
+    sampler->prepare (44100.0);
+    ASSERT_TRUE (waitForLoader (*sampler));
+    EXPECT_EQ (sampler->getLoadedKit(), 2);
+    EXPECT_EQ (sampler->getEngine().getSampleRate(), 44100.0);
+}
+
 TEST (DrumSampler, PrepareRebuildsOnlyForANewRate)
 {
     struct Step

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -427,6 +429,63 @@ TEST (GrooveMachine, ReloadsOnlyForANewStyleOrRate)
         EXPECT_EQ (machine.getStyleIndex(), c.chosen);
         EXPECT_EQ (recordings.requests.size(), c.chosen == 0 ? 0u : slotsOf (c.chosen));
     }
+}
+
+// Styles asked for while one still loads: the loader runs off the asking thread, a request that
+// waited behind another is dropped for the later one, and only the last is swapped in.
+TEST (GrooveMachine, OfStylesRequestedWhileOneLoadsTheLastWins)
+{
+    const auto asking = std::this_thread::get_id();
+    std::atomic<bool> gateOpen { false }, entered { false };
+    std::atomic<int> loads { 0 };
+    std::atomic<bool> loadedOnTheAskingThread { false };
+    FakeRecordings recordings;
+
+    GrooveMachine machine ([&] (const char* stem, int layers, int robins, int choke, double rate) {
+        loadedOnTheAskingThread = loadedOnTheAskingThread || std::this_thread::get_id() == asking;
+        entered = true;
+
+        while (! gateOpen)
+            std::this_thread::yield();
+
+        loads.fetch_add (1);
+        return recordings.loader() (stem, layers, robins, choke, rate);
+    });
+
+    const auto slotsOf = [] (int i) { return (int) bramble::compileGroove (bramble::grooveStyles()[(size_t) i]).slots.size(); };
+
+    gateOpen = true;
+    machine.prepare (kRate, kBlock);
+    ASSERT_EQ (machine.getLoadedStyleIndex(), 0);
+    loads = 0;
+    gateOpen = false;
+    entered = false;
+    loadedOnTheAskingThread = false;
+
+    machine.requestStyle (3);
+
+    // Once style 3 is being loaded, two more are asked for.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+    while (! entered && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+
+    ASSERT_TRUE (entered.load());
+
+    machine.requestStyle (5);
+    machine.requestStyle (7);
+    EXPECT_EQ (machine.getStyleIndex(), 7);
+    EXPECT_EQ (machine.getLoadedStyleIndex(), 0);
+
+    gateOpen = true;
+
+    while (machine.isStyleLoading() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+
+    ASSERT_FALSE (machine.isStyleLoading());
+    EXPECT_EQ (machine.getLoadedStyleIndex(), 7);
+    EXPECT_FALSE (loadedOnTheAskingThread.load());
+    EXPECT_EQ (loads.load(), slotsOf (3) + slotsOf (7)); // style 5 waited and was dropped
 }
 
 TEST (GrooveMachine, StyleTable)
