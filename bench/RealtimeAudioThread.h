@@ -1,0 +1,158 @@
+#pragma once
+
+#include "engine/LoopEngine.h"
+
+#include <atomic>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+namespace bramble::bench
+{
+
+//==============================================================================
+/**
+    Stands in for a device's callback thread: one engine block every period, at SCHED_FIFO at
+    JACK's default real-time priority, as the real callback runs. Per block it measures the time
+    the thread spent not running inside the block (waiting for something the engine shares, or
+    preempted) and the thread CPU time the block took.
+*/
+class RealtimeAudioThread
+{
+public:
+    /** JACK's default real-time priority (its -P). */
+    static constexpr int kJackPriority = 10;
+
+    RealtimeAudioThread (LoopEngine& e, double rate, int block)
+        : engine (e), blockSize (block), periodNs ((long long) (1.0e9 * block / rate)),
+          inputs (2, std::vector<float> ((size_t) block, 0.01f)), outputs (2, std::vector<float> ((size_t) block))
+    {
+    }
+
+    ~RealtimeAudioThread() { stop(); }
+
+    void start()
+    {
+        running = true;
+        thread = std::thread ([this] { run(); });
+
+        while (! started.load())
+            std::this_thread::yield();
+    }
+
+    void stop()
+    {
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    /** Forgets what was measured so far (the thread keeps running). */
+    void resetFigures()
+    {
+        resetRequested = true;
+
+        while (resetRequested.load())
+            std::this_thread::yield();
+    }
+
+    bool isRealtime() const noexcept { return realtime.load(); }
+    double longestWaitMs() const noexcept { return longestWaitNs.load() / 1.0e6; }
+    double longestBlockCpuMs() const noexcept { return longestCpuNs.load() / 1.0e6; }
+    double budgetMs() const noexcept { return periodNs / 1.0e6; }
+    long long blocks() const noexcept { return numBlocks.load(); }
+
+private:
+    static long long nanos (clockid_t clock) noexcept
+    {
+        timespec t {};
+        clock_gettime (clock, &t);
+        return (long long) t.tv_sec * 1000000000LL + t.tv_nsec;
+    }
+
+    void run()
+    {
+        sched_param param {};
+        param.sched_priority = kJackPriority;
+        realtime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+
+        const float* in[] = { inputs[0].data(), inputs[1].data() };
+        float* out[] = { outputs[0].data(), outputs[1].data() };
+        auto due = nanos (CLOCK_MONOTONIC);
+        started = true;
+
+        while (running.load())
+        {
+            due += periodNs;
+            const timespec at { (time_t) (due / 1000000000LL), (long) (due % 1000000000LL) };
+            clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+
+            if (resetRequested.load())
+            {
+                longestWaitNs = 0;
+                longestCpuNs = 0;
+                numBlocks = 0;
+                resetRequested = false;
+            }
+
+            for (auto& o : outputs)
+                std::fill (o.begin(), o.end(), 0.0f);
+
+            const auto wall0 = nanos (CLOCK_MONOTONIC), cpu0 = nanos (CLOCK_THREAD_CPUTIME_ID);
+            engine.processAudioBlock (in, 2, out, 2, blockSize);
+            const auto wall1 = nanos (CLOCK_MONOTONIC), cpu1 = nanos (CLOCK_THREAD_CPUTIME_ID);
+
+            longestWaitNs = std::max (longestWaitNs.load(), (wall1 - wall0) - (cpu1 - cpu0));
+            longestCpuNs = std::max (longestCpuNs.load(), cpu1 - cpu0);
+            numBlocks.fetch_add (1);
+
+            // A block that came late does not make the next ones come early.
+            due = std::max (due, nanos (CLOCK_MONOTONIC) - periodNs);
+        }
+    }
+
+    LoopEngine& engine;
+    const int blockSize;
+    const long long periodNs;
+    std::vector<std::vector<float>> inputs, outputs;
+    std::thread thread;
+    std::atomic<bool> running { false }, started { false }, realtime { false }, resetRequested { false };
+    std::atomic<long long> longestWaitNs { 0 }, longestCpuNs { 0 }, numBlocks { 0 };
+};
+
+//==============================================================================
+/** Keeps every core busy at normal priority while in scope, as a build or a browser would. */
+class CpuHog
+{
+public:
+    explicit CpuHog (bool on)
+    {
+        if (! on)
+            return;
+
+        for (unsigned i = 0; i < std::max (1u, std::thread::hardware_concurrency()); ++i)
+            threads.emplace_back ([this] {
+                volatile unsigned long long spin = 0;
+
+                while (running.load (std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+
+    ~CpuHog()
+    {
+        running = false;
+
+        for (auto& t : threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::vector<std::thread> threads;
+};
+
+} // namespace bramble::bench
