@@ -11,8 +11,8 @@
 // The engine's audio thread at real-time priority, as a device runs it, while the message
 // thread changes what the engine holds; with and without a CPU hog on every core (the second
 // argument). Each reports the audio thread's longest wait inside a block (the block's wall time
-// less its thread CPU time), its longest block in thread CPU time, both against the block
-// period, and whether the thread got SCHED_FIFO. Goals: a wait of at most 0.5 ms, and a block
+// less its thread CPU time), its longest block in thread CPU time and in wall time, against the
+// block period, and whether the thread got SCHED_FIFO. Goals: a wait of at most 0.5 ms, and a block
 // within 10 % of the period.
 
 namespace
@@ -53,6 +53,7 @@ void report (benchmark::State& state, const RealtimeAudioThread& audio, double b
 {
     state.counters["longest_wait_ms"] = audio.longestWaitMs();
     state.counters["longest_block_cpu_ms"] = audio.longestBlockCpuMs();
+    state.counters["longest_block_wall_ms"] = audio.longestBlockWallMs();
     state.counters["block_cpu_percent_of_budget"] = 100.0 * audio.longestBlockCpuMs() / budgetMs;
     state.counters["budget_ms"] = budgetMs;
     state.counters["blocks"] = (double) audio.blocks();

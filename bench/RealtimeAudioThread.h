@@ -17,7 +17,9 @@ namespace bramble::bench
     Stands in for a device's callback thread: one engine block every period, at SCHED_FIFO at
     JACK's default real-time priority, as the real callback runs. Per block it measures the time
     the thread spent not running inside the block (waiting for something the engine shares, or
-    preempted) and the thread CPU time the block took.
+    preempted), the thread CPU time the block took and its wall time: a wait for a lock that
+    inherits priority may be spent spinning in the kernel, which counts as CPU time, so the
+    wall time bounds every wait of a block.
 */
 class RealtimeAudioThread
 {
@@ -62,6 +64,7 @@ public:
     bool isRealtime() const noexcept { return realtime.load(); }
     double longestWaitMs() const noexcept { return longestWaitNs.load() / 1.0e6; }
     double longestBlockCpuMs() const noexcept { return longestCpuNs.load() / 1.0e6; }
+    double longestBlockWallMs() const noexcept { return longestWallNs.load() / 1.0e6; }
     double budgetMs() const noexcept { return periodNs / 1.0e6; }
     long long blocks() const noexcept { return numBlocks.load(); }
 
@@ -94,6 +97,7 @@ private:
             {
                 longestWaitNs = 0;
                 longestCpuNs = 0;
+                longestWallNs = 0;
                 numBlocks = 0;
                 resetRequested = false;
             }
@@ -107,6 +111,7 @@ private:
 
             longestWaitNs = std::max (longestWaitNs.load(), (wall1 - wall0) - (cpu1 - cpu0));
             longestCpuNs = std::max (longestCpuNs.load(), cpu1 - cpu0);
+            longestWallNs = std::max (longestWallNs.load(), wall1 - wall0);
             numBlocks.fetch_add (1);
 
             // A block that came late does not make the next ones come early.
@@ -120,7 +125,7 @@ private:
     std::vector<std::vector<float>> inputs, outputs;
     std::thread thread;
     std::atomic<bool> running { false }, started { false }, realtime { false }, resetRequested { false };
-    std::atomic<long long> longestWaitNs { 0 }, longestCpuNs { 0 }, numBlocks { 0 };
+    std::atomic<long long> longestWaitNs { 0 }, longestCpuNs { 0 }, longestWallNs { 0 }, numBlocks { 0 };
 };
 
 //==============================================================================
