@@ -694,8 +694,10 @@ void MainComponent::repairProjectFoldersAtStart()
 {
     auto swap = folderSwap();
 
-    for (const auto& line : { swap.repair (scratchDirectory()), swap.repair (recoveryCopyIn (recoveryDirectory())),
-                              swap.removeImportStaging (bramble::ProjectPersistence::getProjectsRootDirectory()) })
+    const auto library = bramble::ProjectPersistence::getProjectsRootDirectory();
+
+    for (const auto& line : { swap.repair (scratchDirectory()), swap.repair (recoveryCopyIn (recoveryDirectory())), swap.removeImportStaging (library),
+                              swap.removePartialFiles ({ scratchDirectory(), recoveryCopyIn (recoveryDirectory()), library }) })
         if (line.isNotEmpty())
             appendLog (line);
 }
@@ -1100,7 +1102,13 @@ void MainComponent::importChosenZip (const juce::URL& chosen, bool loadAfterImpo
 
     // The copy and the unpacking run on the import's thread, which touches nothing of this
     // component: the window keeps answering, and a quit cancels it between two buffers.
-    const auto job = [chosen, fileName, library = PP::getProjectsRootDirectory()] (PP::ImportControl& control) {
+    // A project holds loops no longer than the engine's longest (the default before a device ran).
+    PP::ImportLimits limits;
+
+    if (engine.getMaxLoopSamples() > 0)
+        limits.maxLoopSamples = engine.getMaxLoopSamples();
+
+    const auto job = [chosen, fileName, limits, library = PP::getProjectsRootDirectory()] (PP::ImportControl& control) {
         PP::ImportResult result;
 
         // The copy keeps the chosen zip's name, so a project at the zip's top is named after it.
@@ -1143,7 +1151,11 @@ void MainComponent::importChosenZip (const juce::URL& chosen, bool loadAfterImpo
                 if (n <= 0)
                     break;
 
-                if (! out.write (buffer.get(), (size_t) n))
+                // The import reads zips of 32-bit offsets only: a larger one is refused unread.
+                if (out.getPosition() + n > PP::kMaxImportZipBytes)
+                    result.error = "the zip is larger than " + juce::File::descriptionOfSizeInBytes (PP::kMaxImportZipBytes)
+                                   + ", more than an import reads";
+                else if (! out.write (buffer.get(), (size_t) n))
                     result.error = "could not write temp file " + importFile.getFullPathName();
             }
 
@@ -1154,7 +1166,7 @@ void MainComponent::importChosenZip (const juce::URL& chosen, bool loadAfterImpo
         }
 
         if (result.error.isEmpty())
-            result = PP::importProjectFromZip (importFile, library, &control);
+            result = PP::importProjectFromZip (importFile, library, &control, limits);
 
         folder.deleteRecursively();
         return result;

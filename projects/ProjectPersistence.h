@@ -192,6 +192,31 @@ struct ImportControl
     std::atomic<juce::int64> bytesDone { 0 }, bytesTotal { 0 };
 };
 
+/** What a project can hold, which bounds what an import unpacks. */
+struct ImportLimits
+{
+    /** The longest loop a track takes, in samples: the engine's, or 600 s at 48 kHz when no
+        device ran yet.
+    */
+    juce::int64 maxLoopSamples = 600 * 48000;
+};
+
+/** The largest file a project holds: a track's WAV of maxLoopSamples frames in two channels of
+    32-bit samples with room for its header and chunks, or a MIDI file at its cap.
+*/
+juce::int64 maxImportEntryBytes (const ImportLimits& limits);
+
+/** What a whole project unpacks to at most: every track's WAV and MIDI file at their largest,
+    with room for project.xml, the Live set and small files of the user's.
+*/
+juce::int64 maxImportProjectBytes (const ImportLimits& limits);
+
+/** The largest zip an import reads: its offsets are of 32 bits. */
+static constexpr juce::int64 kMaxImportZipBytes = 0xffffffffLL;
+
+/** What an import keeps free on the library's disk. */
+static constexpr juce::int64 kImportFreeSpaceReserve = 256LL << 20;
+
 /** What an import that control cancelled fails with. */
 static constexpr const char* kImportCancelled = "Import cancelled";
 
@@ -215,13 +240,15 @@ ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::Fi
 /** Unpacks a zip holding a project.xml (at its top or one folder down) into a new folder of
     destination under a free name; a name the program uses for its own folders gets the prefix
     "imported_". The entries are checked before anything is written (names that are no text,
-    encryption, symbolic links, names leaving the folder, sizes, counts, free space) and
-    extracted one by one, each write checked and each entry held to its declared size; any
-    failure leaves destination as it was. Names without the zip's UTF-8 flag are read as code
+    encryption, symbolic links, names leaving the folder, data shared between entries, sizes
+    against what a project of limits holds, counts, a library that cannot be written, free
+    space less kImportFreeSpaceReserve) and extracted one by one, each write checked and each
+    entry held to its declared size and CRC-32; any failure leaves destination as it was. Names without the zip's UTF-8 flag are read as code
     page 437. A control, when given, follows the unpacking and may cancel it between two
     buffers. Any thread; one import at a time per zip.
 */
-ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination, ImportControl* control = nullptr);
+ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination, ImportControl* control = nullptr,
+                                   const ImportLimits& limits = {});
 
 /** Writes a snapshot as the state blob: an uncompressed zip in memory, one folder "project"
     holding project.xml and the track files. Refuses a blob that would not fit an int. On

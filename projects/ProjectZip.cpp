@@ -1,3 +1,4 @@
+#include "engine/LoopEngine.h"
 #include "projects/AbletonExport.h"
 #include "projects/DurableFile.h"
 #include "projects/LockFileClaim.h"
@@ -5,9 +6,11 @@
 #include "projects/TrackFiles.h"
 #include "projects/ZipArchiveReader.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace bramble::ProjectPersistence
 {
@@ -28,9 +31,16 @@ constexpr int kEndRecordBytes = 22;
 
 // What an import accepts.
 constexpr int kMaxImportEntries = 4096;
-constexpr juce::int64 kMaxImportEntryBytes = 1LL << 30;
-constexpr juce::int64 kFreeSpaceReserve = 256LL << 20;
 constexpr int kCopyBufferBytes = 1 << 20;
+
+// The largest track file a project holds: two channels of 32-bit samples, and chunks beside
+// them; project.xml, the Live set and the user's own small files take room of their own.
+constexpr juce::int64 kImportChannels = 2;
+constexpr juce::int64 kImportBytesPerSample = 4;
+constexpr juce::int64 kWavChunksAllowance = 1 << 20;
+constexpr juce::int64 kProjectExtrasAllowance = 64 << 20;
+
+static_assert (ImportLimits {}.maxLoopSamples == (juce::int64) (LoopEngine::kMaxLoopSeconds * LoopEngine::kFallbackSampleRate));
 
 // Room a WAV header may take beyond its samples, for the blob's size check.
 constexpr juce::int64 kWavHeaderAllowance = 1024;
@@ -103,9 +113,25 @@ std::optional<juce::String> safeEntryPath (const juce::String& name)
     return path;
 }
 
-// Why the entries of a zip may not be extracted into destination, or empty when they may.
-juce::String refuseEntries (const ZipArchiveReader& zip, const juce::File& destination)
+// Whether files can be made in folder, or in its nearest folder that exists: a read-only
+// volume is not writable, for root too (the framework takes root for able to write anything).
+bool canWriteInto (juce::File folder)
 {
+    while (! folder.exists() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    return ::access (folder.getFullPathName().toRawUTF8(), W_OK) == 0;
+}
+
+juce::String sizeText (juce::int64 bytes)
+{
+    return juce::File::descriptionOfSizeInBytes (bytes);
+}
+
+// Why the entries of a zip may not be extracted into destination, or empty when they may.
+juce::String refuseEntries (const ZipArchiveReader& zip, const juce::File& destination, const ImportLimits& limits)
+{
+    const auto entryCap = maxImportEntryBytes (limits);
     juce::int64 total = 0;
 
     for (const auto& entry : zip.getEntries())
@@ -116,16 +142,22 @@ juce::String refuseEntries (const ZipArchiveReader& zip, const juce::File& desti
         if (! safeEntryPath (entry.name).has_value())
             return "Zip entry outside the project: " + entry.name;
 
-        if (entry.uncompressedSize > kMaxImportEntryBytes)
-            return "Zip entry is too large (over 1 GiB): " + entry.name;
+        if (entry.uncompressedSize > entryCap)
+            return "Zip entry is larger than any file of a project (" + sizeText (entry.uncompressedSize) + "; at most " + sizeText (entryCap)
+                   + "): " + entry.name;
 
         total += entry.uncompressedSize;
     }
 
-    const auto room = destination.getBytesFreeOnVolume() - kFreeSpaceReserve;
+    if (const auto projectCap = maxImportProjectBytes (limits); total > projectCap)
+        return "Zip unpacks to " + sizeText (total) + ", more than a project holds (at most " + sizeText (projectCap) + ")";
 
-    if (total > room)
-        return "Zip needs " + juce::File::descriptionOfSizeInBytes (total) + ", more than the library's disk has free";
+    if (! canWriteInto (destination))
+        return "The library is read-only: " + destination.getFullPathName();
+
+    if (const auto free = destination.getBytesFreeOnVolume(); total > free - kImportFreeSpaceReserve)
+        return "Zip needs " + sizeText (total) + ", and the library's disk has " + sizeText (free) + " free, of which the import leaves "
+               + sizeText (kImportFreeSpaceReserve) + " untouched";
 
     return {};
 }
@@ -172,6 +204,7 @@ juce::Result extractEntry (const ZipArchiveReader& zip, const ZipArchiveReader::
         return juce::Result::fail ("could not write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
 
     juce::int64 written = 0;
+    juce::uint32 crc = 0;
 
     for (;;)
     {
@@ -191,6 +224,8 @@ juce::Result extractEntry (const ZipArchiveReader& zip, const ZipArchiveReader::
         if (written > entry.uncompressedSize)
             return juce::Result::fail ("entry inflates past its declared size: " + entry.name);
 
+        crc = ZipArchiveReader::updateCrc (crc, buffer.get(), (size_t) n);
+
         if (! out.write (buffer.get(), (size_t) n))
             return juce::Result::fail ("could not write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
     }
@@ -207,6 +242,9 @@ juce::Result extractEntry (const ZipArchiveReader& zip, const ZipArchiveReader::
 
     if (written != entry.uncompressedSize)
         return juce::Result::fail ("entry ends before its declared size: " + entry.name);
+
+    if (crc != entry.crc)
+        return juce::Result::fail ("entry is damaged (its CRC-32 does not match its bytes): " + entry.name);
 
     target.setLastModificationTime (entry.fileTime);
     return juce::Result::ok();
@@ -281,6 +319,18 @@ juce::int64 estimateBlobBytes (const ProjectSnapshot& snapshot, juce::int64 xmlB
 } // namespace
 
 //==============================================================================
+juce::int64 maxImportEntryBytes (const ImportLimits& limits)
+{
+    const auto wav = std::max ((juce::int64) 0, limits.maxLoopSamples) * kImportChannels * kImportBytesPerSample + kWavChunksAllowance;
+    return std::max (wav, kMaxMidiFileBytes);
+}
+
+juce::int64 maxImportProjectBytes (const ImportLimits& limits)
+{
+    return (juce::int64) LoopEngine::kMaxTracks * (maxImportEntryBytes (limits) + kMaxMidiFileBytes) + kProjectExtrasAllowance;
+}
+
+//==============================================================================
 ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::File& zipFile)
 {
     ExportResult result;
@@ -305,7 +355,8 @@ ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::Fi
 
     for (const auto& file : files)
     {
-        if (file.hasFileExtension ("asd"))
+        // What a killed save left is no part of the project.
+        if (file.hasFileExtension ("asd") || DurableFile::isTemporaryFileName (file.getFileName()))
             continue;
 
         const auto name = folderName + "/" + file.getRelativePathFrom (projectFolder).replaceCharacter ('\\', '/');
@@ -353,7 +404,7 @@ ExportResult exportProjectToZip (const juce::File& projectFolder, const juce::Fi
 }
 
 //==============================================================================
-ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination, ImportControl* control)
+ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& destination, ImportControl* control, const ImportLimits& limits)
 {
     ImportResult result;
 
@@ -371,7 +422,7 @@ ImportResult importProjectFromZip (const juce::File& zipFile, const juce::File& 
         return result;
     }
 
-    if (const auto refusal = refuseEntries (zip, destination); refusal.isNotEmpty())
+    if (const auto refusal = refuseEntries (zip, destination, limits); refusal.isNotEmpty())
     {
         result.error = refusal;
         return result;

@@ -231,4 +231,33 @@ juce::String ScratchFolderSwap::removeImportStaging (const juce::File& library)
     return removed == 0 ? juce::String() : "Removed " + juce::String (removed) + " unfinished import(s) from the library";
 }
 
+juce::String ScratchFolderSwap::removePartialFiles (const juce::Array<juce::File>& folders)
+{
+    const HeldLock held (lockName);
+    int removed = 0;
+
+    const auto sweep = [&removed] (const juce::File& folder) {
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*", juce::File::findFiles))
+            if (DurableFile::isTemporaryFileName (entry.getFile().getFileName()) && ! entry.getFile().isSymbolicLink() && entry.getFile().deleteFile())
+                ++removed;
+    };
+
+    if (held.entered)
+    {
+        for (const auto& folder : folders)
+        {
+            if (! folder.isDirectory() || folder.isSymbolicLink())
+                continue;
+
+            sweep (folder);
+
+            for (const auto& child : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
+                if (! child.getFile().isSymbolicLink())
+                    sweep (child.getFile());
+        }
+    }
+
+    return removed == 0 ? juce::String() : "Removed " + juce::String (removed) + " partial file(s) that an interrupted save left";
+}
+
 } // namespace bramble

@@ -50,6 +50,12 @@ public:
     */
     juce::String removeImportStaging (const juce::File& library);
 
+    /** Deletes the temporary files that killed writes of DurableFile left in each folder and
+        in the folders one level below it (the library's projects); returns a line for the log,
+        or an empty string. Holds the lock, so no save of another copy is cut short.
+    */
+    juce::String removePartialFiles (const juce::Array<juce::File>& folders);
+
     /** True when the folder's project.xml reads and every file it names has its recorded size. */
     static bool isComplete (const juce::File& folder);
 

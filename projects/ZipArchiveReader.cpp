@@ -1,5 +1,8 @@
 #include "projects/ZipArchiveReader.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace bramble
 {
 
@@ -8,10 +11,17 @@ namespace
 constexpr juce::uint32 kLocalHeaderSignature = 0x04034b50;
 constexpr juce::uint32 kCentralHeaderSignature = 0x02014b50;
 constexpr juce::uint32 kEndRecordSignature = 0x06054b50;
+constexpr juce::uint32 kZip64LocatorSignature = 0x07064b50;
+constexpr juce::uint32 kZip64EndRecordSignature = 0x06064b50;
 constexpr int kLocalHeaderBytes = 30;
 constexpr int kCentralHeaderBytes = 46;
 constexpr int kEndRecordBytes = 22;
+constexpr int kZip64LocatorBytes = 20;
+constexpr int kZip64EndRecordBytes = 56;
 constexpr int kMaxCommentBytes = 65535;
+
+// A 16-bit count of this value says the real one is in the 64-bit end record.
+constexpr juce::uint32 kCountInZip64 = 0xffff;
 
 constexpr int kFlagEncrypted = 1 << 0;
 constexpr int kFlagStrongEncryption = 1 << 6;
@@ -162,6 +172,31 @@ juce::uint32 readInt (const juce::uint8* p)
     return readShort (p) | (readShort (p + 2) << 16);
 }
 
+juce::uint64 readInt64 (const juce::uint8* p)
+{
+    return (juce::uint64) readInt (p) | ((juce::uint64) readInt (p + 4) << 32);
+}
+
+struct CrcTable
+{
+    constexpr CrcTable()
+    {
+        for (juce::uint32 i = 0; i < 256; ++i)
+        {
+            auto c = i;
+
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+
+            entries[i] = c;
+        }
+    }
+
+    juce::uint32 entries[256] {};
+};
+
+constexpr CrcTable kCrcTable;
+
 bool isTextCharacter (juce::juce_wchar c)
 {
     return c >= 0x20 && c != 0x7f;
@@ -264,7 +299,52 @@ juce::int64 findEndRecord (juce::InputStream& in, juce::int64 fileSize, juce::ui
 
     return -1;
 }
+
+// The entry count of the 64-bit end record a locator just before the end record points at, or
+// -1 when there is none.
+juce::int64 zip64EntryCount (juce::InputStream& in, juce::int64 endRecord)
+{
+    juce::uint8 locator[kZip64LocatorBytes] = {}, record[kZip64EndRecordBytes] = {};
+
+    if (endRecord < kZip64LocatorBytes || ! readExactly (in, endRecord - kZip64LocatorBytes, locator, kZip64LocatorBytes)
+        || readInt (locator) != kZip64LocatorSignature)
+        return -1;
+
+    const auto at = readInt64 (locator + 8);
+
+    if (at > (juce::uint64) (endRecord - kZip64LocatorBytes - kZip64EndRecordBytes)
+        || ! readExactly (in, (juce::int64) at, record, kZip64EndRecordBytes) || readInt (record) != kZip64EndRecordSignature)
+        return -1;
+
+    return (juce::int64) std::min (readInt64 (record + 32), (juce::uint64) std::numeric_limits<juce::int64>::max());
+}
+
+// Why the declared sizes cannot be the entry's, or empty: a stored entry is its data, and
+// deflate gives at most kMaxDeflateRatio bytes from one.
+juce::String impossibleSizes (const ZipArchiveReader::Entry& entry)
+{
+    if (entry.method == kMethodStored && entry.compressedSize != entry.uncompressedSize)
+        return "Zip entry is damaged (it is stored, but its two sizes differ): " + entry.name;
+
+    if (entry.method == kMethodDeflated && entry.uncompressedSize > entry.compressedSize * ZipArchiveReader::kMaxDeflateRatio)
+        return "Zip entry claims to unpack to more than its data can give (" + juce::File::descriptionOfSizeInBytes (entry.uncompressedSize)
+               + " from " + juce::File::descriptionOfSizeInBytes (entry.compressedSize) + "): " + entry.name;
+
+    return {};
+}
 } // namespace
+
+//==============================================================================
+juce::uint32 ZipArchiveReader::updateCrc (juce::uint32 crc, const void* data, size_t size) noexcept
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    crc = ~crc;
+
+    for (size_t i = 0; i < size; ++i)
+        crc = kCrcTable.entries[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
+
+    return ~crc;
+}
 
 //==============================================================================
 std::optional<juce::String> ZipArchiveReader::decodeName (const void* data, size_t size, bool utf8)
@@ -320,14 +400,18 @@ juce::Result ZipArchiveReader::open (const juce::File& zip, int maxEntries)
     const auto directorySize = (juce::int64) readInt (record + 12);
     directoryOffset = (juce::int64) readInt (record + 16);
 
+    // A zip of more entries than the 16-bit count holds says so in its 64-bit record.
+    const auto zip64Count = (juce::uint32) count == kCountInZip64 ? zip64EntryCount (in, endRecord) : (juce::int64) -1;
+    const auto entriesInZip = zip64Count >= 0 ? zip64Count : (juce::int64) count;
+
+    if (entriesInZip > maxEntries)
+        return juce::Result::fail ("Zip holds too many entries (" + juce::String (entriesInZip) + "; at most " + juce::String (maxEntries) + ")");
+
     if (readShort (record + 4) != 0 || readShort (record + 6) != 0 || readShort (record + 8) != (juce::uint32) count)
         return juce::Result::fail (kTruncated);
 
     if (count == 0)
         return juce::Result::fail ("Zip contains no entries");
-
-    if (count > maxEntries)
-        return juce::Result::fail ("Zip holds too many entries (" + juce::String (count) + "; at most " + juce::String (maxEntries) + ")");
 
     juce::uint8 header[kCentralHeaderBytes] = {};
 
@@ -371,6 +455,7 @@ juce::Result ZipArchiveReader::open (const juce::File& zip, int maxEntries)
         entry.name = *decoded;
         entry.method = (int) readShort (header + 10);
         entry.fileTime = dosTime (readShort (header + 12), readShort (header + 14));
+        entry.crc = readInt (header + 16);
         entry.compressedSize = (juce::int64) readInt (header + 20);
         entry.uncompressedSize = (juce::int64) readInt (header + 24);
         entry.localHeaderOffset = (juce::int64) readInt (header + 42);
@@ -386,8 +471,44 @@ juce::Result ZipArchiveReader::open (const juce::File& zip, int maxEntries)
         if (entry.localHeaderOffset + kLocalHeaderBytes + entry.compressedSize > directoryOffset)
             return juce::Result::fail (kTruncated);
 
+        if (const auto impossible = impossibleSizes (entry); impossible.isNotEmpty())
+            return juce::Result::fail (impossible);
+
         entries.push_back (std::move (entry));
         position += kCentralHeaderBytes + nameBytes + extraBytes;
+    }
+
+    return readLocalHeaders (directory);
+}
+
+juce::Result ZipArchiveReader::readLocalHeaders (juce::InputStream& in)
+{
+    // In file order: each entry's header and data must end before the next entry's header.
+    std::vector<Entry*> inFileOrder;
+    inFileOrder.reserve (entries.size());
+
+    for (auto& entry : entries)
+        inFileOrder.push_back (&entry);
+
+    std::stable_sort (inFileOrder.begin(), inFileOrder.end(), [] (auto* a, auto* b) { return a->localHeaderOffset < b->localHeaderOffset; });
+    const Entry* previous = nullptr;
+
+    for (auto* entry : inFileOrder)
+    {
+        juce::uint8 header[kLocalHeaderBytes] = {};
+
+        if (! readExactly (in, entry->localHeaderOffset, header, kLocalHeaderBytes) || readInt (header) != kLocalHeaderSignature)
+            return juce::Result::fail (kTruncated);
+
+        entry->dataStart = entry->localHeaderOffset + kLocalHeaderBytes + readShort (header + 26) + readShort (header + 28);
+
+        if (entry->dataStart + entry->compressedSize > directoryOffset)
+            return juce::Result::fail (kTruncated);
+
+        if (previous != nullptr && previous->dataStart + previous->compressedSize > entry->localHeaderOffset)
+            return juce::Result::fail ("Zip entries overlap (their data shares bytes of the file): " + previous->name + " and " + entry->name);
+
+        previous = entry;
     }
 
     return juce::Result::ok();
@@ -396,17 +517,11 @@ juce::Result ZipArchiveReader::open (const juce::File& zip, int maxEntries)
 std::unique_ptr<juce::InputStream> ZipArchiveReader::createStream (const Entry& entry) const
 {
     auto in = std::make_unique<juce::FileInputStream> (file);
-    juce::uint8 header[kLocalHeaderBytes] = {};
 
-    if (! in->openedOk() || ! readExactly (*in, entry.localHeaderOffset, header, kLocalHeaderBytes) || readInt (header) != kLocalHeaderSignature)
+    if (! in->openedOk())
         return {};
 
-    const auto dataStart = entry.localHeaderOffset + kLocalHeaderBytes + readShort (header + 26) + readShort (header + 28);
-
-    if (dataStart + entry.compressedSize > directoryOffset)
-        return {};
-
-    std::unique_ptr<juce::InputStream> data = std::make_unique<juce::SubregionStream> (in.release(), dataStart, entry.compressedSize, true);
+    std::unique_ptr<juce::InputStream> data = std::make_unique<juce::SubregionStream> (in.release(), entry.dataStart, entry.compressedSize, true);
 
     if (entry.method == kMethodDeflated)
         data = std::make_unique<juce::GZIPDecompressorInputStream> (data.release(), true, juce::GZIPDecompressorInputStream::deflateFormat,

@@ -36,6 +36,7 @@ juce::File makeProject (const juce::File& root)
     jam.getChildFile ("b.ASD").replaceWithText ("analysis");
     jam.getChildFile ("sub/notes.txt").replaceWithText ("notes");
     jam.getChildFile (".hidden").replaceWithText ("hidden");
+    jam.getChildFile (".track-02.wav.part-5e21a0").replaceWithText ("what a killed save left");
 
     root.getChildFile ("outside.txt").replaceWithText ("linked content");
     root.getChildFile ("outside.txt").createSymbolicLink (jam.getChildFile ("link.txt"), true);
@@ -98,6 +99,7 @@ TEST (ProjectZipExport, PacksTheProjectAsTheToolsExpect)
     auto expected = folderContents (jam);
     expected.erase ("a.asd");
     expected.erase ("b.ASD");
+    expected.erase (".track-02.wav.part-5e21a0");
     expected.erase ("link.txt");
     expected.erase ("Jam.als");
     EXPECT_EQ (folderContents (imported.projectFolder), expected);

@@ -2,6 +2,11 @@
 
 #include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
+#include "projects/TrackFiles.h"
+
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace
 {
@@ -54,10 +59,6 @@ protected:
 //==============================================================================
 TEST_F (ProjectZipImport, RefusesHostileZipsAndLeavesEverythingAsItWas)
 {
-    // Enough entries of 1 GiB each to pass the library volume's free space less its reserve.
-    const auto spaceEntries = (int) (library.getBytesFreeOnVolume() / (1LL << 30)) + 2;
-    ASSERT_LE (spaceEntries, 4096) << "the volume has too much free space for this case";
-
     struct Case
     {
         const char* kind;
@@ -73,11 +74,9 @@ TEST_F (ProjectZipImport, RefusesHostileZipsAndLeavesEverythingAsItWas)
         { "name", "/abs/x", "Zip entry outside the project: /abs/x", true },
         { "name", "a\\..\\..\\x", "Zip entry outside the project: a\\..\\..\\x", true },
         { "name", "~/x", "Zip entry outside the project: ~/x", true },
-        { "declared", "16:" + juce::String ((1LL << 30) + 1), "Zip entry is too large (over 1 GiB): Loop/track-01.wav", true },
         { "declared", "1048576:1024", "Extraction failed: entry inflates past its declared size: Loop/track-01.wav", true },
         { "declared", "1024:4096", "Extraction failed: entry ends before its declared size: Loop/track-01.wav", true },
         { "many", "4096", "Zip holds too many entries (4097; at most 4096)", true },
-        { "space", juce::String (spaceEntries), "Zip needs ", false },
         { "files", "a/b/project.xml,a/b/track-01.wav", "Zip does not contain a project.xml", true },
         { "encrypted", "Loop", "Zip is encrypted (password protected), which the import does not open: Loop/project.xml", true },
     };
@@ -99,6 +98,93 @@ TEST_F (ProjectZipImport, RefusesHostileZipsAndLeavesEverythingAsItWas)
         zip.deleteFile();
         expectUntouched();
     }
+}
+
+TEST_F (ProjectZipImport, RefusesZipsWhoseStructureLiesBeforeAnythingIsWritten)
+{
+    // Loops of at most a second: no file of the project is larger than a MIDI file's cap of
+    // 16 MiB, and the whole holds 64 of each and 64 MiB more: 2,112 MiB.
+    const ImportLimits oneSecond { 48000 };
+    ASSERT_EQ (maxImportEntryBytes (oneSecond), kMaxMidiFileBytes);
+    ASSERT_EQ (maxImportProjectBytes (oneSecond), 2112LL << 20);
+
+    struct Case
+    {
+        const char* kind;
+        juce::String arg;
+        juce::String error;
+        bool exact;
+    };
+
+    const Case cases[] = {
+        { "overlap", "100000", "Zip entries overlap (their data shares bytes of the file): Loop/track-01.wav and Loop/track-02.wav", true },
+        { "declared", "16:" + juce::String ((1LL << 30) + 1), "Zip entry claims to unpack to more than its data can give (1.0 GB from ", false },
+        { "stored", "declared=100", "Zip entry is damaged (it is stored, but its two sizes differ): Loop/track-01.wav", true },
+        { "stored", "damaged", "Extraction failed: entry is damaged (its CRC-32 does not match its bytes): Loop/track-01.wav", true },
+        { "zip64-count", "100000", "Zip holds too many entries (100000; at most 4096)", true },
+        // Silence deflates a thousandfold: 17 MiB of it is a true stream, larger than any file.
+        { "declared", "17825792:17825792", "Zip entry is larger than any file of a project (17.0 MB; at most 16.0 MB): Loop/track-01.wav", true },
+        // 140 entries of 16 MiB, each within what 16 KiB of deflate can give.
+        { "spread", "140:16384:16777216", "Zip unpacks to 2.2 GB, more than a project holds (at most 2.1 GB)", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.kind) + " " + c.arg);
+        const auto zip = zipNamed ("lying.zip");
+        ASSERT_EQ (makeZip (zip, c.kind, c.arg).exitCode, 0);
+
+        const auto result = importProjectFromZip (zip, library, nullptr, oneSecond);
+        EXPECT_FALSE (result.ok);
+
+        if (c.exact)
+            EXPECT_EQ (result.error, c.error);
+        else
+            EXPECT_TRUE (result.error.startsWith (c.error)) << result.error;
+
+        zip.deleteFile();
+        expectUntouched();
+    }
+
+    // The same stored entry whole imports, its CRC checked.
+    const auto zip = zipNamed ("sound.zip");
+    ASSERT_EQ (makeZip (zip, "stored", "whole").exitCode, 0);
+    const auto result = importProjectFromZip (zip, library, nullptr, oneSecond);
+    ASSERT_TRUE (result.ok) << result.error;
+    EXPECT_EQ (result.projectFolder.getChildFile ("track-01.wav").loadFileAsString(), juce::String::repeatedString ("sample", 1000));
+}
+
+TEST_F (ProjectZipImport, ALibraryThatCannotTakeTheZipIsRefusedWithTheRealCause)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small or read-only volume needs a tmpfs, which only root can mount";
+
+    const auto mountPoint = root.getChildFile ("volume");
+    ASSERT_TRUE (mountPoint.createDirectory());
+
+    // 64 MiB free, less than the reserve the import keeps.
+    if (::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64m") != 0)
+        GTEST_SKIP() << "could not mount a tmpfs: " << std::strerror (errno);
+
+    struct Unmount
+    {
+        juce::File point;
+        ~Unmount() { ::umount2 (point.getFullPathName().toRawUTF8(), MNT_DETACH); }
+    } unmount { mountPoint };
+
+    const auto small = mountPoint.getChildFile ("Loops");
+    ASSERT_TRUE (small.createDirectory());
+    const auto zip = zipNamed ("small.zip");
+    ASSERT_EQ (makeZip (zip, "files", "Loop/project.xml,Loop/track-01.wav").exitCode, 0);
+
+    const auto low = importProjectFromZip (zip, small);
+    EXPECT_FALSE (low.ok);
+    EXPECT_TRUE (low.error.startsWith ("Zip needs ")) << low.error;
+    EXPECT_TRUE (low.error.endsWith (", and the library's disk has 64.0 MB free, of which the import leaves 256.0 MB untouched")) << low.error;
+
+    ASSERT_EQ (::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64m"), 0) << std::strerror (errno);
+    EXPECT_EQ (importProjectFromZip (zip, small).error, "The library is read-only: " + small.getFullPathName());
+    EXPECT_EQ (small.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST_F (ProjectZipImport, RefusesALinkThatTheZipToolStored)

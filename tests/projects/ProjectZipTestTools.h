@@ -16,7 +16,7 @@ namespace bramble::test
     bytes nor encryption.
 */
 inline constexpr const char* kZipMaker = R"PY(
-import sys, zipfile
+import copy, random, sys, zipfile
 path, kind, arg = sys.argv[1], sys.argv[2], sys.argv[3]
 xml = b'<?xml version="1.0"?><brambletune-project version="1" trackCount="1"><tracks/></brambletune-project>'
 with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
@@ -53,6 +53,43 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr(zipfile.ZipInfo("Q" * len(raw) + "/project.xml"), xml)
     elif kind == "encrypted":
         z.writestr(zipfile.ZipInfo("Loop/project.xml"), xml)
+    elif kind == "overlap":
+        z.writestr("Loop/project.xml", xml)
+        z.writestr("Loop/track-01.wav", bytes(int(arg)))
+        for n in (2, 3):
+            twin = copy.copy(z.filelist[-1])
+            twin.filename = twin.orig_filename = "Loop/track-%02d.wav" % n
+            z.filelist.append(twin)
+    elif kind == "stored":
+        z.writestr("Loop/project.xml", xml)
+        z.writestr("Loop/track-01.wav", b"sample" * 1000, compress_type=zipfile.ZIP_STORED)
+        if arg.startswith("declared="):
+            z.filelist[-1].file_size = int(arg[9:])
+    elif kind == "spread":
+        z.writestr("Loop/project.xml", xml)
+        count, real, declared = (int(v) for v in arg.split(":"))
+        for i in range(count):
+            z.writestr("Loop/f%05d" % i, random.Random(i).randbytes(real))
+            z.filelist[-1].file_size = declared
+    elif kind == "zip64-count":
+        z.writestr("Loop/project.xml", xml)
+        zipfile.ZIP_FILECOUNT_LIMIT = 0
+
+if kind == "zip64-count":
+    # The 64-bit end record's two counts made to say arg, the 16-bit ones full, as for a zip
+    # of that many entries.
+    data = bytearray(open(path, "rb").read())
+    at = data.rfind(b"PK\x06\x06")
+    for offset in (24, 32):
+        data[at + offset:at + offset + 8] = int(arg).to_bytes(8, "little")
+    at = data.rfind(b"PK\x05\x06")
+    data[at + 8:at + 12] = b"\xff\xff\xff\xff"
+    open(path, "wb").write(bytes(data))
+if kind == "stored" and arg == "damaged":
+    data = bytearray(open(path, "rb").read())
+    at = data.find(b"samplesample")
+    data[at + 11] ^= 1
+    open(path, "wb").write(bytes(data))
 
 def patch_flags(data, flag_bit, on):
     for signature, at in ((b"PK\x03\x04", 6), (b"PK\x01\x02", 8)):

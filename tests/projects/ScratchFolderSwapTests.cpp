@@ -248,6 +248,51 @@ TEST_F (SwapFixture, ImportStagingLeftInTheLibraryGoesAndProjectsStay)
     EXPECT_TRUE (swap.removeImportStaging (library).isEmpty());
 }
 
+TEST_F (SwapFixture, PartialFilesOfKilledSavesGoAndEverythingElseStays)
+{
+    const auto library = data.getChildFile ("Loops");
+    writeProject (scratch, 10);
+    writeProject (library.getChildFile ("Jam"), 20);
+    const auto deep = library.getChildFile ("Jam/sub");
+    ASSERT_TRUE (deep.createDirectory());
+
+    struct File
+    {
+        juce::File file;
+        bool removed;
+    };
+
+    const File files[] = {
+        { scratch.getChildFile (".track-01.wav.part-3f9a1c"), true },
+        { library.getChildFile ("Jam/.track-02.wav.part-77aa01"), true },
+        { library.getChildFile ("Jam/.project.xml.part-0b1c2d"), true },
+        { library.getChildFile (".Loops-index.part-1"), true },
+        // Not the temporary files of a save: a user's own, and one level too deep.
+        { library.getChildFile ("Jam/track-02.wav.part-77aa01"), false },
+        { library.getChildFile ("Jam/.notes"), false },
+        { deep.getChildFile (".track-01.wav.part-1"), false },
+    };
+
+    for (const auto& f : files)
+        ASSERT_TRUE (f.file.replaceWithText ("partial"));
+
+    // A link named like one is not followed, and its target stays.
+    const auto target = data.getChildFile ("kept.txt");
+    ASSERT_TRUE (target.replaceWithText ("kept"));
+    ASSERT_TRUE (target.createSymbolicLink (library.getChildFile ("Jam/.track-03.wav.part-9"), true));
+
+    EXPECT_EQ (swap.removePartialFiles ({ scratch, library, data.getChildFile ("absent") }),
+               "Removed 4 partial file(s) that an interrupted save left");
+
+    for (const auto& f : files)
+        EXPECT_EQ (f.file.exists(), ! f.removed) << f.file.getFullPathName();
+
+    EXPECT_EQ (target.loadFileAsString(), "kept");
+    EXPECT_EQ (lengthIn (scratch), 10);
+    EXPECT_EQ (lengthIn (library.getChildFile ("Jam")), 20);
+    EXPECT_TRUE (swap.removePartialFiles ({ scratch, library }).isEmpty());
+}
+
 TEST_F (SwapFixture, AWriteInPlaceWaitsForAnotherCopysWriteToEnd)
 {
     // Another copy of the program writes the named folder in two steps, holding the lock.

@@ -187,10 +187,11 @@ bramble_add_desktop_tests(DesktopBackground desktop-background-test.sh 180 SCENA
 bramble_add_desktop_tests(DesktopCopies desktop-copies-test.sh 240 SCENARIOS quit-together killed-together)
 
 # Zips imported through the loop menu's chooser, end to end: names without the UTF-8 flag import
-# under their code-page names, a name that is no text is refused on screen, and a refused import
-# killed while it extracts loses nothing of the library.
+# under their code-page names, a name that is no text is refused on screen, so is a zip whose
+# entries share their data, with nothing written, and a refused import killed while it extracts
+# loses nothing of the library.
 bramble_add_desktop_tests(DesktopImport desktop-import-test.sh 300
-                          SCENARIOS latin1 ff-codepage not-text killed
+                          SCENARIOS latin1 ff-codepage not-text overlap killed
                           EXTRA "${BRAMBLE_XVFB_SCRIPTS}/make-import-zip.py")
 
 # A desktop test runs a debug build of the program, a JACK server and an X server at once: each

@@ -9,6 +9,8 @@
 #   ff-codepage: a folder name starting with byte 0xFF, without the flag: the same.
 #   not-text: the same name with the UTF-8 flag, which no text decodes: refused, the window
 #     says why, and the program keeps recording.
+#   overlap: a zip whose three entries share one deflated stream of 1 GiB: refused before
+#     anything is written, the window says why, and the library is as it was.
 #   killed: a zip that is refused only after 256 MiB are extracted; the window answers clicks
 #     within a second while it runs, the refusal shows and leaves the library as it was, and a
 #     kill while it runs loses nothing of the library either (the next start removes the staging
@@ -132,6 +134,19 @@ case "$scenario" in
         choose_zip "$zip"
         wait_for_line main 'Import: Zip entry name is not valid text: \xFFJam/project.xml'
         answer_with_return "Import failed" "saying why"
+        records main
+        close_and_check main
+        ;;
+
+    overlap)
+        python3 "$make_zip" overlap "$zip"
+        start main
+        choose_zip "$zip"
+        wait_for_line main "Import: Zip entries overlap (their data shares bytes of the file): Shared/track-01.wav and Shared/track-02.wav"
+        answer_with_return "Import failed" "saying why"
+        [ -z "$(find "$loops" -maxdepth 1 -name '__bramble_import_staging_*')" ] || fail "the refused import left its staging folder"
+        [ "$(library_state)" = "$before" ] || fail "the refused import changed the library"
+        within_budget main
         records main
         close_and_check main
         ;;

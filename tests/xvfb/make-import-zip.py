@@ -4,8 +4,10 @@
     make-import-zip.py KIND ZIP
 KIND: latin1 (a folder named b"Caf\\xe9s" without the UTF-8 flag, as older tools write),
 ff-codepage (b"\\xffJam" without the flag), not-text (b"\\xffJam" with the flag set, which no
-text decodes), no-project (256 MiB of silence in eight entries and no project.xml).
+text decodes), no-project (256 MiB of silence in eight entries and no project.xml), overlap (a
+project whose three track entries all point at one deflated stream of 1 GiB).
 """
+import copy
 import sys
 import zipfile
 
@@ -42,6 +44,20 @@ def main():
         with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as archive:
             for i in range(8):
                 archive.writestr("Big/track-%02d.wav" % (i + 1), silence)
+    elif kind == "overlap":
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+            archive.writestr("Shared/project.xml", PROJECT)
+            # 1 GiB of silence, deflated in pieces so that the maker needs little memory.
+            with archive.open("Shared/track-01.wav", "w", force_zip64=False) as entry:
+                piece = bytes(16 << 20)
+                for _ in range(64):
+                    entry.write(piece)
+            first = archive.filelist[-1]
+            for number in (2, 3):
+                twin = copy.copy(first)
+                twin.filename = twin.orig_filename = "Shared/track-%02d.wav" % number
+                archive.filelist.append(twin)
+                archive.NameToInfo[twin.filename] = twin
     else:
         sys.exit("unknown kind " + kind)
 
