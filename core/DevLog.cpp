@@ -99,13 +99,30 @@ private:
         if (batch.empty())
             return;
 
-        juce::String text;
-
-        for (const auto& line : batch)
-            text << line << "\n";
-
         auto file = DevLog::getLogFile();
         file.getParentDirectory().createDirectory();
+        auto fileBytes = file.getSize();
+        juce::String text;
+        juce::int64 textBytes = 0;
+
+        // A line that would take the file past its cap first moves the full file aside.
+        for (const auto& line : batch)
+        {
+            const auto lineBytes = (juce::int64) line.getNumBytesAsUTF8() + 1;
+
+            if (fileBytes + textBytes + lineBytes > DevLog::kMaxFileBytes && fileBytes + textBytes > 0)
+            {
+                file.appendText (text, false, false, "\n");
+                text.clear();
+                textBytes = 0;
+                file.moveFileTo (DevLog::getPreviousLogFile());
+                fileBytes = 0;
+            }
+
+            text << line << "\n";
+            textBytes += lineBytes;
+        }
+
         file.appendText (text, false, false, "\n");
     }
 
@@ -119,12 +136,30 @@ juce::int64& entriesWritten()
     return count;
 }
 
+/** The message, cut after kMaxMessageCharacters with a note of how many characters went; the
+    text past the cut is counted, never copied.
+*/
+juce::String boundedMessage (const juce::String& message)
+{
+    auto p = message.getCharPointer();
+
+    for (int i = 0; i < DevLog::kMaxMessageCharacters; ++i)
+        if (p.getAndAdvance() == 0)
+            return message;
+
+    if (p.isEmpty())
+        return message;
+
+    const auto cut = juce::String (message.getCharPointer(), p);
+    return cut + "... (" + juce::String ((juce::int64) p.length()) + " more characters)";
+}
+
 } // namespace
 
 //==============================================================================
 void DevLog::write (const juce::String& message)
 {
-    const auto line = juce::Time::getCurrentTime().formatted ("%H:%M:%S") + "  " + message;
+    const auto line = juce::Time::getCurrentTime().formatted ("%H:%M:%S") + "  " + boundedMessage (message);
 
     juce::Logger::writeToLog (line);
 
@@ -158,6 +193,12 @@ juce::String DevLog::snapshot()
 juce::File DevLog::getLogFile()
 {
     return bramble::AppDataFolder::get().getChildFile ("brambletune.log");
+}
+
+juce::File DevLog::getPreviousLogFile()
+{
+    const auto file = getLogFile();
+    return file.getSiblingFile (file.getFileName() + ".1");
 }
 
 juce::CriticalSection& DevLog::getLock()

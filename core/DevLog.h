@@ -8,8 +8,11 @@
 
     Every line ("%H:%M:%S", two blanks, the message) goes to the framework's logger, to an
     in-memory list of the latest 300 lines and to a queue that the low-priority thread
-    "DevLogWriter" appends to the log file. Every function may be called from any thread;
-    none of them touches the disk on the caller's thread.
+    "DevLogWriter" appends to the log file. A message longer than kMaxMessageCharacters is cut
+    there and says how much was cut, and a log file that would pass kMaxFileBytes is first
+    renamed to its name + ".1" (replacing the one before), so the log holds at most twice that
+    on the disk. Every function may be called from any thread; none of them touches the disk on
+    the caller's thread.
 */
 class DevLog
 {
@@ -19,6 +22,8 @@ public:
     static constexpr int kMaxEntries = 300;
     static constexpr int kMaxQueuedLines = 4096;
     static constexpr int kShutdownTimeoutMs = 2000;
+    static constexpr int kMaxMessageCharacters = 2000;
+    static constexpr juce::int64 kMaxFileBytes = 4 << 20;
 
     /** Builds the line and hands it to the logger, the list and the writer. Never blocks on the file. */
     static void write (const juce::String& message);
@@ -28,6 +33,9 @@ public:
 
     /** "brambletune.log" in the application-data folder (bramble::AppDataFolder). */
     static juce::File getLogFile();
+
+    /** Where the log file goes when it is full: "brambletune.log.1" beside it. */
+    static juce::File getPreviousLogFile();
 
     /** The lock that guards getEntries(). */
     static juce::CriticalSection& getLock();

@@ -76,6 +76,7 @@ int main (int argc, char** argv)
                         sessionPtr->endWhenServed (stopDispatchLoop);
                 });
             },
+            [] (const juce::String& refusal) { juce::MessageManager::callAsync ([refusal] { DevLog::write (refusal); }); },
             [sessionPtr] (const juce::String& reason) {
                 juce::MessageManager::callAsync ([sessionPtr, reason] {
                     if (! sessionPtr->isEnding())

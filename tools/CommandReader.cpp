@@ -1,8 +1,10 @@
 #include "tools/CommandReader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -42,11 +44,47 @@ juce::String signalName (int signalNumber)
     }
 }
 
+/** The first characters of bytes as text for a message: what is not UTF-8 or is a control
+    character shows as "?", so that the quote can neither break a log line nor drive a terminal.
+*/
+juce::String quoteStart (const std::string& bytes, int characters)
+{
+    juce::String quote;
+    size_t i = 0;
+
+    for (int n = 0; n < characters && i < bytes.size(); ++n)
+    {
+        const auto lead = (unsigned char) bytes[i];
+        const auto length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2
+                                          : (lead >> 4) == 0xe   ? 3
+                                          : (lead >> 3) == 0x1e  ? 4
+                                                                 : 0;
+
+        if (length == 0 || i + (size_t) length > bytes.size()
+            || ! juce::CharPointer_UTF8::isValidString (bytes.data() + i, length))
+        {
+            quote += "?";
+            ++i;
+            continue;
+        }
+
+        const auto c = *juce::CharPointer_UTF8 (bytes.data() + i);
+        quote += c < 0x20 || c == 0x7f ? juce::String ("?") : juce::String::charToString (c);
+        i += (size_t) length;
+    }
+
+    return i < bytes.size() ? quote + "..." : quote;
+}
+
 } // namespace
 
 //==============================================================================
-CommandReader::CommandReader (int fd, LineCallback lineCallback, EndCallback endCallback)
-    : juce::Thread ("Bramble CLI input"), inputFd (fd), onLine (std::move (lineCallback)), onEnd (std::move (endCallback))
+CommandReader::CommandReader (int fd, LineCallback lineCallback, LineCallback refusedCallback, EndCallback endCallback)
+    : juce::Thread ("Bramble CLI input"),
+      inputFd (fd),
+      onLine (std::move (lineCallback)),
+      onRefused (std::move (refusedCallback)),
+      onEnd (std::move (endCallback))
 {
     // Non-blocking writes: a signal handler must never wait on a full pipe.
     if (::pipe2 (wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -109,14 +147,35 @@ void CommandReader::stop()
 //==============================================================================
 void CommandReader::run()
 {
+    // The current line's bytes so far, never more than kMaxLineBytes; once it has passed
+    // that, the rest of it is dropped up to its end.
     std::string pending;
+    bool tooLong = false;
     char buffer[4096];
 
-    const auto deliver = [this] (const std::string& line) {
-        if (juce::CharPointer_UTF8::isValidString (line.data(), (int) line.size()))
-            onLine (juce::String::fromUTF8 (line.data(), (int) line.size()));
+    const auto take = [&] (const char* bytes, size_t size) {
+        if (tooLong)
+            return;
+
+        // One byte past the limit may be the "\r" of a line end.
+        const auto room = kMaxLineBytes + 1 - pending.size();
+        pending.append (bytes, std::min (size, room));
+        tooLong = size > room;
+    };
+
+    const auto endLine = [&] {
+        if (! tooLong && ! pending.empty() && pending.back() == '\r')
+            pending.pop_back();
+
+        if (tooLong || pending.size() > kMaxLineBytes)
+            onRefused ("Line too long (over " + juce::String ((int) kMaxLineBytes) + " bytes), ignored: " + quoteStart (pending, kQuotedCharacters));
+        else if (juce::CharPointer_UTF8::isValidString (pending.data(), (int) pending.size()))
+            onLine (juce::String::fromUTF8 (pending.data(), (int) pending.size()));
         else
             onLine ("(a line that is not UTF-8 text)");
+
+        pending.clear();
+        tooLong = false;
     };
 
     while (! threadShouldExit())
@@ -158,20 +217,24 @@ void CommandReader::run()
         if (count <= 0)
             break;
 
-        pending.append (buffer, (size_t) count);
-
-        for (auto newline = pending.find ('\n'); newline != std::string::npos; newline = pending.find ('\n'))
+        for (size_t start = 0; start < (size_t) count;)
         {
-            deliver (pending.substr (0, newline));
-            pending.erase (0, newline + 1);
+            const auto* newline = static_cast<const char*> (std::memchr (buffer + start, '\n', (size_t) count - start));
+            const auto end = newline != nullptr ? (size_t) (newline - buffer) : (size_t) count;
+            take (buffer + start, end - start);
+
+            if (newline != nullptr)
+                endLine();
+
+            start = end + 1;
         }
     }
 
     if (threadShouldExit())
         return;
 
-    if (! pending.empty())
-        deliver (pending);
+    if (! pending.empty() || tooLong)
+        endLine();
 
     onEnd ("end of input");
 }

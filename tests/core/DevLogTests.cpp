@@ -84,6 +84,62 @@ TEST (DevLog, WriterAppendsToTheFileOfAnEarlierRun)
     EXPECT_TRUE (file.loadFileAsString().startsWith ("00:00:00  from the last run\n"));
 }
 
+TEST (DevLog, ALongMessageIsCutAndSaysHowMuchWent)
+{
+    const auto cap = DevLog::kMaxMessageCharacters;
+
+    struct Case
+    {
+        juce::String message, logged;
+    };
+
+    const auto a = [] (int n) { return juce::String::repeatedString ("a", n); };
+    const auto accents = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), cap + 5);
+
+    const Case cases[] = {
+        { a (cap), a (cap) },
+        { a (cap + 1), a (cap) + "... (1 more characters)" },
+        { a (4 << 20), a (cap) + "... (" + juce::String ((4 << 20) - cap) + " more characters)" },
+        { accents, accents.substring (0, cap) + "... (5 more characters)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        DevLog::write (c.message);
+        const auto line = juce::StringArray::fromLines (DevLog::snapshot()).strings.getLast();
+        EXPECT_EQ (messageOf (line), c.logged) << c.logged.length();
+        ASSERT_TRUE (bramble::test::waitUntil ([&] { return DevLog::getLogFile().loadFileAsString().endsWith (line + "\n"); }));
+    }
+}
+
+TEST (DevLog, AFullFileIsRenamedAndANewOneStarted)
+{
+    const auto file = DevLog::getLogFile();
+    const auto previous = DevLog::getPreviousLogFile();
+    EXPECT_EQ (previous.getFileName(), "brambletune.log.1");
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (previous.replaceWithText ("the oldest run\n"));
+
+    // An earlier run's file 1,000 bytes short of the cap: the first long line passes it.
+    const auto earlier = juce::String::repeatedString ("y", (int) DevLog::kMaxFileBytes - 1001) + "\n";
+    ASSERT_TRUE (file.replaceWithText (earlier, false, false, "\n"));
+    const auto line = juce::String::repeatedString ("x", DevLog::kMaxMessageCharacters - 10);
+
+    for (int i = 0; i < 20; ++i)
+        DevLog::write (juce::String (i) + " " + line);
+
+    const auto last = "19 " + line + "\n";
+    ASSERT_TRUE (bramble::test::waitUntil ([&] { return file.loadFileAsString().endsWith (last); }));
+
+    EXPECT_EQ (previous.loadFileAsString(), earlier);
+    auto lines = juce::StringArray::fromLines (file.loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 20);
+
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_EQ (messageOf (lines[i]), juce::String (i) + " " + line);
+}
+
 TEST (DevLog, LinesFromSeveralThreadsAllArriveWhole)
 {
     constexpr int kPerThread = 400;
