@@ -580,6 +580,12 @@ private:
     // Why the last autosave failed; empty once a save succeeds.
     juce::String autosaveFailure;
 
+    // What the settings file had to leave out, shown in the warning band until tapped away;
+    // settingsLeftOutChanges is the store's count when it was last looked at.
+    juce::String settingsLeftOut;
+    int settingsLeftOutChanges = 0;
+    void checkSettingsLeftOut();
+
     // Counts the changes; the recovery copy holds those up to recoveryGeneration (none: kNoRecovery).
     static constexpr juce::uint64 kNoRecovery = ~juce::uint64 {};
     juce::uint64 dirtyGeneration = 0, recoveryGeneration = kNoRecovery;

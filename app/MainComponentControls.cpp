@@ -193,6 +193,14 @@ void MainComponent::initHeaderControls()
             return;
         }
 
+        // The settings notice only tells: a tap puts it away.
+        if (audioProblems.isEmpty())
+        {
+            settingsLeftOut.clear();
+            updateWarningBand();
+            return;
+        }
+
         showSettingsWindow();
 
         if (auto* panel = findOpenSettingsPanel())
@@ -268,14 +276,36 @@ void MainComponent::refreshAudioDeviceWarning()
     updateWarningBand();
 }
 
+void MainComponent::checkSettingsLeftOut()
+{
+    const auto changes = AppSettings::getLeftOutChanges();
+
+    if (changes == settingsLeftOutChanges)
+        return;
+
+    settingsLeftOutChanges = changes;
+    const auto names = AppSettings::getValuesLeftOut();
+    constexpr int kShownNames = 4;
+    auto shown = names;
+    shown.removeRange (kShownNames, names.size());
+
+    settingsLeftOut = names.isEmpty() ? juce::String()
+                                      : shown.joinIntoString (", ")
+                                            + (names.size() > kShownNames ? " and " + juce::String (names.size() - kShownNames) + " more" : juce::String())
+                                            + (names.size() == 1 ? " was" : " were");
+    updateWarningBand();
+}
+
 void MainComponent::updateWarningBand()
 {
     if (audioProblems.isNotEmpty())
         audioWarningButton.setButtonText ("Audio setup needed: " + audioProblems + ". Tap here to open Settings.");
     else if (autosaveFailure.isNotEmpty())
         audioWarningButton.setButtonText ("Autosave failed: " + autosaveFailure + ". Your latest takes are not on disk yet. Tap here to save them.");
+    else if (settingsLeftOut.isNotEmpty())
+        audioWarningButton.setButtonText ("Settings: " + settingsLeftOut + " left out of the file to keep it readable, and will be lost when you quit. Tap here to hide this.");
 
-    const auto shown = audioProblems.isNotEmpty() || autosaveFailure.isNotEmpty();
+    const auto shown = audioProblems.isNotEmpty() || autosaveFailure.isNotEmpty() || settingsLeftOut.isNotEmpty();
 
     if (shown != audioWarningVisible)
     {

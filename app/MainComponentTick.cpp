@@ -72,6 +72,7 @@ void MainComponent::timerCallback()
 
     fpsOverlay.recordFrame();
     updateTempoButton();
+    checkSettingsLeftOut();
 
     // While none of the window can be seen, nothing on it is drawn: the tiles, the meters and the
     // background catch up at the first tick that finds it shown again. A component on no desktop

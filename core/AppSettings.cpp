@@ -147,3 +147,13 @@ void AppSettings::makeReadOnly()
     // createPropertiesFile makes every store a SettingsFile.
     static_cast<bramble::SettingsFile&> (get()).makeReadOnly();
 }
+
+juce::StringArray AppSettings::getValuesLeftOut()
+{
+    return static_cast<bramble::SettingsFile&> (get()).getLeftOut();
+}
+
+int AppSettings::getLeftOutChanges()
+{
+    return static_cast<bramble::SettingsFile&> (get()).getLeftOutChanges();
+}

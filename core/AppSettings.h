@@ -48,6 +48,12 @@ public:
     */
     static void makeReadOnly();
 
+    /** What the process-wide store's last write left out to stay readable (empty when
+        nothing), and a count that moves whenever that changes. Any thread.
+    */
+    static juce::StringArray getValuesLeftOut();
+    static int getLeftOutChanges();
+
     /** The options every store is made with. */
     static juce::PropertiesFile::Options getOptions();
 };

@@ -4,6 +4,8 @@
 #include "core/AtomicFileWriter.h"
 #include "core/DevLog.h"
 
+#include <tuple>
+
 namespace bramble
 {
 
@@ -39,8 +41,42 @@ juce::Result SettingsFile::writeToDisk()
                            + leftOut.joinIntoString (", "));
     }
 
+    if (leftOut != lastLeftOut)
+        leftOutChanges.fetch_add (1);
+
     lastLeftOut = leftOut;
     return AtomicFileWriter::replaceWithText (getFile(), text);
+}
+
+SettingsFile::Standing SettingsFile::standingOf (const juce::String& name)
+{
+    // The user's bindings, devices and consent: what a lost value would cost them most.
+    static const char* const kKept[] = { "keyboardMappings", "midiMappings", "keyboardDefaultsSeeded", "audioDriver", "inputDevice", "outputDevice",
+                                         "bufferSize", "hiddenAudioInputs", "hiddenMidiInputs", "harmonizerInput", "harmonizerMidiDevice",
+                                         "clickOutputPair", "analyticsConsentChosen", "analyticsEnabled", "analyticsInstallId" };
+    static const char* const kKeptPrefixes[] = { "trackMidiIn_", "trackMidiOut_", "trackMidiInChannel_", "trackMidiOutChannel_", "latencyCalMs_" };
+
+    // Values taken from outside the program: the news service's item ids.
+    static const char* const kFromOutside[] = { "seenAnnouncements" };
+
+    for (const auto* kept : kKept)
+        if (name == kept)
+            return Standing::kept;
+
+    for (const auto* prefix : kKeptPrefixes)
+        if (name.startsWith (prefix))
+            return Standing::kept;
+
+    // "track3Source": which input a track records.
+    if (name.startsWith ("track") && name.endsWith ("Source") && name.length() > 11
+        && name.substring (5, name.length() - 6).containsOnly ("0123456789"))
+        return Standing::kept;
+
+    for (const auto* outside : kFromOutside)
+        if (name == outside)
+            return Standing::fromOutside;
+
+    return Standing::program;
 }
 
 juce::StringArray SettingsFile::leaveOutUnreadableValues (juce::XmlElement& xml)
@@ -52,12 +88,17 @@ juce::StringArray SettingsFile::leaveOutUnreadableValues (juce::XmlElement& xml)
         xml.removeChildElement (value, true);
     };
 
-    // The newest values beyond the count the reader takes.
-    while (xml.getNumChildElements() > AppSettings::kMaxValues)
-        leaveOut (xml.getChildElement (xml.getNumChildElements() - 1));
+    const auto standing = [] (const juce::XmlElement* value) { return standingOf (value->getStringAttribute ("name")); };
+
+    // Beyond the count the reader takes: values from outside first, then the program's newest,
+    // the user's bindings, devices and consent last.
+    for (const auto tier : { Standing::fromOutside, Standing::program, Standing::kept })
+        for (auto i = xml.getNumChildElements(); --i >= 0 && xml.getNumChildElements() > AppSettings::kMaxValues;)
+            if (auto* value = xml.getChildElement (i); standing (value) == tier)
+                leaveOut (value);
 
     // Values that a file of their own could not hold: too large, or characters XML refuses.
-    std::vector<std::pair<size_t, juce::XmlElement*>> sizes;
+    std::vector<std::tuple<Standing, size_t, juce::XmlElement*>> sizes;
 
     for (auto* value = xml.getFirstChildElement(); value != nullptr;)
     {
@@ -68,13 +109,16 @@ juce::StringArray SettingsFile::leaveOutUnreadableValues (juce::XmlElement& xml)
         if (AppSettings::checkText (alone.toString()).failed())
             leaveOut (value);
         else
-            sizes.emplace_back (value->toString (juce::XmlElement::TextFormat().withoutHeader()).getNumBytesAsUTF8(), value);
+            sizes.emplace_back (standing (value), value->toString (juce::XmlElement::TextFormat().withoutHeader()).getNumBytesAsUTF8(), value);
 
         value = next;
     }
 
-    // Then the largest, until the rest fits.
-    std::stable_sort (sizes.begin(), sizes.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+    // Then values from outside, the program's own and last the kept ones, the largest of each
+    // first, until the rest fits.
+    std::stable_sort (sizes.begin(), sizes.end(), [] (const auto& a, const auto& b) {
+        return std::get<0> (a) != std::get<0> (b) ? std::get<0> (a) < std::get<0> (b) : std::get<1> (a) > std::get<1> (b);
+    });
 
     // Serialising is costly: count down from the real size by each value's size alone, and
     // measure again only once that count nearly fits (a value in the file also takes its line
@@ -83,7 +127,7 @@ juce::StringArray SettingsFile::leaveOutUnreadableValues (juce::XmlElement& xml)
     auto size = (juce::int64) xml.toString().getNumBytesAsUTF8();
     juce::int64 slack = 0;
 
-    for (const auto& [valueSize, value] : sizes)
+    for (const auto& [valueStanding, valueSize, value] : sizes)
     {
         if (size <= AppSettings::kMaxFileBytes + slack)
         {
@@ -100,6 +144,12 @@ juce::StringArray SettingsFile::leaveOutUnreadableValues (juce::XmlElement& xml)
     }
 
     return leftOut;
+}
+
+juce::StringArray SettingsFile::getLeftOut() const
+{
+    const juce::ScopedLock sl (getLock());
+    return lastLeftOut;
 }
 
 void SettingsFile::makeReadOnly()

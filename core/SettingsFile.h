@@ -28,9 +28,29 @@ public:
         left out of the file (they stay in the store) and logged by name whenever those names
         change ("Settings: left out of <file> so that it can be read back: <names>"): first
         values beyond AppSettings::kMaxValues, then any that could not be read even alone,
-        then the largest until the file fits AppSettings::kMaxFileBytes.
+        then the largest until the file fits AppSettings::kMaxFileBytes. Each step leaves out
+        values from outside the program first, then the program's own, and the user's key
+        and MIDI bindings, devices and consent only when nothing else is left.
     */
     juce::Result writeToDisk();
+
+    /** Where a value stands when the writer must leave some out: the lower goes first. */
+    enum class Standing
+    {
+        fromOutside,
+        program,
+        kept
+    };
+
+    static Standing standingOf (const juce::String& name);
+
+    /** The names the last write left out; empty when it wrote every value. Any thread. */
+    juce::StringArray getLeftOut() const;
+
+    /** Counts the writes whose left-out names differed from the write before: a window that
+        shows them reads getLeftOut() when this moves. Any thread, without a lock.
+    */
+    int getLeftOutChanges() const noexcept { return leftOutChanges.load(); }
 
     /** From now on changes stay in memory and nothing is written, not even at destruction.
         Any thread.
@@ -44,6 +64,7 @@ protected:
 
 private:
     std::atomic<bool> readOnly { false };
+    std::atomic<int> leftOutChanges { 0 };
 
     /** The names the last write left out, under the store's lock. */
     juce::StringArray lastLeftOut;

@@ -1,5 +1,7 @@
 #include "MainComponentFixture.h"
 
+#include "core/AppSettings.h"
+#include "ui/MessageWaits.h"
 #include "ui/PromptWindow.h"
 #include "ui/Snapshot.h"
 
@@ -316,3 +318,32 @@ TEST (MainComponentTick, BackgroundHalosSitOnTheRingsInTheirStateColours)
         EXPECT_EQ (circles[i].tint, TrackControlComponent::colourForState (i == 1 ? State::Recording : State::Empty));
     }
 }
+
+namespace
+{
+
+TEST (MainComponentTick, TheWarningBandSaysWhatTheSettingsFileLeftOutUntilTapped)
+{
+    HostedMain h;
+    ASSERT_FALSE (Access::warningShown (*h));
+
+    // A value from outside too large for the file: the write leaves it out, the next tick says so.
+    AppSettings::get().getAllProperties().set ("seenAnnouncements", juce::String::repeatedString ("&", 100000));
+    AppSettings::get().setValue ("rowHeight", 410);
+    Access::tick (*h);
+
+    ASSERT_TRUE (Access::warningShown (*h));
+    EXPECT_EQ (Access::warningBand (*h).getButtonText(),
+               "Settings: seenAnnouncements was left out of the file to keep it readable, and will be lost when you quit. Tap here to hide this.");
+
+    Access::warningBand (*h).triggerClick();
+    EXPECT_TRUE (bramble::test::pumpMessagesUntil ([&] { return ! Access::warningShown (*h); }, 5000));
+
+    // Nothing new left out: it stays away.
+    AppSettings::get().setValue ("rowHeight", 420);
+    Access::tick (*h);
+    EXPECT_FALSE (Access::warningShown (*h));
+    AppSettings::get().removeValue ("seenAnnouncements");
+}
+
+} // namespace

@@ -406,4 +406,104 @@ TEST (AppSettings, TheWriterLeavesOutWhatWouldMakeTheFileUnreadable)
     }
 }
 
+TEST (AppSettings, TheWriterLeavesOutWhatCameFromOutsideAndKeepsTheUsersOwn)
+{
+    const auto folder = settingsFile().getParentDirectory();
+    const auto text = [] (int bytes, const char* c = "p") { return juce::String::repeatedString (c, bytes); };
+
+    // What a user set up: bindings, devices and consent, each within the cap alone.
+    const std::vector<std::pair<juce::String, juce::String>> own = {
+        { "keyboardMappings", text (30000, "k") },
+        { "midiMappings", text (9000, "m") },
+        { "audioDriver", "JACK" },
+        { "inputDevice", text (200, "i") },
+        { "trackMidiIn_3", text (300, "d") },
+        { "track2Source", "1" },
+        { "analyticsConsentChosen", "1" },
+        { "analyticsEnabled", "0" },
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<juce::String, juce::String>> values;
+        juce::StringArray leftOut;
+    };
+
+    std::vector<std::pair<juce::String, juce::String>> manySmall, beyondCount;
+
+    // 900 values of 250 bytes from outside the program: each smaller than the bindings.
+    for (int i = 0; i < 900; ++i)
+        manySmall.emplace_back ("pad" + juce::String (i).paddedLeft ('0', 3), text (250));
+
+    for (int i = 0; i < AppSettings::kMaxValues; ++i)
+        beyondCount.emplace_back ("k" + juce::String (i), "v");
+
+    juce::StringArray lastKs;
+
+    for (int i = AppSettings::kMaxValues - (int) own.size() - 1; i < AppSettings::kMaxValues; ++i)
+        lastKs.add ("k" + juce::String (i));
+
+    const Case cases[] = {
+        { "one padding value larger than the bindings", { { "padding", text (230000) } }, { "padding" } },
+        { "padding in a value from outside", { { "seenAnnouncements", text (226000, "s") } }, { "seenAnnouncements" } },
+        // The largest of the padding goes first, the same size each: the first listed.
+        { "padding spread over many small values", manySmall, {} },
+        { "values from outside before the program's", { { "seenAnnouncements", text (40000, "s") }, { "rowHeight", text (190000, "r") } }, { "seenAnnouncements" } },
+        { "the count full of the program's values", beyondCount, lastKs },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        auto store = AppSettings::createPropertiesFile();
+        auto* file = static_cast<bramble::SettingsFile*> (store.get());
+        const auto changes = file->getLeftOutChanges();
+
+        for (const auto& [key, value] : own)
+            store->getAllProperties().set (key, value);
+
+        for (const auto& [key, value] : c.values)
+            store->getAllProperties().set (key, value);
+
+        store->setValue ("bufferSize", 256);
+        EXPECT_TRUE (AppSettings::checkText (settingsFile().loadFileAsString()).wasOk());
+
+        const auto leftOut = file->getLeftOut();
+        EXPECT_FALSE (leftOut.isEmpty());
+        EXPECT_EQ (file->getLeftOutChanges(), changes + 1);
+
+        if (! c.leftOut.isEmpty())
+        {
+            auto sorted = leftOut, expected = c.leftOut;
+            sorted.sort (false);
+            expected.sort (false);
+            EXPECT_EQ (sorted, expected) << leftOut.joinIntoString (", ");
+        }
+
+        for (const auto& name : leftOut)
+            EXPECT_TRUE (c.leftOut.contains (name) || name.startsWith ("pad")) << name;
+
+        const auto reloaded = AppSettings::createPropertiesFile();
+
+        for (const auto& [key, value] : own)
+            EXPECT_EQ (reloaded->getValue (key), value) << key;
+
+        EXPECT_EQ (reloaded->getIntValue ("bufferSize"), 256);
+    }
+
+    // A write that fits again leaves nothing out, and says so by a change.
+    folder.deleteRecursively();
+    auto store = AppSettings::createPropertiesFile();
+    auto* file = static_cast<bramble::SettingsFile*> (store.get());
+    store->getAllProperties().set ("padding", text (300000));
+    store->setValue ("bufferSize", 128);
+    ASSERT_EQ (file->getLeftOut(), juce::StringArray { "padding" });
+    const auto changes = file->getLeftOutChanges();
+    store->removeValue ("padding");
+    EXPECT_TRUE (file->getLeftOut().isEmpty());
+    EXPECT_EQ (file->getLeftOutChanges(), changes + 1);
+}
+
 } // namespace
