@@ -102,9 +102,11 @@ juce::Result ControlsFile::parse (const juce::String& text, Contents& contents)
             trigger->device.length() > UntrustedText::kMaxNameLength || trigger->deviceName.length() > UntrustedText::kMaxNameLength)
             ++report.namesTooLong;
 
-    if (! report.isClean())
+    if (! report.hasOnlyValuesOutOfRange())
         return juce::Result::fail (report.describe());
 
+    // Bindings out of range are left out; the others stand.
+    result.leftOut = report.describe();
     contents = std::move (result);
     return juce::Result::ok();
 }

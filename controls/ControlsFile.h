@@ -30,6 +30,9 @@ public:
 
         /** False for a bare MIDI map: the key bindings are then left as they are. */
         bool replacesKeyboard = false;
+
+        /** Why bindings with values out of their ranges were left out; empty when none was. */
+        juce::String leftOut;
     };
 
     /** The file's text. */
@@ -43,7 +46,8 @@ public:
     /** Reads a regular file of at most kMaxFileBytes of UTF-8 (bramble::UntrustedText), a named
         pipe refused at once. Fails with a sentence for the user and leaves contents alone for
         anything but a clean controls file; a binding naming a device in more than
-        UntrustedText::kMaxNameLength characters makes it unclean.
+        UntrustedText::kMaxNameLength characters makes it unclean. Bindings whose values are
+        out of their ranges are only left out, and contents says so in leftOut.
     */
     static juce::Result read (const juce::File& file, Contents& contents);
 

@@ -28,6 +28,7 @@ ControlsJson::ReadReport& ControlsJson::ReadReport::operator+= (const ReadReport
     numbersOutOfRange += other.numbersOutOfRange;
     bindingsOfWrongType += other.bindingsOfWrongType;
     namesTooLong += other.namesTooLong;
+    valuesOutOfRange += other.valuesOutOfRange;
     return *this;
 }
 
@@ -43,6 +44,10 @@ juce::String ControlsJson::ReadReport::describe() const
 
     if (bindingsOfWrongType > 0)
         parts.add (countText (bindingsOfWrongType, "binding has a value of the wrong type.", "bindings have values of the wrong type."));
+
+    if (valuesOutOfRange > 0)
+        parts.add (countText (valuesOutOfRange, "binding has a value outside its range and was left out.",
+                              "bindings have values outside their ranges and were left out."));
 
     if (namesTooLong > 0)
         parts.add (countText (namesTooLong, "binding names", "bindings name") + " a device in more than "

@@ -30,6 +30,11 @@ public:
         /** Numbers outside the 32-bit range or not finite; they were clamped. */
         int numbersOutOfRange = 0;
 
+        /** Bindings with a value outside its range (Trigger::isInRange) or a number that had to
+            be clamped; they bind nothing.
+        */
+        int valuesOutOfRange = 0;
+
         /** Bindings with a member of the wrong type or an unknown kind; they bind nothing. */
         int bindingsOfWrongType = 0;
 
@@ -38,10 +43,10 @@ public:
         */
         int namesTooLong = 0;
 
-        bool isClean() const noexcept
-        {
-            return membersNotObjects == 0 && numbersOutOfRange == 0 && bindingsOfWrongType == 0 && namesTooLong == 0;
-        }
+        bool isClean() const noexcept { return hasOnlyValuesOutOfRange() && valuesOutOfRange == 0 && numbersOutOfRange == 0; }
+
+        /** True when nothing but values out of range was found: the other bindings stand. */
+        bool hasOnlyValuesOutOfRange() const noexcept { return membersNotObjects == 0 && bindingsOfWrongType == 0 && namesTooLong == 0; }
 
         ReadReport& operator+= (const ReadReport& other) noexcept;
 
@@ -81,7 +86,8 @@ public:
     }
 
     /** Replaces bindings with the members of value; a member that is not an object binds
-        nothing and is counted, and so does one that Trigger::fromVar does not read.
+        nothing and is counted, and so does one that Trigger::fromVar does not read or whose
+        values are out of range.
     */
     template <typename Trigger>
     static ReadReport bindingsFromVar (const juce::var& value, std::map<juce::String, Trigger>& bindings)
@@ -99,8 +105,15 @@ public:
                     continue;
                 }
 
+                const auto clampedBefore = report.numbersOutOfRange;
+
                 if (auto trigger = Trigger::fromVar (member.value, report))
-                    bindings[member.name.toString()] = *trigger;
+                {
+                    if (report.numbersOutOfRange != clampedBefore || ! trigger->isInRange())
+                        ++report.valuesOutOfRange;
+                    else
+                        bindings[member.name.toString()] = *trigger;
+                }
             }
         }
 

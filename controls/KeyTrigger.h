@@ -29,5 +29,12 @@ struct KeyTrigger
     */
     static std::optional<KeyTrigger> fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report);
 
+    /** True for a key code the framework gives a key press (or 0) and no modifier bits but
+        shift, ctrl and alt: what a file from outside may bind.
+    */
+    bool isInRange() const noexcept;
+
+    static constexpr int kModifierMask = 7;
+
     bool operator== (const KeyTrigger&) const = default;
 };

@@ -250,7 +250,7 @@ juce::Result MidiMappingsPanel::exportToFile (const juce::File& file)
     return juce::Result::ok();
 }
 
-juce::Result MidiMappingsPanel::importFromFile (const juce::File& file)
+juce::Result MidiMappingsPanel::importFromFile (const juce::File& file, juce::String* leftOut)
 {
     bramble::ControlsFile::Contents contents;
 
@@ -268,6 +268,9 @@ juce::Result MidiMappingsPanel::importFromFile (const juce::File& file)
 
     if (contents.replacesKeyboard)
         dispatcher.keyboardMappings = contents.keyboard;
+
+    if (leftOut != nullptr)
+        *leftOut = contents.leftOut;
 
     bindingsChanged();
     return juce::Result::ok();
@@ -316,8 +319,12 @@ void MidiMappingsPanel::importFromFile()
             return;
         }
 
-        if (const auto result = safe->importFromFile (url.getLocalFile()); result.failed())
+        juce::String leftOut;
+
+        if (const auto result = safe->importFromFile (url.getLocalFile(), &leftOut); result.failed())
             showFailure ("Import failed", result.getErrorMessage());
+        else if (leftOut.isNotEmpty())
+            showFailure ("Imported with bindings left out", "Imported " + url.getFileName() + "\n" + leftOut);
     });
 }
 

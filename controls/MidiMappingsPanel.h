@@ -51,9 +51,10 @@ public:
     /** Reads the controls file and replaces the bindings with it. A file with bindings to
         actions that do not exist (MidiActionDispatcher::countUnknownActions) is refused with
         their count. On failure nothing changes and the message reads "Could not read ", the
-        name and the reason on the next line.
+        name and the reason on the next line. Bindings whose values are out of their ranges
+        are left out and the others taken; leftOut, when given, receives why (empty when none).
     */
-    juce::Result importFromFile (const juce::File& file);
+    juce::Result importFromFile (const juce::File& file, juce::String* leftOut = nullptr);
 
     /** Removes every binding without asking: the "Clear" answer of clearAll. */
     void clearAllBindings();

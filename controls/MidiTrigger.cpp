@@ -36,6 +36,11 @@ bool MidiTrigger::matches (const juce::MidiMessage& message, const juce::String&
     return device == deviceIdentifier || (deviceName.isNotEmpty() && deviceName == sourceName);
 }
 
+bool MidiTrigger::isInRange() const noexcept
+{
+    return channel >= 0 && channel <= 16 && (kind == kNoteKind || kind == kControllerKind) && dataByte >= 0 && dataByte <= 127;
+}
+
 float MidiTrigger::normalisedValue (const juce::MidiMessage& message)
 {
     if (message.isController())

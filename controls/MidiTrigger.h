@@ -49,5 +49,10 @@ struct MidiTrigger
     */
     static std::optional<MidiTrigger> fromVar (const juce::var& value, bramble::ControlsJson::ReadReport& report);
 
+    /** True for a channel of 0 to 16, a known kind and a data byte of 0 to 127: what a file
+        from outside may bind.
+    */
+    bool isInRange() const noexcept;
+
     bool operator== (const MidiTrigger&) const = default;
 };

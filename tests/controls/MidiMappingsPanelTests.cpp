@@ -332,9 +332,6 @@ TEST_F (PanelTest, BadImportsChangeNothingAndSayWhy)
         { "nesting too deep", deep, "nested deeper than 32 levels" },
         { "members that are not objects", R"({"midi": {"pad.1.hit": 5, "pad.2.hit": "x", "drum.fill": {"dataByte": 7}}, "keyboard": {"global.playAll": []}})", "3 bindings are not objects." },
         { "a bare map with a member that is not an object", R"({"drum.fill": {"dataByte": 7}, "pad.1.hit": true})", "1 binding is not an object." },
-        { "a 64-bit number", R"({"midi": {}, "keyboard": {"global.playAll": {"keyCode": 99999999999, "modifiers": 0}}})", "1 number is out of range" },
-        { "a huge double", R"({"midi": {"drum.fill": {"channel": 1e300, "dataByte": -1e300}}})", "2 numbers are out of range or not finite." },
-        { "not finite", R"({"midi": {"drum.fill": {"channel": 1e400}}})", "1 number is out of range or not finite." },
         { "more digits than the parser can hold", R"({"midi": {"drum.fill": {"channel": 1234567890123456789012}}})", "more than 18 digits" },
         { "midi is not an object", R"({"midi": [], "keyboard": {}})", "\"midi\" is not an object." },
         { "keyboard is not an object", R"({"keyboard": 3})", "\"keyboard\" is not an object." },
@@ -465,6 +462,63 @@ TEST_F (PanelTest, ANamedPipeIsRefusedAtOnce)
     EXPECT_EQ (result.getErrorMessage(), "Could not read " + fifo.getFileName() + "\nIt is not a regular file.");
     EXPECT_EQ (state(), before);
     EXPECT_EQ (changes, 0);
+}
+
+TEST_F (PanelTest, ValuesOutOfRangeAreLeftOutAndTheOtherBindingsTaken)
+{
+    auto panel = makePanel();
+    const juce::TemporaryFile temp (".json");
+
+    struct Case
+    {
+        const char* what;
+        const char* midi; // the members of "drum.fill"
+        const char* key; // the members of "pad.2.hit"
+        bool midiTaken, keyTaken;
+    };
+
+    const Case cases[] = {
+        { "the edges of every range", R"("channel": 16, "dataByte": 127)", R"("keyCode": 1114111, "modifiers": 7)", true, true },
+        { "any channel, the lowest byte", R"("channel": 0, "dataByte": 0)", R"("keyCode": 0, "modifiers": 0)", true, true },
+        { "a special key", R"("dataByte": 5)", R"("keyCode": 268435568)", true, true },
+        { "the last key symbol", R"("dataByte": 5)", R"("keyCode": 536870911)", true, true },
+        { "a media key", R"("dataByte": 5)", R"("keyCode": -1114368, "modifiers": 1)", true, true },
+        { "channel 99999 and key code -1", R"("channel": 99999, "dataByte": 7)", R"("keyCode": -1)", false, false },
+        { "channel 17 and every modifier bit", R"("channel": 17)", R"("keyCode": 65, "modifiers": 2147483647)", false, false },
+        { "channel -1 and modifier 8", R"("channel": -1)", R"("keyCode": 65, "modifiers": 8)", false, false },
+        { "data byte 4096 and a key past the last key symbol", R"("dataByte": 4096)", R"("keyCode": 536870912)", false, false },
+        { "data byte 128 and a negative key", R"("dataByte": 128)", R"("keyCode": -2)", false, false },
+        { "data byte -1", R"("dataByte": -1)", R"("keyCode": 32)", false, true },
+        { "numbers no int holds", R"("channel": 1e300, "dataByte": -1e300)", R"("keyCode": 99999999999)", false, false },
+        { "a number not finite", R"("channel": 1e400)", R"("keyCode": 32)", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto text = juce::String (R"({"midi": {"drum.fill": {)") + c.midi + R"(}, "global.playAll": {"dataByte": 9}}, "keyboard": {"pad.2.hit": {)" + c.key
+                          + R"(}, "global.stopAll": {"keyCode": 83, "modifiers": 1}}})";
+        ASSERT_TRUE (temp.getFile().replaceWithText (text, false, false, nullptr));
+
+        juce::String leftOut;
+        const auto result = panel->importFromFile (temp.getFile(), &leftOut);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        EXPECT_EQ (dispatcher.getMappingsSnapshot().find ("drum.fill") != nullptr, c.midiTaken);
+        EXPECT_EQ (dispatcher.keyboardMappings.find ("pad.2.hit") != nullptr, c.keyTaken);
+        ASSERT_NE (dispatcher.getMappingsSnapshot().find ("global.playAll"), nullptr);
+        EXPECT_EQ (dispatcher.getMappingsSnapshot().find ("global.playAll")->dataByte, 9);
+        EXPECT_EQ (dispatcher.keyboardMappings.find ("global.stopAll")->keyCode, 83);
+
+        const auto skipped = (c.midiTaken ? 0 : 1) + (c.keyTaken ? 0 : 1);
+
+        if (skipped == 0)
+            EXPECT_EQ (leftOut, "");
+        else
+            EXPECT_TRUE (leftOut.contains (skipped == 1 ? "1 binding has a value outside its range and was left out."
+                                                        : "2 bindings have values outside their ranges and were left out."))
+                << leftOut;
+    }
 }
 
 TEST_F (PanelTest, AnEmptyObjectBindsNothing)

@@ -297,9 +297,10 @@ TEST (MidiMappings, StoredTextThatCannotBeReadSafely)
     const auto report = map.fromVar (juce::JSON::parse (R"({"a": 5, "b": [], "c": {"channel": 1e400}, "d": {"dataByte": 1e300}})"));
     EXPECT_EQ (report.membersNotObjects, 2);
     EXPECT_EQ (report.numbersOutOfRange, 2);
-    EXPECT_EQ (report.describe(), "2 bindings are not objects. 2 numbers are out of range or not finite.");
-    EXPECT_EQ (map.getCount(), 2);
-    EXPECT_EQ (map.find ("c")->channel, std::numeric_limits<int>::max());
+    EXPECT_EQ (report.valuesOutOfRange, 2);
+    EXPECT_EQ (report.describe(), "2 bindings are not objects. 2 numbers are out of range or not finite. 2 bindings have values outside "
+                                  "their ranges and were left out.");
+    EXPECT_EQ (map.getCount(), 0);
 }
 
 } // namespace
