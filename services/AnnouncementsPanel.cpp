@@ -13,7 +13,6 @@ constexpr int kTitleGap = 12;
 constexpr int kButtonHeight = 38;
 constexpr int kChangelogWidth = 170;
 constexpr int kChangelogGap = 12;
-constexpr int kDetailGap = 8;
 } // namespace
 
 //==============================================================================
@@ -52,6 +51,7 @@ void AnnouncementsPanel::setAnnouncements (const std::vector<bramble::Announceme
     }
 
     detailButtons.clear();
+    std::vector<NewsTextView::Attachment> buttonsBelow;
 
     const juce::Font titleFont (17.0f, juce::Font::bold);
     const juce::Font messageFont (15.0f);
@@ -70,11 +70,12 @@ void AnnouncementsPanel::setAnnouncements (const std::vector<bramble::Announceme
             if (onOpenUrl != nullptr)
                 onOpenUrl (url);
         };
-        addAndMakeVisible (button);
+        buttonsBelow.push_back ({ (int) paragraphs.size() - 1, button, kButtonHeight });
     }
 
-    // A blank line of the message font between items.
-    body.setParagraphs (std::move (paragraphs), messageFont.getHeight());
+    // A blank line of the message font between items; each button scrolls with its item.
+    body.setParagraphs (std::move (paragraphs), messageFont.getHeight(), buttonsBelow);
+
     resized();
     shownNotified = false;
     repaint();
@@ -91,12 +92,7 @@ void AnnouncementsPanel::resized()
     changelogButton.setBounds (area.removeFromBottom (kButtonHeight).removeFromLeft (kChangelogWidth));
     area.removeFromBottom (kChangelogGap);
 
-    for (int i = detailButtons.size(); --i >= 0;)
-    {
-        detailButtons.getUnchecked (i)->setBounds (area.removeFromBottom (kButtonHeight));
-        area.removeFromBottom (kDetailGap);
-    }
-
+    // The detail buttons lie in the body, below their items, and scroll with the text.
     body.setBounds (area);
 }
 

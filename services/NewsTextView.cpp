@@ -7,7 +7,8 @@ public:
     explicit Content (NewsTextView& ownerToUse)
         : owner (ownerToUse)
     {
-        setInterceptsMouseClicks (false, false);
+        // The text takes no clicks; attached buttons do.
+        setInterceptsMouseClicks (false, true);
     }
 
     void paint (juce::Graphics& g) override
@@ -42,13 +43,28 @@ NewsTextView::NewsTextView()
 
 NewsTextView::~NewsTextView() = default;
 
-void NewsTextView::setParagraphs (std::vector<juce::AttributedString> newParagraphs, float gap)
+void NewsTextView::setParagraphs (std::vector<juce::AttributedString> newParagraphs, float gap, const std::vector<Attachment>& attachments)
 {
+    for (auto& paragraph : paragraphs)
+        if (paragraph.attached != nullptr)
+            content->removeChildComponent (paragraph.attached);
+
     paragraphs.clear();
     paragraphs.reserve (newParagraphs.size());
 
     for (auto& text : newParagraphs)
-        paragraphs.push_back ({ std::move (text), {}, 0.0f });
+        paragraphs.push_back ({ std::move (text), {}, 0.0f, nullptr, 0 });
+
+    for (const auto& attachment : attachments)
+    {
+        if (attachment.component == nullptr || ! juce::isPositiveAndBelow (attachment.paragraph, (int) paragraphs.size()))
+            continue;
+
+        auto& paragraph = paragraphs[(size_t) attachment.paragraph];
+        paragraph.attached = attachment.component;
+        paragraph.attachedHeight = juce::jmax (0, attachment.height);
+        content->addAndMakeVisible (attachment.component);
+    }
 
     paragraphGap = gap;
     laidOutWidth = -1.0f;
@@ -93,7 +109,16 @@ void NewsTextView::layOutParagraphs()
         {
             paragraph.layout.createLayout (paragraph.text, width);
             paragraph.top = y;
-            y += paragraph.layout.getHeight() + paragraphGap;
+            y += paragraph.layout.getHeight();
+
+            if (paragraph.attached != nullptr)
+            {
+                const auto top = juce::roundToInt (y) + kAttachmentGap;
+                paragraph.attached->setBounds (kIndent, top, juce::roundToInt (width), paragraph.attachedHeight);
+                y = (float) (top + paragraph.attachedHeight);
+            }
+
+            y += paragraphGap;
         }
 
         laidOutWidth = width;

@@ -112,8 +112,9 @@ TEST (AnnouncementsPanel, EachItemWithALinkGetsADetailsButtonThatOpensExactlyTha
 
         EXPECT_EQ (buttonTexts (panel), c.texts);
 
-        // The old buttons are gone: the title, the body, the changelog and one per link remain.
-        EXPECT_EQ (panel.getNumChildComponents(), 3 + c.texts.size());
+        // The old buttons are gone: one per link remains, in the body beside the text.
+        EXPECT_EQ (panel.getNumChildComponents(), 3);
+        EXPECT_EQ (panel.body.getViewport().getViewedComponent()->getNumChildComponents(), c.texts.size());
 
         juce::StringArray opened;
         panel.onOpenUrl = nullptr;
@@ -237,28 +238,29 @@ TEST (AnnouncementsPanel, ShownNeverRunsForAPanelDeletedBeforeTheCall)
     EXPECT_EQ (shown, 1);
 }
 
-TEST (AnnouncementsPanel, ButtonsTakeTheirRoomFirstAndStandInListOrder)
+TEST (AnnouncementsPanel, ButtonsScrollWithTheirItemsAndNeverHideTheText)
 {
     struct Case
     {
         int w, h, items;
-        juce::Rectangle<int> title, body, changelog, firstButton, lastButton;
+        juce::Rectangle<int> title, body, changelog;
     };
 
     // The content area starts at (28, 28): 6 px of panel inset and 22 px of margin. At 520 x 600
-    // it is 464 x 522, bottom 550.
+    // it is 464 x 522, bottom 550; the body keeps everything between the title and the
+    // changelog button however many buttons there are.
     const Case cases[] = {
-        { 520, 600, 0, rect (28, 28, 464, 28), rect (28, 68, 464, 432), rect (28, 512, 170, 38), {}, {} },
-        { 520, 600, 1, rect (28, 28, 464, 28), rect (28, 68, 464, 386), rect (28, 512, 170, 38), rect (28, 462, 464, 38), rect (28, 462, 464, 38) },
-        { 520, 600, 3, rect (28, 28, 464, 28), rect (28, 68, 464, 294), rect (28, 512, 170, 38), rect (28, 370, 464, 38), rect (28, 462, 464, 38) },
-        // Nine buttons need 414 px of the 432: the body keeps 18.
-        { 520, 600, 9, rect (28, 28, 464, 28), rect (28, 68, 464, 18), rect (28, 512, 170, 38), rect (28, 94, 464, 38), rect (28, 462, 464, 38) },
-        // More than fit: the body has nothing left, the first buttons get what remains.
-        { 520, 600, 2000, rect (28, 28, 464, 28), rect (28, 68, 464, 0), rect (28, 512, 170, 38), rect (28, 68, 464, 0), rect (28, 462, 464, 38) },
-        { 150, 130, 2, rect (28, 28, 94, 28), rect (28, 68, 94, 0), rect (28, 68, 94, 12), rect (28, 68, 94, 0), rect (28, 68, 94, 0) },
-        { 40, 60, 1, rect (28, 28, 0, 0), rect (28, 28, 0, 0), rect (28, 28, 0, 0), rect (28, 28, 0, 0), rect (28, 28, 0, 0) },
+        { 520, 600, 0, rect (28, 28, 464, 28), rect (28, 68, 464, 432), rect (28, 512, 170, 38) },
+        { 520, 600, 1, rect (28, 28, 464, 28), rect (28, 68, 464, 432), rect (28, 512, 170, 38) },
+        { 520, 600, 6, rect (28, 28, 464, 28), rect (28, 68, 464, 432), rect (28, 512, 170, 38) },
+        { 520, 600, 7, rect (28, 28, 464, 28), rect (28, 68, 464, 432), rect (28, 512, 170, 38) },
+        { 520, 600, 9, rect (28, 28, 464, 28), rect (28, 68, 464, 432), rect (28, 512, 170, 38) },
+        { 520, 600, 200, rect (28, 28, 464, 28), rect (28, 68, 464, 432), rect (28, 512, 170, 38) },
+        { 150, 130, 2, rect (28, 28, 94, 28), rect (28, 68, 94, 0), rect (28, 68, 94, 12) },
+        { 40, 60, 1, rect (28, 28, 0, 0), rect (28, 28, 0, 0), rect (28, 28, 0, 0) },
     };
 
+    bramble::test::ScopedBrambleLookAndFeel look;
     AnnouncementsPanel panel;
 
     for (const auto& c : cases)
@@ -273,19 +275,36 @@ TEST (AnnouncementsPanel, ButtonsTakeTheirRoomFirstAndStandInListOrder)
         EXPECT_EQ (panel.body.getBounds(), c.body);
         EXPECT_EQ (panel.changelogButton.getBounds(), c.changelog);
 
-        if (c.items > 0)
-        {
-            EXPECT_EQ (buttons.getFirst()->getBounds(), c.firstButton);
-            EXPECT_EQ (buttons.getLast()->getBounds(), c.lastButton);
-        }
-
         const auto area = panel.getPanelInnerBounds().reduced (22);
 
         for (auto* child : panel.getChildren())
             EXPECT_TRUE (area.contains (child->getBounds()));
 
-        for (int i = 1; i < buttons.size(); ++i)
-            EXPECT_LE (buttons[i - 1]->getBottom(), buttons[i]->getY());
+        auto& viewport = panel.body.getViewport();
+        auto* content = viewport.getViewedComponent();
+
+        // Each button lies in the scrolled text below its item, a title and a message apart
+        // from the one before, inside the text's width.
+        for (int i = 0; i < buttons.size(); ++i)
+        {
+            ASSERT_EQ (buttons[i]->getParentComponent(), content);
+            EXPECT_EQ (buttons[i]->getHeight(), 38);
+            EXPECT_EQ (buttons[i]->getX(), NewsTextView::kIndent);
+            EXPECT_EQ (buttons[i]->getWidth(), juce::jmax (1, content->getWidth() - 2 * NewsTextView::kIndent));
+            EXPECT_GE (buttons[i]->getY(), i == 0 ? 30 : buttons[i - 1]->getBottom() + 30);
+        }
+
+        if (c.body.getHeight() < 300 || c.items == 0)
+            continue;
+
+        // At the top the first item's text shows; at the end, the last button whole.
+        const auto image = bramble::test::snapshot (panel);
+        EXPECT_GT (countNear (image, 0xfff2f6f8, c.body.withHeight (buttons[0]->getY())), 20);
+        EXPECT_GT (countNear (image, 0xff9aa6b8, c.body.withHeight (buttons[0]->getY())), 20);
+
+        viewport.setViewPosition (0, content->getHeight());
+        EXPECT_TRUE (viewport.getViewArea().contains (buttons.getLast()->getBounds()));
+        EXPECT_GE (content->getHeight(), buttons.getLast()->getBottom());
     }
 }
 
