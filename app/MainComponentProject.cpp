@@ -89,6 +89,7 @@ juce::Result MainComponent::loadProjectFromFile (const juce::File& projectXml, b
         appendLog ("Project saved at " + formatRate (metadata.sampleRate) + " Hz; the device runs at " + formatRate (deviceRate)
                    + " Hz, so its loops play at the device's rate");
 
+    engine.adoptProjectSampleRate (metadata.sampleRate);
     engine.stopAllTracksImmediate();
     engine.unlinkAllHarmoniesTracks();
     setLoopTrackCount (metadata.trackCount, LoopsOnRemoval::discard);
@@ -190,7 +191,7 @@ bool MainComponent::continueProjectLoad (bool wait)
             juce::MidiMessageSequence sequence;
             juce::String error;
 
-            if (PP::readTrackMidi (folder.getChildFile (t.midiFile), engine.getSampleRate(), sequence, error))
+            if (PP::readTrackMidi (folder.getChildFile (t.midiFile), engine.getLoopSampleRate(), sequence, error))
                 LoopEngine::installTrackMidi (*track, sequence);
             else
             {
@@ -319,7 +320,7 @@ void MainComponent::rewriteMidiSidecarsForCurrentProject()
         return;
 
     const auto folder = currentProjectFile.getParentDirectory();
-    const auto rate = engine.getSampleRate();
+    const auto rate = engine.getLoopSampleRate();
 
     if (! folder.isDirectory() || rate <= 0.0)
         return;

@@ -20,6 +20,10 @@ void LoopEngine::prepare (double newSampleRate, int newBlockSize, int newNumOutp
 {
     sampleRate.exchange (newSampleRate);
     blockSize.exchange (newBlockSize);
+
+    if (newSampleRate > 0.0 && std::isfinite (newSampleRate))
+        loopSampleRate.exchange (newSampleRate);
+
     numOutputChannels.exchange (newNumOutputChannels);
 
     const int workSize = std::max (1, 2 * std::max (0, newBlockSize));
@@ -86,6 +90,18 @@ void LoopEngine::deviceStopped()
 {
     sampleRate.exchange (0.0);
     blockSize.exchange (0);
+}
+
+double LoopEngine::getLoopSampleRate() const noexcept
+{
+    const auto running = sampleRate.load();
+    return running > 0.0 ? running : loopSampleRate.load();
+}
+
+void LoopEngine::adoptProjectSampleRate (double rate) noexcept
+{
+    if (rate > 0.0 && std::isfinite (rate) && ! (loopSampleRate.load() > 0.0))
+        loopSampleRate.exchange (rate);
 }
 
 void LoopEngine::prepareForOfflineRender (double newSampleRate, int newBlockSize)

@@ -83,7 +83,9 @@ public:
     /** Estimates the record latency from the device and prepares for it; null = no device. */
     void deviceAboutToStart (juce::AudioIODevice* device);
 
-    /** The device stopped: sample rate and block size become 0, everything else stays. */
+    /** The device stopped: sample rate and block size become 0, everything else stays, the rate
+        of the loops (getLoopSampleRate) too.
+    */
     void deviceStopped();
 
     /** Prepares without a device: two outputs and fresh loop buffers. */
@@ -94,7 +96,19 @@ public:
     int getRecordLatencySamples() const noexcept { return recordLatencySamples.load(); }
     int getPadRecordDelaySamples() const noexcept { return padRecordDelaySamples.load(); }
 
+    /** The running device's rate, 0 while none runs. Any thread. */
     double getSampleRate() const noexcept { return sampleRate.load(); }
+
+    /** The rate the loops were recorded at and play at: the running device's, else the last one
+        that ran, else that of the project put into the engine before any device ran; 0 when
+        none is known. What a save stamps its files with. Any thread.
+    */
+    double getLoopSampleRate() const noexcept;
+
+    /** The rate of a project loaded into the engine: it becomes the loops' rate while no device
+        has run yet (afterwards the loops play at the device's rate). Message thread.
+    */
+    void adoptProjectSampleRate (double rate) noexcept;
     int getBlockSize() const noexcept { return blockSize.load(); }
     int getNumOutputChannels() const noexcept { return numOutputChannels.load(); }
 
@@ -699,6 +713,7 @@ private:
     std::vector<float> harmonizerScratch;
 
     std::atomic<double> sampleRate { 0.0 };
+    std::atomic<double> loopSampleRate { 0.0 };
     std::atomic<int> blockSize { 0 };
     std::atomic<int> numOutputChannels { 0 };
     std::array<std::atomic<float>, kMaxMeteredInputs> inputPeaks {};

@@ -100,7 +100,7 @@ LoopEngine::TrackBars LoopEngine::getTrackBars (int index) const noexcept
 
 double LoopEngine::getProjectSamplesPerBeat() const noexcept
 {
-    const double rate = sampleRate.load();
+    const double rate = getLoopSampleRate();
     const double bpm = tempoBpm.load();
 
     if (bpm > 0.0 && rate > 0.0)
@@ -121,7 +121,7 @@ double LoopEngine::getProjectSamplesPerBeat() const noexcept
 double LoopEngine::getProjectBpm() const noexcept
 {
     const double samplesPerBeat = getProjectSamplesPerBeat();
-    const double rate = sampleRate.load();
+    const double rate = getLoopSampleRate();
 
     if (samplesPerBeat <= 0.0 || rate <= 0.0)
         return 0.0;

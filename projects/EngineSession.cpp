@@ -80,26 +80,30 @@ FreshBuffers allocateFor (const LoopEngine& engine, const LoopTrack& track, int 
 //==============================================================================
 bool EngineSession::copyTrackAudioForSnapshot (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest)
 {
-    if (copyPlayedWithoutEngineLock (engine, track, numSamples, dest))
+    return copySerialAudio (engine, track.serial, numSamples, dest);
+}
+
+bool EngineSession::copySerialAudio (LoopEngine& engine, juce::uint32 serial, int numSamples, juce::AudioBuffer<float>& dest)
+{
+    if (copyPlayedWithoutEngineLock (engine, serial, numSamples, dest))
         return true;
 
     dest.setSize (0, 0);
     return false;
 }
 
-bool EngineSession::copyPlayedWithoutEngineLock (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest)
+bool EngineSession::copyPlayedWithoutEngineLock (LoopEngine& engine, juce::uint32 serial, int numSamples, juce::AudioBuffer<float>& dest)
 {
-    juce::uint32 serial = 0;
     int channels = 0;
 
     {
         const juce::ScopedLock readers (engine.bufferReadLock);
+        const auto* track = engine.findTrackBySerial (serial);
 
-        if (engine.findTrackBySerial (track.serial) != &track)
+        if (track == nullptr)
             return false;
 
-        serial = track.serial;
-        channels = track.loopBuffer.getNumChannels();
+        channels = track->loopBuffer.getNumChannels();
     }
 
     dest.setSize (channels, std::max (0, numSamples), false, false, true);
@@ -254,13 +258,14 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine)
 ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, const ReuseLookup& reusable)
 {
     ProjectPersistence::ProjectSnapshot snapshot;
-    snapshot.sampleRate = engine.getSampleRate();
+    snapshot.sampleRate = engine.getLoopSampleRate();
     snapshot.projectBpm = engine.getProjectBpm();
     snapshot.beatsPerBar = engine.getProjectBeatsPerBar();
 
     // The settings of every track that holds a loop, read while the list stays as it is; the
-    // audio after, a slice at a time.
-    std::vector<LoopTrack*> sources;
+    // audio after, a slice at a time. A track is known by its serial from here on: it may move or
+    // go while its audio is copied.
+    std::vector<juce::uint32> serials;
 
     for (int attempt = 0;; ++attempt)
     {
@@ -268,7 +273,7 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, 
             const juce::ScopedLock readers (engine.bufferReadLock);
             snapshot.trackCount = engine.getNumTracks();
             snapshot.tracks.clear();
-            sources.clear();
+            serials.clear();
 
             for (int i = 0; i < engine.getNumTracks(); ++i)
             {
@@ -279,34 +284,7 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, 
                 if (length < 1 || capacity < 1)
                     continue;
 
-                ProjectPersistence::TrackSnapshot t;
-                const auto fx = track.effects.getSettings();
-                t.index = i;
-                t.lengthSamples = std::min (length, capacity);
-                t.inputSource = track.inputSource.load();
-                t.gain = track.gain.load();
-                t.muted = track.muted.load();
-                t.fxDriveOn = fx.driveOn;
-                t.fxFilterOn = fx.filterOn;
-                t.fxDelayOn = fx.delayOn;
-                t.fxReverbOn = fx.reverbOn;
-                t.fxDrive = fx.drive;
-                t.fxFilter = fx.filter;
-                t.fxDelayMix = fx.delayMix;
-                t.fxDelayFeedback = fx.delayFeedback;
-                t.fxDelayTime = fx.delayTime;
-                t.fxReverbMix = fx.reverbMix;
-                t.fxReverbSize = fx.reverbSize;
-                t.midiInChannel = track.midiInChannel.load();
-                t.midiOutChannel = track.midiOutChannel.load();
-                t.beats = track.beats.load();
-                t.midiInDeviceId = track.getMidiInDeviceId();
-                t.midiOutDeviceId = track.getMidiOutDeviceId();
-
-                {
-                    const juce::ScopedLock sl (track.midiSequenceLock);
-                    t.midi = track.midiSequence;
-                }
+                auto t = readTrackSettings (track, i, std::min (length, capacity));
 
                 // A still track keeps its identity only if it also stands still through its copy.
                 t.audioIdentity = identify (engine, track);
@@ -321,20 +299,20 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, 
                 }
 
                 snapshot.tracks.push_back (std::move (t));
-                sources.push_back (&track);
+                serials.push_back (track.serial);
             }
         }
 
         bool whole = true;
 
-        for (size_t k = 0; k < sources.size() && whole; ++k)
+        for (size_t k = 0; k < serials.size() && whole; ++k)
         {
             auto& t = snapshot.tracks[k];
 
             if (t.reuseAudioFile != juce::File())
                 continue;
 
-            whole = copyTrackAudioForSnapshot (engine, *sources[k], t.lengthSamples, t.audio);
+            whole = copySerialAudio (engine, serials[k], t.lengthSamples, t.audio);
 
             if (whole && t.audioIdentity.has_value() && identify (engine, t.audioIdentity->serial) != t.audioIdentity)
                 t.audioIdentity.reset();
@@ -354,27 +332,56 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, 
     }
 }
 
+ProjectPersistence::TrackSnapshot EngineSession::readTrackSettings (LoopTrack& track, int index, int lengthSamples)
+{
+    ProjectPersistence::TrackSnapshot t;
+    const auto fx = track.effects.getSettings();
+    t.index = index;
+    t.lengthSamples = lengthSamples;
+    t.inputSource = track.inputSource.load();
+    t.gain = track.gain.load();
+    t.muted = track.muted.load();
+    t.fxDriveOn = fx.driveOn;
+    t.fxFilterOn = fx.filterOn;
+    t.fxDelayOn = fx.delayOn;
+    t.fxReverbOn = fx.reverbOn;
+    t.fxDrive = fx.drive;
+    t.fxFilter = fx.filter;
+    t.fxDelayMix = fx.delayMix;
+    t.fxDelayFeedback = fx.delayFeedback;
+    t.fxDelayTime = fx.delayTime;
+    t.fxReverbMix = fx.reverbMix;
+    t.fxReverbSize = fx.reverbSize;
+    t.midiInChannel = track.midiInChannel.load();
+    t.midiOutChannel = track.midiOutChannel.load();
+    t.beats = track.beats.load();
+    t.midiInDeviceId = track.getMidiInDeviceId();
+    t.midiOutDeviceId = track.getMidiOutDeviceId();
+
+    const juce::ScopedLock sl (track.midiSequenceLock);
+    t.midi = track.midiSequence;
+    return t;
+}
+
 ProjectPersistence::ProjectSnapshot EngineSession::captureUnderEngineLock (LoopEngine& engine, ProjectPersistence::ProjectSnapshot snapshot)
 {
     const juce::ScopedLock readers (engine.bufferReadLock);
-    std::vector<ProjectPersistence::TrackSnapshot> kept;
 
-    for (auto& t : snapshot.tracks)
+    // The list as it is now: each track's settings, MIDI and audio are read anew from the track
+    // itself, so that a track moved or removed since the first listing mixes nothing.
+    snapshot.trackCount = engine.getNumTracks();
+    snapshot.tracks.clear();
+
+    for (int i = 0; i < engine.getNumTracks(); ++i)
     {
-        auto* track = engine.getTrack (t.index);
-
-        if (track == nullptr)
-            continue;
-
+        auto* track = engine.getTrack (i);
         const auto length = std::min (track->length.load(), track->getCapacity());
 
         if (length < 1)
             continue;
 
         // Everything is copied here, as the loops kept changing.
-        t.reuseAudioFile = juce::File();
-        t.audioIdentity.reset();
-        t.lengthSamples = length;
+        auto t = readTrackSettings (*track, i, length);
         t.audio.setSize (track->loopBuffer.getNumChannels(), length);
         t.audio.clear();
 
@@ -385,10 +392,9 @@ ProjectPersistence::ProjectSnapshot EngineSession::captureUnderEngineLock (LoopE
                                       std::min (kCopyChunkSamples, length - start), t.audio, start);
         }
 
-        kept.push_back (std::move (t));
+        snapshot.tracks.push_back (std::move (t));
     }
 
-    snapshot.tracks = std::move (kept);
     return snapshot;
 }
 
@@ -513,6 +519,7 @@ bool EngineSession::restore (LoopEngine& engine, const ProjectPersistence::Proje
         return false;
     }
 
+    engine.adoptProjectSampleRate (metadata.sampleRate);
     engine.stopAllTracksImmediate();
     engine.setTrackCount (metadata.trackCount);
     engine.clearAllTracksUnderLock();
@@ -550,7 +557,7 @@ bool EngineSession::restore (LoopEngine& engine, const ProjectPersistence::Proje
             juce::MidiMessageSequence sequence;
             juce::String midiError;
 
-            if (ProjectPersistence::readTrackMidi (projectFolder.getChildFile (t.midiFile), engine.getSampleRate(), sequence, midiError))
+            if (ProjectPersistence::readTrackMidi (projectFolder.getChildFile (t.midiFile), engine.getLoopSampleRate(), sequence, midiError))
                 LoopEngine::installTrackMidi (*track, sequence);
         }
     }
@@ -598,7 +605,7 @@ juce::uint64 EngineSession::stateFingerprint (LoopEngine& engine)
     Fingerprint f;
     f.mix (engine.contentCounter.load());
     f.mixInt (engine.getNumTracks());
-    f.mixDouble (engine.getSampleRate());
+    f.mixDouble (engine.getLoopSampleRate());
     f.mixInt (engine.getProjectBeatsPerBar());
     f.mixDouble (engine.getProjectBpm());
 

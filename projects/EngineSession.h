@@ -132,7 +132,9 @@ public:
     static juce::uint64 stateFingerprint (LoopEngine& engine);
 
 private:
-    static bool copyPlayedWithoutEngineLock (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest);
+    static bool copySerialAudio (LoopEngine& engine, juce::uint32 serial, int numSamples, juce::AudioBuffer<float>& dest);
+    static bool copyPlayedWithoutEngineLock (LoopEngine& engine, juce::uint32 serial, int numSamples, juce::AudioBuffer<float>& dest);
+    static ProjectPersistence::TrackSnapshot readTrackSettings (LoopTrack& track, int index, int lengthSamples);
     static ProjectPersistence::ProjectSnapshot captureUnderEngineLock (LoopEngine& engine, ProjectPersistence::ProjectSnapshot snapshot);
 };
 

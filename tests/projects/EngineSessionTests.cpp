@@ -560,6 +560,143 @@ TEST (EngineSessionRestore, RefusesAProjectBeyondTheMemoryBudgetBeforeAnyBufferI
 }
 
 //==============================================================================
+TEST (EngineSessionCapture, SavesTheLoopsInMemoryWithoutARunningDevice)
+{
+    enum class Device
+    {
+        stoppedBeforeTheSave,
+        lostDuringTheCopy,
+        neverRanAfterARestore
+    };
+
+    struct Case
+    {
+        const char* what;
+        Device device;
+    };
+
+    const Case cases[] = {
+        { "the device stopped before the save", Device::stoppedBeforeTheSave },
+        { "the server went while the loops were copied", Device::lostDuringTheCopy },
+        { "no device ran since the project was restored", Device::neverRanAfterARestore },
+    };
+
+    const auto saved = saveThreeTracks ("no-device-source");
+    ASSERT_TRUE (saved.metadata.ok) << saved.metadata.error;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LoopEngine restored;
+        EngineHarness h (kRate, 256, 3);
+        auto* engine = &h.engine;
+
+        if (c.device == Device::neverRanAfterARestore)
+        {
+            engine = &restored;
+            ASSERT_TRUE (EngineSession::restore (restored, saved.metadata, saved.folder));
+        }
+        else
+        {
+            setUpThreeTracks (h);
+        }
+
+        if (c.device == Device::stoppedBeforeTheSave)
+            h.engine.deviceStopped();
+
+        if (c.device == Device::lostDuringTheCopy)
+            h.engine.snapshotChunkCopied = [&] (int, int) { h.engine.deviceStopped(); };
+
+        const auto folder = makeScratchFolder ("no-device").getChildFile ("Jam");
+        const auto result = saveProject (EngineSession::capture (*engine), folder, folder);
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_EQ (engine->getSampleRate(), 0.0);
+
+        const auto metadata = loadProjectMetadata (result.projectFile, 2);
+        ASSERT_TRUE (metadata.ok) << metadata.error;
+        EXPECT_EQ (metadata.sampleRate, kRate);
+        ASSERT_EQ (metadata.tracks.size(), 2u);
+
+        juce::AudioBuffer<float> audio;
+        juce::String error;
+        ASSERT_TRUE (readTrackAudio (folder.getChildFile (metadata.tracks[1].file), 2, 100000, 0, audio, error)) << error;
+        ASSERT_EQ (audio.getNumSamples(), 2400);
+        EXPECT_NEAR (audio.getSample (0, 2399), baseSample (0, 2399), k24BitStep);
+    }
+}
+
+TEST (EngineSessionCapture, TheLastReadKeepsEachTracksAudioWithItsOwnSettings)
+{
+    // Every copy is spoiled by a new take until the last read; just before it, the list changes.
+    struct Case
+    {
+        const char* what;
+        bool remove;
+    };
+
+    const Case cases[] = {
+        { "the first track moved to the end", false },
+        { "the first track removed", true },
+    };
+
+    constexpr int kLength = 3 * EngineSession::kReadSliceSamples;
+    const float levels[] = { 0.1f, 0.2f, 0.3f };
+    const float gains[] = { 0.5f, 0.75f, 1.25f };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineHarness h (kRate, 256, 3);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto level = levels[i];
+            h.fillLoop (i, kLength, [level] (int, long long) { return level; });
+            h.track (i).gain = gains[i];
+        }
+
+        int spoiled = 0;
+        h.engine.snapshotChunkCopied = [&] (int, int) {
+            if (spoiled >= EngineSession::kMaxCaptureAttempts - 1)
+                return;
+
+            // The copy in progress is always of the first track in the list.
+            h.track (0).recordingTake.fetch_add (1);
+
+            if (++spoiled < EngineSession::kMaxCaptureAttempts - 1)
+                return;
+
+            if (c.remove)
+            {
+                h.track (0).clearRequest = true;
+                h.process (64);
+                ASSERT_TRUE (h.engine.removeTrack (0));
+            }
+            else
+            {
+                h.engine.moveTrack (0, 2);
+            }
+        };
+
+        const auto s = EngineSession::capture (h.engine);
+        ASSERT_EQ (spoiled, EngineSession::kMaxCaptureAttempts - 1);
+        ASSERT_EQ (s.tracks.size(), c.remove ? 2u : 3u);
+        EXPECT_EQ (s.trackCount, c.remove ? 2 : 3);
+
+        for (const auto& t : s.tracks)
+        {
+            ASSERT_EQ (t.audio.getNumSamples(), kLength);
+            const auto* track = h.engine.getTrack (t.index);
+            ASSERT_NE (track, nullptr);
+            const auto k = (size_t) std::distance (std::begin (gains), std::find (std::begin (gains), std::end (gains), t.gain));
+            ASSERT_LT (k, 3u) << "gain " << t.gain;
+            EXPECT_FLOAT_EQ (t.audio.getSample (1, kLength - 1), levels[k]) << "track " << t.index;
+            EXPECT_EQ (track->gain.load(), t.gain) << "track " << t.index;
+        }
+    }
+}
+
+//==============================================================================
 class EngineSessionState : public ::testing::Test
 {
 protected:
