@@ -81,11 +81,16 @@ juce::String ServerLossGuardedDevice::open (const juce::BigInteger& inputChannel
     if (serverLost.load())
         return "the sound server went away";
 
-    return device->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
+    openComplete.store (false);
+    const auto error = device->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
+    openComplete.store (error.isEmpty());
+    return error;
 }
 
 void ServerLossGuardedDevice::close()
 {
+    openComplete.store (false);
+
     if (! serverLost.load())
         device->close();
 }
@@ -193,8 +198,18 @@ void ServerLossGuardedDevice::audioDeviceIOCallbackWithContext (const float* con
                                                                 int numOutputs, int numSamples,
                                                                 const juce::AudioIODeviceCallbackContext& context)
 {
-    if (auto* c = callback.load())
+    auto* c = callback.load();
+
+    if (c != nullptr && openComplete.load())
+    {
         c->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+        return;
+    }
+
+    // Held off while the device opens: silence.
+    for (int ch = 0; ch < numOutputs; ++ch)
+        if (outputs != nullptr && outputs[ch] != nullptr)
+            juce::FloatVectorOperations::clear (outputs[ch], numSamples);
 }
 
 } // namespace bramble

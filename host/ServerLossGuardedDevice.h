@@ -19,6 +19,10 @@ namespace bramble
     destruction hands the driver's device (with its type) to a process-wide keep that never
     frees it, so neither a close nor a delete on the message thread can meet the driver's own.
 
+    The driver runs its callback from the moment its open activates the client, while the open
+    still sets the device up: the wrapper holds the callback off (the outputs silent) until the
+    open has returned, so that nothing behind it ever sees a device half set.
+
     Everything runs on the message thread but the audio callbacks, which the driver makes.
 */
 class ServerLossGuardedDevice : public juce::AudioIODevice,
@@ -71,6 +75,7 @@ private:
     std::shared_ptr<juce::AudioIODeviceType> type;
     std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
     std::atomic<bool> serverLost { false };
+    std::atomic<bool> openComplete { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ServerLossGuardedDevice)
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -92,6 +93,55 @@ TEST (ServerLossGuardedDevice, AStopOnTheDriversOwnThreadCutsTheDeviceOffForGood
         EXPECT_EQ (destroyed, ! onDriverThread);
         EXPECT_EQ (callback.stops, 1);
     }
+}
+
+//==============================================================================
+/** A driver whose callback runs while its open still sets the device up, as a sound server's
+    process thread does from the moment the open activates its client.
+*/
+struct CallbackDuringOpenDevice : bramble::test::FakeAudioDevice
+{
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int block) override
+    {
+        if (callback != nullptr)
+        {
+            float* outputs[] = { left, right };
+            std::fill (std::begin (left), std::end (left), 1.0f);
+            std::fill (std::begin (right), std::end (right), 1.0f);
+            callback->audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 16, {});
+        }
+
+        return FakeAudioDevice::open (ins, outs, rate, block);
+    }
+
+    float left[16] {}, right[16] {};
+};
+
+TEST (ServerLossGuardedDevice, HoldsTheCallbackOffUntilTheOpenIsComplete)
+{
+    auto inner = std::make_unique<CallbackDuringOpenDevice>();
+    auto& fake = *inner;
+    ServerLossGuardedDevice guarded (std::move (inner), nullptr);
+    CountingCallback callback;
+
+    ASSERT_EQ (guarded.open (3, 3, 48000.0, 256), "");
+    guarded.start (&callback);
+
+    // Reopened while the driver keeps calling: the callback sees none of it, the outputs are silent.
+    ASSERT_EQ (guarded.open (3, 3, 48000.0, 256), "");
+    EXPECT_EQ (callback.samples, 0);
+    EXPECT_EQ (fake.left[3], 0.0f);
+    EXPECT_EQ (fake.right[15], 0.0f);
+
+    // Open again: the callback runs.
+    float left[16] {}, right[16] {};
+    float* outputs[] = { left, right };
+    fake.callback->audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 16, {});
+    EXPECT_EQ (callback.samples, 16);
+
+    guarded.close();
+    fake.callback->audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 16, {});
+    EXPECT_EQ (callback.samples, 16);
 }
 
 } // namespace
