@@ -725,9 +725,10 @@ TEST_F (EngineSessionState, RoundTripsThroughTheBlobAndLeavesNoWorkFolder)
     EXPECT_EQ (target.track (2).gain.load(), 1.5f);
     EXPECT_EQ (temporary.getChildFile ("Brambletune").findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0);
 
+    // The loops in memory are written at their own rate after the device stopped.
     source.engine.deviceStopped();
-    EXPECT_FALSE (EngineSession::writeStateChunk (source.engine, blob));
-    EXPECT_TRUE (blob.isEmpty());
+    EXPECT_TRUE (EngineSession::writeStateChunk (source.engine, blob));
+    EXPECT_FALSE (blob.isEmpty());
 }
 
 TEST_F (EngineSessionState, RefusesBadBlobsAndLeavesTheEngineAlone)
