@@ -31,8 +31,23 @@ constexpr double kCentreFollow = 0.02;
 constexpr double kMaxDeviation = 0.06;
 constexpr int kGateOffAnalyses = 2;
 constexpr int kVoicedOffAnalyses = 7;
-constexpr float kEnvelopeFollow = 0.05f;
-constexpr float kPolarityMargin = 1.3f;
+
+// Pitch marks. Each next mark is searched within 12% of the last period, where the waveform
+// around the last mark (a quarter period before it to half a period after) repeats best.
+constexpr double kMarkRange = 0.12;
+constexpr double kTemplateBefore = 0.25;
+constexpr double kTemplateAfter = 0.5;
+constexpr float kMatchScore = 0.8f; // below this the input does not continue the pulses
+constexpr float kAcquireScore = 0.9f; // a first mark needs a clearer repeat
+constexpr float kPeakMargin = 0.02f; // a divisor of the best lag this close to it is the period
+constexpr float kOctaveScore = 0.95f;
+constexpr double kHalfRange = 0.03; // the half period is searched this close to half the lag
+// After a failed match the period is searched again from 0.45 to 2.2 times the last one.
+constexpr double kWideShortest = 0.45;
+constexpr double kWideLongest = 2.2;
+// The marks follow the voice a little beyond the detector's range (a vibrato at its ends).
+constexpr double kMarkHighestFrequency = 1100.0;
+constexpr double kMarkLowestFrequency = 65.0;
 
 size_t nextPowerOfTwo (size_t n)
 {
@@ -94,6 +109,11 @@ void Harmonizer::prepare (double newSampleRate)
     analysisFrame.assign (3 * (size_t) maxLag, 0.0f);
     difference.assign ((size_t) maxLag + 1, 0.0f);
 
+    shortestMarkPeriod = std::max (2, (int) std::floor (sampleRate / kMarkHighestFrequency));
+    longestMarkPeriod = std::min ((int) std::ceil (sampleRate / kMarkLowestFrequency), (int) outputRing.size() / 2 - 4);
+    matchSpan.assign (history.size(), 0.0f);
+    matchScores.assign ((size_t) longestMarkPeriod + 3, 0.0f);
+
     analysisHop = std::max (1, (int) (kHopSeconds * sampleRate));
     gateStep = (float) (1.0 / (kGateRampSeconds * sampleRate));
 
@@ -121,15 +141,16 @@ void Harmonizer::reset()
     gateTarget = 0.0f;
     gate = 0.0f;
     dryDelay = 0;
-    positivePulseEnvelope = 0.0f;
-    negativePulseEnvelope = 0.0f;
     pitchCentre = 0.0;
     pitchCentreSet = false;
     deviation = 0.0;
-    currentMark = 0.0;
-    nextMark = 0.0;
+    markCount = 0;
+    locked = false;
+    matchFailed = false;
+    nextAcquireAt = 0;
+    haveGrainMark = false;
+    deviationScale = 1.0;
     voiced = false;
-    pulsePolarity = 1.0f;
 
     for (auto& v : voices)
         v = Voice { -1, false, false, 0.0f, 0.0, 0.0, 0.0 };
@@ -257,6 +278,10 @@ void Harmonizer::process (const float* input, float* output, int numSamples) noe
     const int reach = maxDistance.load();
     const double innerLimit = std::exp2 (reach / 12.0);
     const double outerLimit = std::exp2 ((reach + 0.5) / 12.0);
+    deviationScale = std::exp2 (-deviation * naturalAmount);
+
+    for (size_t v = 0; v < voices.size(); ++v)
+        detuneScales[v] = std::exp2 (-voices[v].detuneCents / 1200.0 * naturalAmount);
 
     const size_t historyMask = history.size() - 1;
     const size_t decimatedMask = decimatedHistory.size() - 1;
@@ -283,23 +308,11 @@ void Harmonizer::process (const float* input, float* output, int numSamples) noe
         {
             hopCounter = 0;
             detectPitch();
+            deviationScale = std::exp2 (-deviation * naturalAmount);
         }
 
         const double p = period;
-
-        while ((double) w >= nextMark + 1.5 * p)
-        {
-            if (voiced)
-            {
-                currentMark = lockMarkToPulse (nextMark);
-                nextMark = currentMark + p;
-            }
-            else
-            {
-                currentMark = nextMark;
-                nextMark += p;
-            }
-        }
+        placeMarks();
 
         if (gate < gateTarget)
             gate = std::min (gateTarget, gate + gateStep);
@@ -308,8 +321,10 @@ void Harmonizer::process (const float* input, float* output, int numSamples) noe
 
         float maxLevel = 0.0f;
 
-        for (auto& v : voices)
+        for (size_t index = 0; index < voices.size(); ++index)
         {
+            auto& v = voices[index];
+
             if (v.note < 0)
                 continue;
 
@@ -337,12 +352,27 @@ void Harmonizer::process (const float* input, float* output, int numSamples) noe
             v.phase += 1.0;
             maxLevel = std::max (maxLevel, v.level);
 
-            if (v.phase >= v.period)
-            {
-                v.phase -= v.period * std::exp2 (-(v.detuneCents / 1200.0 + deviation) * naturalAmount);
+            // The grain of the next centre starts sounding when the centre is half a grain
+            // ahead, so that each centre falls exactly one spacing after the one before.
+            const double spacing = v.period * detuneScales[index] * deviationScale;
 
-                if (v.level > 0.0f)
-                    addGrain (v);
+            if (haveGrainMark)
+            {
+                const double ahead = spacing - v.phase;
+
+                if (ahead <= grainMark.period)
+                {
+                    const double centre = std::max (ahead, grainMark.period - 1.0);
+
+                    if (v.level > 0.0f)
+                        addGrain (v, centre, grainMark);
+
+                    v.phase = -centre;
+                }
+            }
+            else if (v.phase >= spacing)
+            {
+                v.phase -= spacing;
             }
         }
 
@@ -589,94 +619,297 @@ void Harmonizer::markUnvoiced() noexcept
 }
 
 //==============================================================================
-double Harmonizer::lockMarkToPulse (double mark) noexcept
+double Harmonizer::matchPeriod (double from, double templatePeriod, int lo, int hi, float& score) const noexcept
 {
-    if (! voiced)
-        return mark;
+    score = -1.0f;
+    lo = std::max (lo, shortestMarkPeriod);
+    hi = std::min (hi, longestMarkPeriod);
 
-    const double p = period;
-    const int radius = (int) (0.25 * p);
+    if (hi < lo)
+        return 0.0;
 
-    if (radius <= 0)
-        return mark;
+    const int64_t centre = std::llround (from);
+    const int before = (int) (kTemplateBefore * templatePeriod);
+    const int length = before + (int) (kTemplateAfter * templatePeriod) + 1;
+    const int64_t first = centre - before;
 
-    const int halfWidth = std::max (1, (int) (0.0625 * p));
-    const int64_t centre = std::llround (mark);
+    // The lags one either side of the range give the parabola its neighbours.
+    const int64_t spanEnd = first + hi + length + 1;
 
-    double sum = 0.0;
+    if (first < 0 || first < historyCount - (int64_t) history.size() || spanEnd > historyCount)
+        return 0.0;
 
-    for (int64_t j = centre - radius - halfWidth; j <= centre - radius + halfWidth; ++j)
-        sum += inputAt (j);
+    // Unwrap the template and the span of lags from the ring (matchSpan is scratch).
+    const size_t mask = history.size() - 1;
+    auto* span = const_cast<float*> (matchSpan.data());
+    auto* scores = const_cast<float*> (matchScores.data());
+    const auto spanLength = (int) (spanEnd - first);
 
-    double bestScore = -std::numeric_limits<double>::infinity();
-    int bestOffset = -radius;
-    double largest = sum;
-    double smallest = sum;
+    for (int i = 0; i < spanLength; ++i)
+        span[i] = history[(size_t) (first + i) & mask];
 
-    for (int k = -radius; k <= radius; ++k)
+    double templateEnergy = 0.0;
+
+    for (int i = 0; i < length; ++i)
+        templateEnergy += (double) span[i] * span[i];
+
+    double energy = 0.0;
+
+    for (int i = 0; i < length; ++i)
+        energy += (double) span[lo - 1 + i] * span[lo - 1 + i];
+
+    for (int lag = lo - 1; lag <= hi + 1; ++lag)
     {
-        if (k > -radius)
-            sum += (double) inputAt (centre + k + halfWidth) - inputAt (centre + k - 1 - halfWidth);
+        if (lag > lo - 1)
+            energy += (double) span[lag + length - 1] * span[lag + length - 1] - (double) span[lag - 1] * span[lag - 1];
 
-        const double score = sum * pulsePolarity * (1.0 - 0.3 * std::abs (k) / radius);
+        float partial[8] = {};
+        const float* shifted = span + lag;
+        int i = 0;
 
-        if (score > bestScore)
-        {
-            bestScore = score;
-            bestOffset = k;
-        }
+        for (; i + 8 <= length; i += 8)
+            for (int j = 0; j < 8; ++j)
+                partial[j] += span[i + j] * shifted[i + j];
 
-        largest = std::max (largest, sum);
-        smallest = std::min (smallest, sum);
+        for (; i < length; ++i)
+            partial[0] += span[i] * shifted[i];
+
+        const double cross = ((double) partial[0] + partial[1]) + ((double) partial[2] + partial[3])
+                             + ((double) partial[4] + partial[5]) + ((double) partial[6] + partial[7]);
+        const double norm = templateEnergy * std::max (energy, 0.0);
+        scores[lag - lo + 1] = norm > 0.0 ? (float) (cross / std::sqrt (norm)) : 0.0f;
     }
 
-    positivePulseEnvelope += ((float) largest - positivePulseEnvelope) * kEnvelopeFollow;
-    negativePulseEnvelope += ((float) -smallest - negativePulseEnvelope) * kEnvelopeFollow;
+    int best = lo;
 
-    if (positivePulseEnvelope > kPolarityMargin * negativePulseEnvelope)
-        pulsePolarity = 1.0f;
-    else if (negativePulseEnvelope > kPolarityMargin * positivePulseEnvelope)
-        pulsePolarity = -1.0f;
+    for (int lag = lo; lag <= hi; ++lag)
+        if (scores[lag - lo + 1] > scores[best - lo + 1])
+            best = lag;
 
-    return mark + bestOffset;
+    // A third or a half of the best lag that repeats the waveform about as well is the period;
+    // the best lag is a multiple of it.
+    for (const int divisor : { 3, 2 })
+    {
+        const int centreLag = (int) std::lround ((double) best / divisor);
+        const int spread = std::max (1, centreLag / 32);
+        int candidate = -1;
+
+        for (int lag = std::max (lo, centreLag - spread); lag <= std::min (hi, centreLag + spread); ++lag)
+            if (candidate < 0 || scores[lag - lo + 1] > scores[candidate - lo + 1])
+                candidate = lag;
+
+        if (candidate > 0 && scores[candidate - lo + 1] >= scores[best - lo + 1] - kPeakMargin)
+        {
+            best = candidate;
+            break;
+        }
+    }
+
+    const double a = scores[best - lo], b = scores[best - lo + 1], c = scores[best - lo + 2];
+    const double curvature = a - 2.0 * b + c;
+    score = (float) b;
+    return best + (curvature < 0.0 ? std::clamp (0.5 * (a - c) / curvature, -0.5, 0.5) : 0.0);
 }
 
-//==============================================================================
-void Harmonizer::addGrain (const Voice& voice) noexcept
+void Harmonizer::addMark (double position, double markPeriod) noexcept
 {
-    const double p = period;
-    const double length = 2.0 * p;
-    const int n = std::min ((int) std::ceil (length), (int) outputRing.size());
-    const auto start = (int64_t) std::floor (currentMark - p);
-    const auto gain = (float) (voice.level * gate * std::clamp (voice.period / p, 0.4, 2.5));
+    marks[(size_t) (markCount & (kMarkSlots - 1))] = { position, markPeriod };
+    ++markCount;
+    matchFailed = false;
+}
 
-    if (gain == 0.0f || n <= 0)
-        return;
+bool Harmonizer::acquireMark() noexcept
+{
+    // The strongest pulse of a recent period whose next period can be matched, searched over
+    // the wide range as far as it can be read. Then the same over the latest half-period: after
+    // a jump up the tracked period still lags, and the pulses before the jump do not continue.
+    const double tracked = std::clamp (period, (double) shortestMarkPeriod, (double) longestMarkPeriod);
 
-    const double indexScale = kWindowSteps / length;
-    const int outputMask = (int) outputRing.size() - 1;
-    float* ring = outputRing.data();
-    const float* win = window.data();
-
-    const bool allHeld = start >= 0 && start + n <= historyCount
-                         && historyCount - start <= (int64_t) history.size();
-
-    if (allHeld)
+    for (const double p : { tracked, std::max ((double) shortestMarkPeriod, 0.5 * tracked) })
     {
-        const size_t historyMask = history.size() - 1;
+        const int after = (int) (kTemplateAfter * p);
+        const int64_t latest = historyCount - (int) std::ceil (p * (1.0 + kMarkRange)) - after - 3;
+        const int64_t earliest = latest - (int) p;
 
-        for (int k = 0; k < n; ++k)
+        if (earliest - (int) (kTemplateBefore * p) < std::max<int64_t> (0, historyCount - (int64_t) history.size()))
+            continue;
+
+        int64_t pulse = latest;
+        float strongest = -1.0f;
+
+        for (int64_t j = earliest; j <= latest; ++j)
         {
-            const int index = std::min (kWindowSteps, (int) (k * indexScale));
-            ring[(outputReadIndex + k) & outputMask] += history[(size_t) (start + k) & historyMask] * win[index] * gain;
+            const float magnitude = std::abs (history[(size_t) j & (history.size() - 1)]);
+
+            if (magnitude > strongest)
+            {
+                strongest = magnitude;
+                pulse = j;
+            }
         }
+
+        const int readable = (int) (historyCount - pulse) - after - 3;
+        float score = 0.0f;
+        const double lag = matchPeriod ((double) pulse, p, (int) std::floor (tracked * kWideShortest),
+                                        std::min (readable, (int) std::ceil (tracked * kWideLongest)), score);
+
+        if (score >= kAcquireScore)
+        {
+            markCount = 0;
+            locked = true;
+            addMark ((double) pulse, lag);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void Harmonizer::placeMarks() noexcept
+{
+    if (! voiced)
+    {
+        locked = false;
+        markCount = 0;
+        haveGrainMark = false;
+        nextAcquireAt = 0;
+        return;
+    }
+
+    if (! locked)
+    {
+        if (historyCount >= nextAcquireAt && ! acquireMark())
+            nextAcquireAt = historyCount + std::max (1, (int) (0.5 * period));
     }
     else
     {
-        for (int k = 0; k < n; ++k)
+        const Mark last = marks[(size_t) ((markCount - 1) & (kMarkSlots - 1))];
+        const auto after = (int) (kTemplateAfter * last.period);
+        const auto end = (int64_t) std::ceil (last.position);
+
+        if (! matchFailed)
         {
-            const int index = std::min (kWindowSteps, (int) (k * indexScale));
-            ring[(outputReadIndex + k) & outputMask] += inputAt (start + k) * win[index] * gain;
+            const int hi = (int) std::ceil (last.period * (1.0 + kMarkRange));
+
+            if (historyCount >= end + hi + after + 3)
+            {
+                float score = 0.0f;
+                double lag = matchPeriod (last.position, last.period, (int) std::floor (last.period * (1.0 - kMarkRange)), hi, score);
+
+                if (score >= kMatchScore)
+                {
+                    // An octave up: the waveform repeats after half the period as well.
+                    float halfScore = 0.0f;
+                    const double half = matchPeriod (last.position, lag, (int) std::floor (0.5 * lag * (1.0 - kHalfRange)),
+                                                     (int) std::ceil (0.5 * lag * (1.0 + kHalfRange)), halfScore);
+
+                    if (halfScore >= kOctaveScore && halfScore >= score - kPeakMargin)
+                        lag = half;
+
+                    addMark (last.position + lag, lag);
+                }
+                else
+                {
+                    matchFailed = true;
+                    nextAcquireAt = historyCount;
+                }
+            }
         }
+        else if (historyCount >= nextAcquireAt && ! acquireMark())
+        {
+            // A jump: fresh pulses are looked for every quarter period; a jump down may show
+            // only in the wide range after the last mark, once all of it can be read.
+            nextAcquireAt = historyCount + std::max (1, (int) (0.25 * period));
+            const int hi = std::min (longestMarkPeriod, (int) std::ceil (last.period * kWideLongest));
+
+            if (historyCount >= end + hi + after + 3)
+            {
+                float score = 0.0f;
+                const double lag = matchPeriod (last.position, last.period, (int) std::floor (last.period * kWideShortest), hi, score);
+
+                if (score >= kMatchScore)
+                    addMark (last.position + lag, lag);
+                else
+                    locked = false;
+            }
+        }
+    }
+
+    // Grains are cut around the newest mark whose grain the history holds completely; while
+    // the marks have lost the voice it stays the last good one.
+    for (int64_t k = markCount - 1; k >= std::max<int64_t> (0, markCount - kMarkSlots); --k)
+    {
+        const Mark& mark = marks[(size_t) (k & (kMarkSlots - 1))];
+
+        if (mark.position + mark.period + 3.0 <= (double) historyCount)
+        {
+            grainMark = mark;
+            haveGrainMark = true;
+            break;
+        }
+    }
+}
+
+//==============================================================================
+void Harmonizer::addGrain (const Voice& voice, double centre, const Mark& mark) noexcept
+{
+    // The grain spans the period before and the period after its mark, centred `centre`
+    // samples ahead of the output; the input is read between samples by a cubic.
+    const double half = mark.period;
+    const auto gain = (float) (voice.level * gate * std::clamp (voice.period / half, 0.4, 2.5));
+    const int ringLength = (int) outputRing.size();
+    const int first = std::max (0, (int) std::ceil (centre - half));
+    const int last = std::min (ringLength - 1, (int) std::floor (centre + half));
+
+    if (gain == 0.0f || last < first)
+        return;
+
+    const double offset = mark.position - centre;
+    const auto base = (int64_t) std::floor (offset);
+    const auto f = (float) (offset - (double) base);
+    const float w0 = ((-0.5f * f + 1.0f) * f - 0.5f) * f;
+    const float w1 = (1.5f * f - 2.5f) * f * f + 1.0f;
+    const float w2 = ((-1.5f * f + 2.0f) * f + 0.5f) * f;
+    const float w3 = (0.5f * f - 0.5f) * f * f;
+
+    const double indexScale = kWindowSteps / (2.0 * half);
+    const double indexOffset = half - centre;
+    const int outputMask = ringLength - 1;
+    float* ring = outputRing.data();
+    const float* win = window.data();
+
+    const int64_t lowest = base + first - 1;
+    const int64_t highest = base + last + 2;
+    const size_t historyMask = history.size() - 1;
+
+    // The window index in 16.16 fixed point, stepped per sample.
+    const auto indexStep = (int64_t) std::llround (indexScale * 65536.0);
+    int64_t indexFixed = (int64_t) std::llround ((first + indexOffset) * indexScale * 65536.0);
+
+    const bool allHeld = lowest >= 0 && highest < historyCount && historyCount - lowest <= (int64_t) history.size();
+    const bool contiguous = allHeld && ((size_t) lowest & historyMask) <= ((size_t) highest & historyMask);
+
+    for (int o = first; o <= last; ++o, indexFixed += indexStep)
+    {
+        const int index = (int) std::clamp<int64_t> (indexFixed >> 16, 0, kWindowSteps);
+        const int64_t n = base + o;
+        float x;
+
+        if (contiguous)
+        {
+            const float* h = history.data() + ((size_t) (n - 1) & historyMask);
+            x = w0 * h[0] + w1 * h[1] + w2 * h[2] + w3 * h[3];
+        }
+        else if (allHeld)
+        {
+            x = w0 * history[(size_t) (n - 1) & historyMask] + w1 * history[(size_t) n & historyMask]
+                + w2 * history[(size_t) (n + 1) & historyMask] + w3 * history[(size_t) (n + 2) & historyMask];
+        }
+        else
+        {
+            x = w0 * inputAt (n - 1) + w1 * inputAt (n) + w2 * inputAt (n + 1) + w3 * inputAt (n + 2);
+        }
+
+        ring[(outputReadIndex + o) & outputMask] += x * win[index] * gain;
     }
 }

@@ -10,10 +10,12 @@
     Turns one sung (monophonic) input into up to eight voices, each singing the pitch of one
     held key.
 
-    The input's pitch is tracked continuously on a decimated copy of the signal; each voice
-    re-spaces two-period grains of the input, centred on pitch marks, at the period of its own
-    note, so it keeps the singer's timbre and only changes pitch. Unpitched input fades the
-    voices over to the delayed dry input.
+    The input's pitch is tracked continuously on a decimated copy of the signal. Pitch marks
+    follow the voice's own pulses period by period, each found where the waveform of the period
+    before repeats; each voice re-spaces two-period grains of the input, centred on those marks
+    and as long as the period at their mark, at the period of its own note, so it keeps the
+    singer's timbre and only changes pitch. Unpitched input fades the voices over to the delayed
+    dry input.
 
     Keys and the pedal are lock-free bitsets written by the MIDI input and message threads;
     the parameters are atomics written by the message thread and read once per block;
@@ -33,6 +35,15 @@ public:
         double phase = 0.0;
         double period = 0.0;
         double detuneCents = 0.0;
+    };
+
+    /** A pitch mark: the position of a pulse in the input (absolute sample index, with a
+        fraction) and the period that ends at it, which is the half-length of its grain.
+    */
+    struct Mark
+    {
+        double position = 0.0;
+        double period = 0.0;
     };
 
     Harmonizer();
@@ -84,6 +95,14 @@ public:
     /** The voice in slot index (0..7). Audio thread, or while no block is running. */
     const Voice& getVoice (int index) const noexcept { return voices[(size_t) index]; }
 
+    /** The newest pitch mark, or none (period 0) while the marks have not found the voice.
+        Audio thread, or while no block is running.
+    */
+    Mark getNewestMark() const noexcept
+    {
+        return markCount > 0 ? marks[(size_t) ((markCount - 1) & (kMarkSlots - 1))] : Mark {};
+    }
+
     //==============================================================================
     /** The last detected input frequency in Hz, 0 when there is none. Written by the audio
         thread; read by the status line and the engine's voice-note tracker.
@@ -103,8 +122,15 @@ private:
     void syncVoicesToHeldNotes() noexcept;
     void detectPitch() noexcept;
     void markUnvoiced() noexcept;
-    double lockMarkToPulse (double mark) noexcept;
-    void addGrain (const Voice& voice) noexcept;
+
+    /** The best whole lag in lo..hi at which the waveform around `from` repeats, refined by a
+        parabola; its normalised correlation goes to score (-1 when the lags cannot be read).
+    */
+    double matchPeriod (double from, double templatePeriod, int lo, int hi, float& score) const noexcept;
+    void placeMarks() noexcept;
+    bool acquireMark() noexcept;
+    void addMark (double position, double markPeriod) noexcept;
+    void addGrain (const Voice& voice, double centre, const Mark& mark) noexcept;
 
     /** One second-order low-pass section (transposed direct form II). */
     struct LowPassSection
@@ -151,18 +177,26 @@ private:
     float gateStep = 0.0f;
     int64_t dryDelay = 0;
 
-    float positivePulseEnvelope = 0.0f;
-    float negativePulseEnvelope = 0.0f;
-    float pulsePolarity = 1.0f;
-
     double pitchCentre = 0.0;
     bool pitchCentreSet = false;
     double deviation = 0.0;
 
     uint32_t randomSeed = 625341585u;
 
-    double currentMark = 0.0;
-    double nextMark = 0.0;
+    static constexpr int kMarkSlots = 8;
+    std::array<Mark, kMarkSlots> marks {};
+    int64_t markCount = 0; // marks placed since the marker last lost the voice
+    bool locked = false; // the newest mark continues the pulses of the periods before it
+    int64_t nextAcquireAt = 0;
+    Mark grainMark; // the newest mark whose grain lies wholly in the history
+    bool haveGrainMark = false;
+    bool matchFailed = false; // the newest mark found no continuation near its period
+    int shortestMarkPeriod = 2;
+    int longestMarkPeriod = 2;
+    std::vector<float> matchSpan; // the input a match reads, unwrapped from the history ring
+    std::vector<float> matchScores; // correlation by lag
+    double deviationScale = 1.0; // 2^(-deviation x natural), the singer's part of every spacing
+    std::array<double, kNumVoices> detuneScales {};
 
     std::array<Voice, kNumVoices> voices;
 
