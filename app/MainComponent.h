@@ -669,6 +669,17 @@ private:
     void completeProjectLoad();
     void cancelProjectLoad();
 
+    // Keeps a track file the load could not read under a name no save removes; the name it is
+    // kept under.
+    juce::String keepUnreadableFile (const juce::File& file);
+
+    // Makes the loaded project's master loop the master, or the first track whose audio was read.
+    void restoreMasterTrack (const bramble::ProjectPersistence::ProjectMetadata& metadata,
+                             const bramble::ProjectPersistence::LoadPlan& plan);
+
+    // After a save of folder: the kept unreadable files of tracks the user deleted go.
+    void dropKeptFilesOfDeletedTracks (const juce::File& folder);
+
     // The start-up load of the last project; one that fails is kept and a fresh scratch starts.
     void restoreLastProject (const juce::File& projectXml);
 
@@ -681,10 +692,22 @@ private:
         std::unique_ptr<bramble::TrackAudioReader> reader;
         size_t next = 0;
         int loops = 0;
+
+        // What the window says at the end: tracks whose files could not be read (with the
+        // names they are kept under), tracks left without audio, and rates other than the
+        // device's.
+        std::map<int, juce::StringArray> unreadable;
+        juce::Array<int> missing;
+        juce::StringArray rateNotes;
     };
 
     std::unique_ptr<PendingLoad> pendingLoad;
     CallbackTimer loadTimer;
+
+    /** The files of the current project a load could not read, by the serial of their track:
+        kept until the track is deleted, then removed by the next save.
+    */
+    std::map<juce::uint32, juce::Array<juce::File>> keptUnreadableFiles;
 
     /** A zip import running in the background; the label shows how far it is. */
     struct RunningImport

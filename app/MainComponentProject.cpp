@@ -2,10 +2,12 @@
 
 #include "core/AppSettings.h"
 #include "projects/EngineSession.h"
+#include "projects/ProjectSave.h"
 #include "projects/ProjectSnapshotter.h"
 #include "projects/TrackFiles.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -25,6 +27,28 @@ juce::String formatRate (double rate)
 {
     return rate == std::floor (rate) && std::abs (rate) < 1.0e15 ? juce::String ((juce::int64) rate) : juce::String (rate, 2);
 }
+
+// How audio recorded at one rate sounds played at another.
+juce::String soundsAt (double recorded, double playing)
+{
+    return recorded < playing ? "faster and higher" : "slower and lower";
+}
+
+// "2", "2, 3 and 5": track numbers counted from 1.
+juce::String trackNumbers (const juce::Array<int>& indices)
+{
+    juce::StringArray numbers;
+
+    for (const auto index : indices)
+        numbers.add (juce::String (index + 1));
+
+    if (numbers.size() < 2)
+        return numbers.joinIntoString ("");
+
+    const auto last = numbers[numbers.size() - 1];
+    numbers.remove (numbers.size() - 1);
+    return numbers.joinIntoString (", ") + " and " + last;
+}
 } // namespace
 
 //==============================================================================
@@ -41,6 +65,7 @@ bramble::ProjectSnapshotter::Frame MainComponent::snapshotFrame() const
     frame.loopBars = engine.loopBars.load();
     frame.rhythmStyle = GrooveMachine::styleId (engine.grooveMachine.getStyleIndex());
     frame.rhythmOn = engine.grooveMachine.isActive() || engine.grooveStartPending.load();
+    frame.masterTrack = engine.getMasterTrackIndex();
 
     for (int i = 0; i < engine.getNumTracks(); ++i)
         frame.sourceNames.push_back (sourceName (engine.getTrack (i)->inputSource.load()));
@@ -84,10 +109,51 @@ juce::Result MainComponent::loadProjectFromFile (const juce::File& projectXml, b
     }
 
     const auto deviceRate = engine.getSampleRate();
+    juce::StringArray rateNotes;
 
     if (metadata.sampleRate > 0.0 && deviceRate > 0.0 && metadata.sampleRate != deviceRate)
+    {
         appendLog ("Project saved at " + formatRate (metadata.sampleRate) + " Hz; the device runs at " + formatRate (deviceRate)
                    + " Hz, so its loops play at the device's rate");
+        rateNotes.add ("This loop was recorded at " + formatRate (metadata.sampleRate) + " Hz, now playing at " + formatRate (deviceRate)
+                       + " Hz: loops play " + soundsAt (metadata.sampleRate, deviceRate) + ".");
+    }
+
+    // A file at another rate than its project plays at the device's rate all the same.
+    const auto projectRate = metadata.sampleRate > 0.0 ? metadata.sampleRate : deviceRate;
+    const auto playingRate = deviceRate > 0.0 ? deviceRate : projectRate;
+
+    for (size_t k = 0; k < metadata.tracks.size(); ++k)
+    {
+        const auto& e = plan.entries[k];
+
+        if (e.installed && e.source == PP::EntryLoad::Source::audio && e.fileSampleRate > 0.0 && projectRate > 0.0
+            && e.fileSampleRate != projectRate)
+        {
+            const auto line = "Track " + juce::String (metadata.tracks[k].index + 1) + "'s audio was recorded at " + formatRate (e.fileSampleRate)
+                              + " Hz, the project at " + formatRate (projectRate) + " Hz: it plays " + soundsAt (e.fileSampleRate, playingRate);
+            appendLog (line);
+            rateNotes.add (line + ".");
+        }
+    }
+
+    // A file that gives no loop is kept under a name no save removes before anything else.
+    std::map<int, juce::StringArray> unreadable;
+    juce::Array<int> missing;
+
+    for (size_t k = 0; k < metadata.tracks.size(); ++k)
+    {
+        const auto& t = metadata.tracks[k];
+        const auto& e = plan.entries[k];
+
+        if (e.missing && e.installed)
+            missing.addIfNotAlreadyThere (t.index);
+
+        if (const auto file = folder.getChildFile (t.file); e.unreadable && (file.exists() || file.isSymbolicLink()))
+            unreadable[t.index].addIfNotAlreadyThere (keepUnreadableFile (file));
+    }
+
+    keptUnreadableFiles.clear();
 
     engine.adoptProjectSampleRate (metadata.sampleRate);
     engine.stopAllTracksImmediate();
@@ -119,6 +185,9 @@ juce::Result MainComponent::loadProjectFromFile (const juce::File& projectXml, b
     pendingLoad->projectXml = projectXml;
     pendingLoad->metadata = std::move (metadata);
     pendingLoad->plan = std::move (plan);
+    pendingLoad->unreadable = std::move (unreadable);
+    pendingLoad->missing = std::move (missing);
+    pendingLoad->rateNotes = std::move (rateNotes);
     pendingLoad->reader = std::make_unique<bramble::TrackAudioReader> (std::move (jobs), bramble::EngineSession::kLoadChannels);
 
     projectLabel.setText (loadingText (folder, 0, pendingLoad->metadata.tracks.size()), juce::dontSendNotification);
@@ -162,7 +231,12 @@ bool MainComponent::continueProjectLoad (bool wait)
             appendLog ("Load skipped: " + entry.skipReason);
 
         if (entry.source == PP::EntryLoad::Source::none)
+        {
+            if (entry.note.isNotEmpty())
+                appendLog (entry.note);
+
             continue;
+        }
 
         installed = installed || installs;
 
@@ -171,6 +245,10 @@ bool MainComponent::continueProjectLoad (bool wait)
             if (! read->ok)
             {
                 appendLog ("Load skipped: " + read->error);
+
+                if (const auto file = folder.getChildFile (t.file); file.exists() || file.isSymbolicLink())
+                    load.unreadable[t.index].addIfNotAlreadyThere (keepUnreadableFile (file));
+
                 continue;
             }
 
@@ -191,11 +269,16 @@ bool MainComponent::continueProjectLoad (bool wait)
             juce::MidiMessageSequence sequence;
             juce::String error;
 
-            if (PP::readTrackMidi (folder.getChildFile (t.midiFile), engine.getLoopSampleRate(), sequence, error))
+            const auto midiFile = folder.getChildFile (t.midiFile);
+
+            if (PP::readTrackMidi (midiFile, engine.getLoopSampleRate(), sequence, error))
                 LoopEngine::installTrackMidi (*track, sequence);
             else
             {
                 appendLog ("MIDI sidecar skipped: " + error);
+
+                if (midiFile.exists() || midiFile.isSymbolicLink())
+                    load.unreadable[t.index].addIfNotAlreadyThere (keepUnreadableFile (midiFile));
             }
         }
 
@@ -229,6 +312,7 @@ bool MainComponent::continueProjectLoad (bool wait)
         updateTempoButton();
     }
 
+    restoreMasterTrack (metadata, done->plan);
     engine.contentCounter.fetch_add (1);
 
     populateTrackSourceBoxes (false);
@@ -239,9 +323,144 @@ bool MainComponent::continueProjectLoad (bool wait)
     resized();
     repaint();
 
-    appendLog ("Loaded project " + done->projectXml.getFullPathName() + " with " + juce::String (engine.getNumTracks()) + " track(s), "
-               + juce::String (done->loops) + " loop(s)");
+    // The tracks that could not be read are named, in the log and on screen. A file kept by an
+    // earlier load beside a track that now holds a loop is only mentioned.
+    auto unreadable = done->unreadable;
+    std::map<int, juce::StringArray> earlier;
+
+    for (const auto& kept : done->plan.kept)
+    {
+        const auto* track = engine.getTrack (kept.index);
+        auto& names = unreadable.count (kept.index) > 0 || track == nullptr || ! track->hasLoop() ? unreadable[kept.index] : earlier[kept.index];
+        names.addIfNotAlreadyThere (kept.file.getFileName());
+    }
+
+    juce::Array<int> unreadableTracks;
+    juce::StringArray lines, earlierLines;
+
+    for (const auto* group : { &unreadable, &earlier })
+    {
+        for (const auto& [index, names] : *group)
+        {
+            if (auto* track = engine.getTrack (index))
+                for (const auto& name : names)
+                    keptUnreadableFiles[track->serial].addIfNotAlreadyThere (folder.getChildFile (name));
+
+            if (group == &earlier)
+            {
+                earlierLines.add ("Track " + juce::String (index + 1) + ": a file of it an earlier load could not read is kept as "
+                                  + names.joinIntoString (", ") + ".");
+                continue;
+            }
+
+            unreadableTracks.add (index);
+            lines.add ("Track " + juce::String (index + 1) + " could not be read; its file is kept as " + names.joinIntoString (", ") + ".");
+        }
+    }
+
+    for (const auto index : done->missing)
+        lines.add ("Track " + juce::String (index + 1) + "'s audio is missing.");
+
+    for (const auto& line : earlierLines)
+        appendLog (line);
+
+    auto loaded = "Loaded project " + done->projectXml.getFullPathName() + " with " + juce::String (engine.getNumTracks()) + " track(s), "
+                  + juce::String (done->loops) + " loop(s)";
+
+    if (! unreadableTracks.isEmpty())
+        loaded << "; could not read track(s) " << trackNumbers (unreadableTracks);
+
+    if (! done->missing.isEmpty())
+        loaded << "; audio missing for track(s) " << trackNumbers (done->missing);
+
+    appendLog (loaded);
+
+    if (! lines.isEmpty())
+    {
+        lines.addArray (earlierLines);
+        lines.addArray (done->rateNotes);
+        showWarning ("Some tracks couldn't be read", "\"" + folder.getFileName() + "\" opened without them.\n" + lines.joinIntoString ("\n"), true);
+    }
+    else if (! done->rateNotes.isEmpty())
+        showWarning ("Loop plays at another rate", done->rateNotes.joinIntoString ("\n"), true);
+
     return true;
+}
+
+void MainComponent::restoreMasterTrack (const bramble::ProjectPersistence::ProjectMetadata& metadata,
+                                        const bramble::ProjectPersistence::LoadPlan& plan)
+{
+    namespace PP = bramble::ProjectPersistence;
+
+    // Only a track whose audio was read can be the master: a silent stand-in sets no grid.
+    const auto holdsAudio = [&] (int index) {
+        const auto* track = engine.getTrack (index);
+
+        if (track == nullptr || ! track->hasLoop())
+            return false;
+
+        for (size_t k = 0; k < metadata.tracks.size(); ++k)
+            if (metadata.tracks[k].index == index && plan.entries[k].installed)
+                return plan.entries[k].source == PP::EntryLoad::Source::audio;
+
+        return false;
+    };
+
+    if (metadata.masterTrack < 0 || holdsAudio (metadata.masterTrack))
+    {
+        engine.setMasterTrack (metadata.masterTrack);
+        return;
+    }
+
+    int first = -1;
+
+    for (int i = 0; i < engine.getNumTracks() && first < 0; ++i)
+        if (holdsAudio (i))
+            first = i;
+
+    engine.setMasterTrack (first);
+
+    const auto named = metadata.masterTrack == PP::ProjectMetadata::kNoSuchTrack
+                           ? juce::String ("project.xml names no track as the master")
+                           : "project.xml names track " + juce::String (metadata.masterTrack + 1) + " as the master, which holds no audio";
+    appendLog (named + (first >= 0 ? "; track " + juce::String (first + 1) + ", the first whose audio was read, is the master" : "; no track holds a loop"));
+}
+
+juce::String MainComponent::keepUnreadableFile (const juce::File& file)
+{
+    const auto kept = bramble::ProjectPersistence::unreadableNameFor (file);
+
+    if (kept != juce::File() && ::rename (file.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0)
+    {
+        appendLog ("Kept unreadable " + file.getFullPathName() + " as " + kept.getFileName());
+        return kept.getFileName();
+    }
+
+    appendLog ("Could not keep unreadable " + file.getFullPathName() + " under another name; a save may replace it");
+    return file.getFileName();
+}
+
+void MainComponent::dropKeptFilesOfDeletedTracks (const juce::File& folder)
+{
+    for (auto it = keptUnreadableFiles.begin(); it != keptUnreadableFiles.end();)
+    {
+        bool trackLives = false;
+
+        for (int i = 0; i < engine.getNumTracks() && ! trackLives; ++i)
+            trackLives = engine.getTrack (i)->serial == it->first;
+
+        if (trackLives || it->second.isEmpty() || it->second.getFirst().getParentDirectory() != folder)
+        {
+            ++it;
+            continue;
+        }
+
+        for (const auto& file : it->second)
+            if (file.deleteRecursively())
+                appendLog ("Removed " + file.getFullPathName() + ": its track was deleted");
+
+        it = keptUnreadableFiles.erase (it);
+    }
 }
 
 void MainComponent::completeProjectLoad()

@@ -407,7 +407,8 @@ void MainComponent::saveProjectToDirectory (const juce::File& folder, std::funct
                 if (onFailure != nullptr)
                     onFailure (result.error);
                 else if (! silent)
-                    c.showWarning ("Couldn't save", "Your loop wasn't saved: " + result.error, true);
+                    c.showWarning ("Couldn't save", "Your loop wasn't saved: " + result.error + "." + (folder.getChildFile (kProjectFileName).existsAsFile() ? " The loop on disk is as it was; your takes are still here, and the next save writes them." : juce::String()),
+                                   true);
 
                 return;
             }
@@ -436,6 +437,7 @@ void MainComponent::adoptSavedProject (const juce::File& folder, const bramble::
     currentProjectFile = result.projectFile;
     rememberLastProject (currentProjectFile);
     updateProjectLabel();
+    dropKeptFilesOfDeletedTracks (folder);
 }
 
 void MainComponent::finishBackgroundSave()

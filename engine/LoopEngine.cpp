@@ -154,11 +154,29 @@ void LoopEngine::applyTransition (LoopTrack& track, const LoopStateMachine::Tran
 //==============================================================================
 const LoopTrack* LoopEngine::firstSoundingTrack() const noexcept
 {
+    const auto master = masterSerial.load();
+    const LoopTrack* first = nullptr;
+
     for (const auto& track : tracks)
-        if (track->sounds())
+    {
+        if (! track->sounds())
+            continue;
+
+        if (track->serial == master)
             return track.get();
 
-    return nullptr;
+        if (first == nullptr)
+            first = track.get();
+    }
+
+    return first;
+}
+
+void LoopEngine::keepMaster() noexcept
+{
+    // Without a sounding track the master stays, so that the next play-all starts under it.
+    if (const auto* master = firstSoundingTrack())
+        masterSerial.store (master->serial);
 }
 
 bool LoopEngine::anyTrackSounds() const noexcept
@@ -168,11 +186,33 @@ bool LoopEngine::anyTrackSounds() const noexcept
 
 int LoopEngine::findMasterTrackIndex() const noexcept
 {
+    const auto* master = firstSoundingTrack();
+
     for (int i = 0; i < getNumTracks(); ++i)
-        if (tracks[(size_t) i]->sounds())
+        if (tracks[(size_t) i].get() == master)
             return i;
 
     return -1;
+}
+
+int LoopEngine::getMasterTrackIndex() const noexcept
+{
+    if (const auto sounding = findMasterTrackIndex(); sounding >= 0)
+        return sounding;
+
+    const auto master = masterSerial.load();
+
+    for (int i = 0; i < getNumTracks(); ++i)
+        if (tracks[(size_t) i]->serial == master && tracks[(size_t) i]->hasLoop())
+            return i;
+
+    return -1;
+}
+
+void LoopEngine::setMasterTrack (int index) noexcept
+{
+    const auto* track = getTrack (index);
+    masterSerial.store (track != nullptr ? track->serial : 0);
 }
 
 int LoopEngine::getEffectiveMasterLength() const noexcept

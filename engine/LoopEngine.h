@@ -145,10 +145,22 @@ public:
     bool hasRecordedLoops() const noexcept;
 
     //==============================================================================
-    // The master loop: the tempo bar when the tempo clock runs, else the first sounding track.
+    // The master loop: the tempo bar when the tempo clock runs, else the master track: the first
+    // sounding track in list order when the last master stopped sounding, kept while it sounds
+    // (a move, a stop of the others, a stop-all and play-all keep it).
     int getEffectiveMasterLength() const noexcept;
     int getEffectiveMasterPhase() const noexcept;
     int findMasterTrackIndex() const noexcept;
+
+    /** The track that is master, or was master when the loops last sounded, while it holds a
+        loop; else findMasterTrackIndex(). What a save names as the master. Message thread.
+    */
+    int getMasterTrackIndex() const noexcept;
+
+    /** Makes the track at index the master once it sounds with the others (a loaded project's
+        master at its first play-all); -1 leaves the choice to the list order. Message thread.
+    */
+    void setMasterTrack (int index) noexcept;
 
     /** Samples to the next master boundary (0 on one), or -1 without a master. */
     int getSamplesUntilArmedStart() const noexcept;
@@ -633,6 +645,7 @@ private:
     void clearEffectsPair (int numSamples) noexcept;
     void commitOverdub (LoopTrack& t);
     const LoopTrack* firstSoundingTrack() const noexcept;
+    void keepMaster() noexcept;
     bool anyTrackSounds() const noexcept;
     bool anyTrackTagged() const noexcept;
     float delayedPadSample (int channel, int sample) const noexcept;
@@ -700,6 +713,10 @@ private:
     juce::AbstractFifo capturedMidiFifo { kCapturedMidiCapacity };
     std::array<GrooveMidiNote, kCapturedMidiCapacity> capturedMidi {};
     juce::uint32 nextTrackSerial = 1;
+
+    // The serial of the master track (0 for none): set by the audio thread at the start of a
+    // block while some track sounds and it does not, and by setMasterTrack.
+    std::atomic<juce::uint32> masterSerial { 0 };
 
     juce::String harmonizerMidiDevice;
     juce::CriticalSection harmonizerMidiDeviceLock;

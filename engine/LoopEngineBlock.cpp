@@ -59,6 +59,7 @@ void LoopEngine::processLoop (const float* const* inputs, int numInputs, float* 
     const bool clockRuns = followingTempoClock();
     const int countInLeft = clockRuns && clockStart < 0 ? (int) std::min ((long long) numSamples, -clockStart) : 0;
 
+    keepMaster();
     const int masterPhase = getEffectiveMasterPhase();
     const int masterLength = getEffectiveMasterLength();
     const auto* master = clockRuns ? nullptr : firstSoundingTrack();

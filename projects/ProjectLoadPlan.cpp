@@ -2,12 +2,15 @@
 
 #include "core/UntrustedText.h"
 #include "engine/LoopEngine.h"
+#include "projects/ProjectSave.h"
 #include "projects/TrackFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstring>
+#include <limits>
 #include <map>
+#include <sys/resource.h>
 
 namespace bramble::ProjectPersistence
 {
@@ -135,6 +138,24 @@ juce::int64 midiLoadBytes (const juce::File& file)
     return std::min ((juce::int64) kMaxMidiEvents, size / kMinMidiEventBytes) * kMidiEventMemoryBytes + size;
 }
 
+/** A "Key: value kB" field of a file of /proc, or -1. Such files claim no size, so they are read
+    whole as text; they are small.
+*/
+juce::int64 procFieldKb (const char* path, const char* key)
+{
+    for (const auto& line : juce::StringArray::fromLines (juce::File (path).loadFileAsString()))
+        if (line.startsWith (key))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    return -1;
+}
+
+/** The first name a file that could not be read is kept under. */
+juce::File keptNameOf (const juce::File& file)
+{
+    return file.getSiblingFile (file.getFileNameWithoutExtension() + kUnreadableMarker + file.getFileExtension());
+}
+
 juce::String trackName (int index)
 {
     return "Track " + juce::String (index + 1);
@@ -156,23 +177,47 @@ juce::int64 loadBudgetBytes (const LoadLimits& limits, juce::int64 freeBytes)
 
 juce::int64 availableMemoryBytes()
 {
-    juce::FileInputStream in (juce::File ("/proc/meminfo"));
+    auto available = (juce::int64) juce::SystemStats::getMemorySizeInMegabytes() * kBytesPerMegabyte / 2;
 
-    while (in.openedOk() && ! in.isExhausted())
-    {
-        const auto line = in.readNextLine();
+    if (const auto kb = procFieldKb ("/proc/meminfo", "MemAvailable:"); kb >= 0)
+        available = kb * 1024;
 
-        if (line.startsWith ("MemAvailable:"))
-            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
-    }
+    if (const auto headroom = processLimitHeadroomBytes(); headroom >= 0)
+        available = std::min (available, headroom);
 
-    return (juce::int64) juce::SystemStats::getMemorySizeInMegabytes() * kBytesPerMegabyte / 2;
+    return available;
 }
 
-juce::int64 audioFramesPresent (const juce::File& file, juce::String& error)
+juce::int64 processLimitHeadroomBytes()
+{
+    juce::int64 headroom = -1;
+
+    for (const auto& [resource, key] : { std::pair { RLIMIT_AS, "VmSize:" }, std::pair { RLIMIT_DATA, "VmData:" } })
+    {
+        rlimit limit {};
+
+        if (::getrlimit (resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            continue;
+
+        const auto left = std::max ((juce::int64) 0, (juce::int64) std::min (limit.rlim_cur, (rlim_t) std::numeric_limits<juce::int64>::max())
+                                                         - std::max ((juce::int64) 0, procFieldKb ("/proc/self/status", key)) * 1024);
+        headroom = headroom < 0 ? left : std::min (headroom, left);
+    }
+
+    return headroom;
+}
+
+juce::int64 audioFramesPresent (const juce::File& file, juce::String& error, double* sampleRate)
 {
     TrackAudioHeader header;
-    return readTrackAudioHeader (file, header, error) ? header.numFrames : -1;
+
+    if (! readTrackAudioHeader (file, header, error))
+        return -1;
+
+    if (sampleRate != nullptr)
+        *sampleRate = header.sampleRate;
+
+    return header.numFrames;
 }
 
 juce::int64 framesReallyPresent (const juce::File& file, const juce::AudioFormatReader& reader)
@@ -207,19 +252,24 @@ LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& pro
 
         const auto file = projectFolder.getChildFile (t.file);
 
-        if (t.file.isEmpty() || ! file.exists())
+        if (t.file.isEmpty() || ! (file.exists() || file.isSymbolicLink()))
         {
-            e.source = EntryLoad::Source::silence;
             e.skipReason = "missing " + file.getFullPathName();
+
+            // A file an earlier load could not read stays unreadable: no silence stands in.
+            e.unreadable = t.file.isNotEmpty() && keptNameOf (file).exists();
+            e.source = e.unreadable ? EntryLoad::Source::none : EntryLoad::Source::silence;
             continue;
         }
 
         juce::String error;
-        const auto present = audioFramesPresent (file, error);
+        double fileRate = 0.0;
+        const auto present = audioFramesPresent (file, error, &fileRate);
 
         if (present <= 0)
         {
             e.skipReason = present < 0 ? error : "empty audio in " + file.getFullPathName();
+            e.unreadable = true;
             continue;
         }
 
@@ -233,10 +283,18 @@ LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& pro
 
         e.source = EntryLoad::Source::audio;
         e.lengthSamples = (int) n;
+        e.fileSampleRate = fileRate;
 
         if (asFound)
             e.note = trackName (t.index) + ": audio file does not match project.xml (interrupted save); loaded as found";
     }
+
+    // Silence stands in for a missing file no longer than the longest loop that is there.
+    int longestPresent = 0;
+
+    for (const auto& e : plan.entries)
+        if (e.installed && e.source == EntryLoad::Source::audio)
+            longestPresent = std::max (longestPresent, e.lengthSamples);
 
     for (size_t k = 0; k < metadata.tracks.size(); ++k)
     {
@@ -246,19 +304,40 @@ LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& pro
         if (e.source != EntryLoad::Source::silence)
             continue;
 
-        e.lengthSamples = std::min (t.lengthSamples, maxLoop);
+        e.lengthSamples = std::min ({ t.lengthSamples, maxLoop, longestPresent });
 
         if (e.lengthSamples < 1)
         {
             e.source = EntryLoad::Source::none;
             e.lengthSamples = 0;
+            e.missing = t.lengthSamples > 0;
+
+            if (e.missing)
+                e.note = trackName (t.index) + ": audio missing, and no loop of the project is there to give it a length; left empty";
+
             continue;
         }
 
         e.note = trackName (t.index) + ": audio missing, restored as silent loop of " + juce::String (e.lengthSamples) + " samples";
 
         if (e.lengthSamples < t.lengthSamples)
-            e.note << " (project.xml states " << t.lengthSamples << "; a loop holds at most " << maxLoop << ")";
+            e.note << " (project.xml states " << t.lengthSamples << "; the longest loop there holds " << longestPresent << ")";
+    }
+
+    for (const auto& entry : juce::RangedDirectoryIterator (projectFolder, false, "track-*", juce::File::findFilesAndDirectories))
+    {
+        const auto name = entry.getFile().getFileName();
+
+        if (! isUnreadableTrackFileName (name))
+            continue;
+
+        if ((int) plan.kept.size() >= kMaxKeptFiles)
+            break;
+
+        const auto number = name.fromFirstOccurrenceOf ("track-", false, true).upToFirstOccurrenceOf (kUnreadableMarker, false, true);
+
+        if (number.isNotEmpty() && number.length() <= 3 && number.containsOnly ("0123456789"))
+            plan.kept.push_back ({ number.getIntValue() - 1, entry.getFile() });
     }
 
     juce::int64 largestRead = 0;

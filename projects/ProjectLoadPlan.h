@@ -52,8 +52,30 @@ struct EntryLoad
     /** Why its audio file is not read ("missing ...", "could not read ..."); empty when it is. */
     juce::String skipReason;
 
+    /** Its audio file is there but gives no loop (damaged, truncated, not a file), or a file
+        an earlier load could not read is kept beside its name: the load keeps it under a name
+        no save removes (see unreadableNameFor) and names the track on screen.
+    */
+    bool unreadable = false;
+
+    /** Its audio file is missing and no loop of the project is there to bound a silent one:
+        the track stays empty and is named on screen.
+    */
+    bool missing = false;
+
+    /** The rate the audio file was recorded at, 0 when it does not say; audio entries only. */
+    double fileSampleRate = 0.0;
+
     /** A line for the log on what the entry gives instead of what it states; empty when none. */
     juce::String note;
+};
+
+/** A track file an earlier load could not read, kept in the project folder. */
+struct KeptFile
+{
+    /** The track it was read for, from 0, as its name says. */
+    int index = -1;
+    juce::File file;
 };
 
 /** A project load, decided before any buffer is made. */
@@ -68,8 +90,14 @@ struct LoadPlan
     /** What the installed tracks and their MIDI take at most, two reads of the largest included. */
     juce::int64 bytes = 0;
 
+    /** The files earlier loads could not read, kept in the folder (at most kMaxKeptFiles). */
+    std::vector<KeptFile> kept;
+
     juce::String error;
 };
+
+/** The most kept unreadable files a load lists. */
+static constexpr int kMaxKeptFiles = 256;
 
 //==============================================================================
 /** The bytes a loaded track takes for a loop of numSamples: its loop buffer and its layer. */
@@ -81,15 +109,22 @@ juce::int64 trackLoadBytes (const LoadLimits& limits, int numSamples);
 juce::int64 loadBudgetBytes (const LoadLimits& limits, juce::int64 freeBytes);
 
 /** The memory the system can give without swapping (MemAvailable), or half its memory when
-    that cannot be read. Any thread.
+    that cannot be read; never more than the process's address-space and data limits leave
+    (RLIMIT_AS, RLIMIT_DATA). Any thread.
 */
 juce::int64 availableMemoryBytes();
 
+/** What the process may still map under its soft address-space and data limits, or -1 when
+    neither is set. Any thread.
+*/
+juce::int64 processLimitHeadroomBytes();
+
 /** The sample frames a track's audio file really holds: its header's count, bounded for PCM
     files by the bytes that follow the start of their samples. -1, with the reason in error,
-    for a file that is not a regular, readable audio file. Reads headers only. Any thread.
+    for a file that is not a regular, readable audio file. sampleRate, when given, receives the
+    rate the file was recorded at. Reads headers only. Any thread.
 */
-juce::int64 audioFramesPresent (const juce::File& file, juce::String& error);
+juce::int64 audioFramesPresent (const juce::File& file, juce::String& error, double* sampleRate = nullptr);
 
 /** The frames a reader made for file can give from samples the file holds: for a WAV or AIFF file, the frames
     its header claims bounded by the bytes that follow the start of its samples; for other
@@ -100,8 +135,9 @@ juce::int64 framesReallyPresent (const juce::File& file, const juce::AudioFormat
 /** Decides every track of a checked project: a readable audio file gives at most the frames
     it holds, the engine's maximum and its stated length (unless its size differs from the
     recorded one, an interrupted save: then it is taken as found); a missing file gives a
-    silent loop of its stated length, at most the engine's maximum; an unreadable file gives
-    nothing. Only the last entry of a track is read. The sum over the tracks, with their MIDI
+    silent loop of its stated length, no longer than the longest loop whose audio is there
+    (none when there is none: the track is missing); an unreadable file gives nothing and is
+    marked to be kept. Only the last entry of a track is read. The sum over the tracks, with their MIDI
     files at their most and two reads of the largest, must fit limits.budgetBytes. Reads headers
     only. Any thread.
 */

@@ -173,6 +173,9 @@ std::unique_ptr<juce::XmlElement> buildProjectXml (const ProjectSnapshot& snapsh
     if (snapshot.loopBars > 0)
         root->setAttribute ("loopBars", snapshot.loopBars);
 
+    if (snapshot.masterTrack >= 0)
+        root->setAttribute ("masterTrack", snapshot.masterTrack + 1);
+
     auto* tracks = root->createNewChildElement ("tracks");
 
     for (const auto& t : snapshot.tracks)
@@ -265,6 +268,12 @@ ProjectMetadata loadProjectMetadata (const juce::File& projectXml, int defaultTr
     result.rhythmStyle = root->getStringAttribute ("rhythmStyle");
     result.rhythmOn = root->getBoolAttribute ("rhythmOn", false);
     result.loopBars = readClamped (*root, "loopBars", 0, 0, kMaxLoopBars);
+
+    if (root->hasAttribute ("masterTrack"))
+    {
+        const auto master = readInteger (*root, "masterTrack", 0) - 1;
+        result.masterTrack = master >= 0 && master < kMaxTracks ? (int) master : ProjectMetadata::kNoSuchTrack;
+    }
 
     int legacyBeatsPerBar = 0;
 

@@ -81,6 +81,10 @@ struct ProjectSnapshot
     int loopBars = 0;
     juce::String rhythmStyle;
     bool rhythmOn = false;
+
+    /** The engine index of the master loop's track, -1 for none. */
+    int masterTrack = -1;
+
     std::vector<TrackSnapshot> tracks;
 };
 
@@ -127,6 +131,13 @@ struct ProjectMetadata
     int loopBars = 0;
     juce::String rhythmStyle;
     bool rhythmOn = false;
+
+    /** The track index the file names as the master's, -1 when it names none; kNoSuchTrack
+        when its value can name no track.
+    */
+    int masterTrack = -1;
+    static constexpr int kNoSuchTrack = 1 << 16;
+
     juce::File projectFile;
     std::vector<TrackMetadata> tracks;
     juce::String error;

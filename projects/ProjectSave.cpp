@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bramble::ProjectPersistence
@@ -76,109 +77,222 @@ bool wavHeaderMatches (const juce::File& file, int numChannels, int numSamples)
            && header.bitsPerSample == (header.isFloat ? 32 : 24);
 }
 
-bool writeTrackWav (const juce::File& target, const TrackSnapshot& track, double sampleRate, const SaveStepHook& onStep)
+/** A file of a save written and synced beside its target, waiting to be renamed over it. */
+using Staged = std::unique_ptr<DurableFile>;
+
+/** Why target cannot be replaced by a rename, or ok: a folder stands there, or a file that
+    forbids writing (DurableFile::commit refuses both).
+*/
+bool isReplaceable (const juce::File& target)
 {
-    DurableFile file (target);
-    auto stream = file.openStream();
+    struct stat info
+    {};
+
+    if (::lstat (target.getFullPathName().toRawUTF8(), &info) != 0)
+        return true;
+
+    return ! S_ISDIR (info.st_mode) && ! (S_ISREG (info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
+}
+
+Staged stageTrackWav (const juce::File& target, const TrackSnapshot& track, double sampleRate, const SaveStepHook& onStep)
+{
+    auto file = std::make_unique<DurableFile> (target);
+    auto stream = file->openStream();
 
     if (stream == nullptr)
-        return false;
+        return {};
 
-    std::unique_ptr<juce::OutputStream> forward = std::make_unique<ForwardingStream> (*stream, file.getTemporaryFile());
+    std::unique_ptr<juce::OutputStream> forward = std::make_unique<ForwardingStream> (*stream, file->getTemporaryFile());
 
     if (! writeWavToStream (forward, track.audio, sampleRate))
-        return false;
+        return {};
 
     stream->flush();
 
     if (stream->getStatus().failed())
-        return false;
+        return {};
 
     stream.reset();
 
-    if (file.sync().failed() || ! wavHeaderMatches (file.getTemporaryFile(), track.audio.getNumChannels(), track.audio.getNumSamples()))
-        return false;
+    if (file->sync().failed() || ! wavHeaderMatches (file->getTemporaryFile(), track.audio.getNumChannels(), track.audio.getNumSamples()))
+        return {};
 
     onStep ("wrote " + target.getFileName());
-
-    if (file.commit().failed())
-        return false;
-
-    onStep ("renamed " + target.getFileName());
-    return true;
+    return file;
 }
 
-/** Puts the file an earlier save wrote for this take in place of the samples, when it still
-    has the stamp it was offered with: a save in place finds it where it stands; another folder
-    gets a hard link (the samples are on the disk already, and the link shares the stamp), or a
-    synced copy where the file system has no links. The header is checked either way.
+/** Stages the file an earlier save wrote for this take in place of the samples, when it still
+    has the stamp it was offered with: another folder gets a hard link (the samples are on the
+    disk already, and the link shares the stamp), or a synced copy where the file system has no
+    links. The header is checked either way. A file reused in place needs no staging: reused
+    is set and nothing is returned.
 */
-bool placeReusedWav (const juce::File& target, const TrackSnapshot& track, const SaveStepHook& onStep)
+Staged stageReusedWav (const juce::File& target, const TrackSnapshot& track, const SaveStepHook& onStep, bool& reused)
 {
     const auto& source = track.reuseAudioFile;
     const auto& stamp = track.reuseAudioStamp;
 
     if (source == target)
-        return FileStamp::of (target) == stamp && wavHeaderMatches (target, track.getNumChannels(), track.lengthSamples);
+    {
+        reused = FileStamp::of (target) == stamp && wavHeaderMatches (target, track.getNumChannels(), track.lengthSamples);
+        return {};
+    }
 
     // The temporary file's fresh name is taken by opening it; the link then takes its place.
-    DurableFile file (target);
+    auto file = std::make_unique<DurableFile> (target);
 
-    if (file.openStream() == nullptr)
-        return false;
+    if (file->openStream() == nullptr)
+        return {};
 
-    const auto& temporary = file.getTemporaryFile();
+    const auto& temporary = file->getTemporaryFile();
     temporary.deleteFile();
 
     const bool linked = ::link (source.getFullPathName().toRawUTF8(), temporary.getFullPathName().toRawUTF8()) == 0;
 
     if (linked ? FileStamp::of (temporary) != stamp
                : (! source.copyFileTo (temporary) || FileStamp::of (source) != stamp || temporary.getSize() != stamp.size
-                  || file.sync().failed()))
-        return false;
+                  || file->sync().failed()))
+        return {};
 
     if (! wavHeaderMatches (temporary, track.getNumChannels(), track.lengthSamples))
-        return false;
+        return {};
 
     onStep ((linked ? "linked " : "copied ") + target.getFileName());
-
-    if (file.commit().failed())
-        return false;
-
-    onStep ("renamed " + target.getFileName());
-    return true;
+    reused = true;
+    return file;
 }
 
-bool writeTrackMidi (const juce::File& target, const TrackSnapshot& track, const ProjectSnapshot& snapshot, const SaveStepHook& onStep)
+Staged stageData (const juce::File& target, const void* data, size_t numBytes, const SaveStepHook& onStep)
+{
+    auto file = std::make_unique<DurableFile> (target);
+
+    {
+        auto stream = file->openStream();
+
+        if (stream == nullptr)
+            return {};
+
+        stream->write (data, numBytes);
+        stream->flush();
+
+        if (stream->getStatus().failed())
+            return {};
+    }
+
+    if (file->getTemporaryFile().getSize() != (juce::int64) numBytes || file->sync().failed())
+        return {};
+
+    onStep ("wrote " + target.getFileName());
+    return file;
+}
+
+Staged stageTrackMidi (const juce::File& target, const TrackSnapshot& track, const ProjectSnapshot& snapshot, const SaveStepHook& onStep)
 {
     const auto tagged = track.beats > 0;
     juce::MidiFile midi;
 
     if (! buildLoopMidiFile (midi, track.midi, snapshot.sampleRate, tagged ? snapshot.projectBpm : 0.0, tagged ? snapshot.beatsPerBar : 0))
-        return false;
+        return {};
 
     juce::MemoryOutputStream bytes;
 
     if (! midi.writeTo (bytes, 1))
-        return false;
+        return {};
 
-    const auto written = DurableFile::replaceWithData (target, bytes.getData(), bytes.getDataSize(),
-                                                       [&] { onStep ("wrote " + target.getFileName()); });
-
-    if (written.failed())
-        return false;
-
-    onStep ("renamed " + target.getFileName());
-    return true;
+    return stageData (target, bytes.getData(), bytes.getDataSize(), onStep);
 }
 
-/** Track files that this save did not write, and temporary files left by killed saves. */
+//==============================================================================
+/** Renames staged files over their targets so that the old project stays whole until the last
+    of them, project.xml, is in place: each file it replaces is first kept under a hidden name
+    (a hard link), and a rename that fails puts every kept file back.
+*/
+class Commit
+{
+public:
+    explicit Commit (const SaveStepHook& onStep) : step (onStep) {}
+
+    ~Commit()
+    {
+        if (! done)
+            rollBack();
+    }
+
+    /** Renames file over its target, the old one kept; false, with all undone, on failure. */
+    bool add (DurableFile& file)
+    {
+        const auto& target = file.getTarget();
+        Replaced replaced { target, {} };
+
+        if (struct stat info {}; ::lstat (target.getFullPathName().toRawUTF8(), &info) == 0)
+        {
+            replaced.kept = keptNameFor (target);
+
+            if (::link (target.getFullPathName().toRawUTF8(), replaced.kept.getFullPathName().toRawUTF8()) != 0)
+                return false;
+        }
+
+        if (file.commit().failed())
+        {
+            replaced.kept.deleteFile();
+            return false;
+        }
+
+        replacedFiles.push_back (replaced);
+        step ("renamed " + target.getFileName());
+        return true;
+    }
+
+    /** The new project is in place: the kept old files go. */
+    void finish()
+    {
+        done = true;
+
+        for (const auto& r : replacedFiles)
+            if (r.kept != juce::File())
+                r.kept.deleteFile();
+    }
+
+private:
+    struct Replaced
+    {
+        juce::File target, kept;
+    };
+
+    static juce::File keptNameFor (const juce::File& target)
+    {
+        return target.getSiblingFile ("." + target.getFileName() + ".part-replaced-" + juce::Uuid().toString());
+    }
+
+    void rollBack()
+    {
+        for (auto r = replacedFiles.rbegin(); r != replacedFiles.rend(); ++r)
+        {
+            if (r->kept == juce::File())
+                ::unlink (r->target.getFullPathName().toRawUTF8());
+            else
+                ::rename (r->kept.getFullPathName().toRawUTF8(), r->target.getFullPathName().toRawUTF8());
+        }
+
+        if (! replacedFiles.empty())
+            DurableFile::syncFolder (replacedFiles.front().target.getParentDirectory());
+    }
+
+    const SaveStepHook& step;
+    std::vector<Replaced> replacedFiles;
+    bool done = false;
+};
+
+/** Track files that this save did not write, and temporary files left by killed saves. A track
+    file a load could not read keeps its ".unreadable" name and is never swept.
+*/
 void removeStaleFiles (const juce::File& folder, const juce::StringArray& written)
 {
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
         const auto name = entry.getFile().getFileName();
-        const auto isTrackFile = name.matchesWildcard ("track-*.wav", false) || name.matchesWildcard ("track-*.mid", false);
+        const auto isTrackFile = (name.matchesWildcard ("track-*.wav", false) || name.matchesWildcard ("track-*.mid", false))
+                                 && ! isUnreadableTrackFileName (name);
 
         if ((isTrackFile && ! written.contains (name, true)) || DurableFile::isTemporaryFileName (name))
             entry.getFile().deleteFile();
@@ -228,68 +342,128 @@ SaveResult saveProject (const ProjectSnapshot& snapshot, const juce::File& folde
     auto xml = buildProjectXml (snapshot);
     auto* trackElements = xml->getChildByName ("tracks");
     juce::StringArray written;
+    std::vector<Staged> staged;
+
+    // Every new file is written beside the old one first; none replaces it before all are.
+    const auto stage = [&] (const juce::File& target, const std::function<Staged()>& write) {
+        if (! isReplaceable (target))
+            return false;
+
+        auto file = write();
+
+        if (file == nullptr)
+            return false;
+
+        staged.push_back (std::move (file));
+        return true;
+    };
 
     for (const auto& track : snapshot.tracks)
     {
         const auto wav = folder.getChildFile (trackAudioFileName (track.index));
+        juce::int64 wavBytes = -1;
 
         if (track.reuseAudioFile != juce::File())
         {
-            if (! placeReusedWav (wav, track, step))
+            bool reused = false;
+            auto file = isReplaceable (wav) ? stageReusedWav (wav, track, step, reused) : Staged {};
+
+            if (! reused)
             {
                 result.error = "could not reuse " + track.reuseAudioFile.getFullPathName() + " as " + wav.getFullPathName();
                 result.reuseFailed = true;
                 return result;
             }
+
+            wavBytes = file != nullptr ? file->getTemporaryFile().getSize() : wav.getSize();
+
+            if (file != nullptr)
+                staged.push_back (std::move (file));
         }
-        else if (! writeTrackWav (wav, track, snapshot.sampleRate, step))
+        else if (! stage (wav, [&] { return stageTrackWav (wav, track, snapshot.sampleRate, step); }))
         {
             result.error = "could not write " + wav.getFullPathName();
             return result;
         }
+        else
+        {
+            wavBytes = staged.back()->getTemporaryFile().getSize();
+        }
 
         written.add (wav.getFileName());
         auto* element = trackElements->getChildElement (result.tracksWritten);
-        element->setAttribute ("fileBytes", juce::String (wav.getSize()));
+        element->setAttribute ("fileBytes", juce::String (wavBytes));
 
         if (track.midi.getNumEvents() > 0)
         {
             const auto mid = folder.getChildFile (trackMidiFileName (track.index));
 
-            if (! writeTrackMidi (mid, track, snapshot, step))
+            if (! stage (mid, [&] { return stageTrackMidi (mid, track, snapshot, step); }))
             {
                 result.error = "could not write " + mid.getFullPathName();
                 return result;
             }
 
             written.add (mid.getFileName());
-            element->setAttribute ("midiFileBytes", juce::String (mid.getSize()));
+            element->setAttribute ("midiFileBytes", juce::String (staged.back()->getTemporaryFile().getSize()));
         }
 
         ++result.tracksWritten;
     }
 
-    result.liveSetWritten = AbletonExport::writeLiveSet (snapshot, folder, finalFolder);
-    step ("wrote the Live set");
-
     result.projectFile = folder.getChildFile ("project.xml");
     const auto text = xml->toString();
-    const auto committed = DurableFile::replaceWithData (result.projectFile, text.toRawUTF8(), text.getNumBytesAsUTF8(),
-                                                         [&] { step ("wrote project.xml"); });
 
-    if (committed.failed())
+    if (! stage (result.projectFile, [&] { return stageData (result.projectFile, text.toRawUTF8(), text.getNumBytesAsUTF8(), step); }))
     {
         result.error = "could not write " + result.projectFile.getFullPathName();
         return result;
     }
 
-    step ("renamed project.xml");
+    // project.xml is renamed last: until then a failure puts back every file replaced.
+    Commit commit (step);
+
+    for (auto& file : staged)
+    {
+        if (! commit.add (*file))
+        {
+            result.error = "could not write " + file->getTarget().getFullPathName();
+            return result;
+        }
+    }
+
+    commit.finish();
     removeStaleFiles (folder, written);
     DurableFile::syncFolder (folder);
     step ("removed stale files");
 
+    result.liveSetWritten = AbletonExport::writeLiveSet (snapshot, folder, finalFolder);
+    step ("wrote the Live set");
+
     result.ok = true;
     return result;
+}
+
+bool isUnreadableTrackFileName (const juce::String& name)
+{
+    return name.startsWithIgnoreCase ("track-") && name.containsIgnoreCase (kUnreadableMarker);
+}
+
+juce::File unreadableNameFor (const juce::File& file)
+{
+    constexpr int kMaxKeptCopies = 100;
+    const auto stem = file.getFileNameWithoutExtension();
+    const auto extension = file.getFileExtension();
+
+    for (int n = 1; n <= kMaxKeptCopies; ++n)
+    {
+        const auto candidate = file.getSiblingFile (stem + kUnreadableMarker + (n > 1 ? "-" + juce::String (n) : juce::String()) + extension);
+
+        if (! candidate.exists() && ! candidate.isSymbolicLink())
+            return candidate;
+    }
+
+    return {};
 }
 
 juce::File getProjectsRootDirectory()

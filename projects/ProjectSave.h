@@ -35,16 +35,31 @@ struct SaveResult
 /** Called with a short description after each step of a save that changes the disk. */
 using SaveStepHook = std::function<void (const juce::String& step)>;
 
-/** Writes a snapshot as a project folder so that a save killed at any moment leaves every
-    file whole: each file goes to a temporary file that is synced, checked and renamed into
-    place; project.xml comes last with the sizes of the files it names, then stale track
-    files and leftover temporary files are removed. finalFolder is where the folder will end
+/** Writes a snapshot as a project folder, whole or not at all: every file goes first to a
+    temporary file beside its target that is synced and checked; only when all are written are
+    they renamed into place, project.xml last with the sizes of the files it names. Until
+    project.xml is in place each replaced file is kept under a hidden name, so that a failure
+    at any step (a full disk, a file that cannot be replaced) leaves the old project whole, and
+    a save killed at any moment leaves every file whole. Then stale track files and leftover
+    temporary files are removed, and the Live set is written. finalFolder is where the folder will end
     up (the same folder, or the one an autosave renames it to); it names the Live set and
     forms its paths. A track whose reuseAudioFile is set gets that file instead (see
     TrackSnapshot). Message thread, or a writer thread.
 */
 SaveResult saveProject (const ProjectSnapshot& snapshot, const juce::File& folder, const juce::File& finalFolder,
                         const SaveStepHook& onStep = {});
+
+/** What a track file a load could not read is renamed with: "track-02.unreadable.wav". */
+static constexpr const char* kUnreadableMarker = ".unreadable";
+
+/** True for a track file kept because a load could not read it; no save removes it. */
+bool isUnreadableTrackFileName (const juce::String& name);
+
+/** The free name a track file that could not be read is kept under beside itself
+    ("track-02.unreadable.wav", then "track-02.unreadable-2.wav"), or none when too many are
+    kept already.
+*/
+juce::File unreadableNameFor (const juce::File& file);
 
 /** The library folder of named projects, AppDataFolder's "Loops". Neither makes nor checks it. */
 juce::File getProjectsRootDirectory();

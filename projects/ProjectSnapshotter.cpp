@@ -18,6 +18,7 @@ ProjectPersistence::ProjectSnapshot withFrame (ProjectPersistence::ProjectSnapsh
     snapshot.loopBars = frame.loopBars;
     snapshot.rhythmStyle = frame.rhythmStyle;
     snapshot.rhythmOn = frame.rhythmOn;
+    snapshot.masterTrack = frame.masterTrack;
 
     for (auto& track : snapshot.tracks)
         if (juce::isPositiveAndBelow (track.index, (int) frame.sourceNames.size()))

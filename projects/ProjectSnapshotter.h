@@ -35,6 +35,9 @@ public:
         juce::String rhythmStyle;
         bool rhythmOn = false;
 
+        /** The master loop's track index (LoopEngine::getMasterTrackIndex), -1 for none. */
+        int masterTrack = -1;
+
         /** The name of each engine track's source, by track index. */
         std::vector<juce::String> sourceNames;
     };

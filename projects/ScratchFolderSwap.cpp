@@ -3,6 +3,7 @@
 #include "projects/DurableFile.h"
 #include "projects/LockFileClaim.h"
 #include "projects/ProjectPersistence.h"
+#include "projects/ProjectSave.h"
 
 #include <unistd.h>
 
@@ -76,6 +77,37 @@ bool isUnfinishedImportStaging (const juce::File& folder)
            && ! LockFileClaim::take (marker, false).wasBusy();
 }
 
+/** Track files a load could not read go with the folder into its new version: hard links, or
+    copies where the file system has none.
+*/
+juce::Result carryKeptFiles (const juce::File& folder, const juce::File& fresh)
+{
+    if (! folder.isDirectory())
+        return juce::Result::ok();
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& file = entry.getFile();
+
+        if (! ProjectPersistence::isUnreadableTrackFileName (file.getFileName()))
+            continue;
+
+        const auto target = fresh.getChildFile (file.getFileName());
+
+        if (target.exists() || target.isSymbolicLink())
+            continue;
+
+        const auto carried = entry.isDirectory() && ! file.isSymbolicLink()
+                                 ? file.copyDirectoryTo (target)
+                                 : ::link (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0 || file.copyFileTo (target);
+
+        if (! carried)
+            return juce::Result::fail ("could not keep " + file.getFullPathName());
+    }
+
+    return juce::Result::ok();
+}
+
 bool hasSize (const juce::File& file, juce::int64 expected)
 {
     return expected < 0 ? file.existsAsFile() : (file.existsAsFile() && file.getSize() == expected);
@@ -138,6 +170,12 @@ juce::Result ScratchFolderSwap::writeAndSwap (const juce::File& folder, const Wr
     {
         fresh.deleteRecursively();
         return written;
+    }
+
+    if (const auto carried = carryKeptFiles (folder, fresh); carried.failed())
+    {
+        fresh.deleteRecursively();
+        return carried;
     }
 
     if (old.exists() && ! old.deleteRecursively())

@@ -26,8 +26,8 @@ public:
     /** dataFolder names the lock: every folder below it shares one. */
     explicit ScratchFolderSwap (const juce::File& dataFolder);
 
-    /** Deletes a leftover ".new", lets write fill a fresh one, then swaps it in. A failed write
-        leaves the folder as it was.
+    /** Deletes a leftover ".new", lets write fill a fresh one, then swaps it in; the track files
+        a load could not read go with it. A failed write leaves the folder as it was.
     */
     juce::Result writeAndSwap (const juce::File& folder, const Writer& write);
 

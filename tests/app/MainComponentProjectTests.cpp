@@ -3,12 +3,16 @@
 #include "../projects/ProjectTestTools.h"
 #include "core/AppSettings.h"
 #include "engine/EngineHarness.h"
+#include "projects/EngineSession.h"
 #include "projects/ProjectSave.h"
 #include "ui/Snapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -286,7 +290,7 @@ TEST (MainComponentProject, LoadRefillsTheEngineFromTheProjectFolder)
           } },
         { "a deleted WAV with its length stated gives a silent stopped loop",
           [] {
-              const auto xml = saveFolder ("missing-wav", projectOf ({ 0 }, 2, 96000));
+              const auto xml = saveFolder ("missing-wav", projectOf ({ 0, 1 }, 2, 96000));
               xml.getSiblingFile ("track-01.wav").deleteFile();
               return xml;
           },
@@ -298,7 +302,7 @@ TEST (MainComponentProject, LoadRefillsTheEngineFromTheProjectFolder)
               EXPECT_EQ (t.state.load(), State::Stopped);
               EXPECT_TRUE (isSilent (t, 96000));
               EXPECT_TRUE (mark.containsInOrder ({ "Load skipped: missing " + xml.getSiblingFile ("track-01.wav").getFullPathName(),
-                                                   "Track 1: audio missing, restored as silent loop of 96000 samples", loadedLine (xml, 2, 1) }))
+                                                   "Track 1: audio missing, restored as silent loop of 96000 samples", loadedLine (xml, 2, 2) }))
                   << mark.lines().joinIntoString (" | ");
           } },
         { "a deleted WAV without a length leaves the track empty, its settings unapplied",
@@ -491,13 +495,82 @@ TEST (MainComponentProject, LoadRefillsTheEngineFromTheProjectFolder)
               EXPECT_TRUE (holdsAudio (t, 9600, 5));
               EXPECT_TRUE (mark.contains ("Track 1: audio file does not match project.xml (interrupted save); loaded as found"));
           } },
-        { "a project saved at another rate loads sample for sample, with its line",
+        { "a project saved at another rate loads sample for sample, and says so on screen",
           [] { return saveFolder ("other-rate", projectOf ({ 0 }, 1, 4410, 44100.0)); },
           nothing,
           true,
           [] (HostedMain& h, const juce::File&, const LogMark& mark) {
               EXPECT_EQ (h.engine.getTrack (0)->length.load(), 4410);
               EXPECT_TRUE (mark.contains ("Project saved at 44100 Hz; the device runs at 48000 Hz, so its loops play at the device's rate"));
+              EXPECT_EQ (h.warnings, juce::StringArray { "Loop plays at another rate" });
+              EXPECT_EQ (h.warningMessages, juce::StringArray { "This loop was recorded at 44100 Hz, now playing at 48000 Hz: loops play faster and higher." });
+          } },
+        { "a WAV at another rate than its project says so on screen",
+          [] {
+              const auto xml = saveFolder ("other-wav-rate", projectOf ({ 0, 1 }, 2, 4800));
+              std::unique_ptr<juce::OutputStream> out = std::make_unique<juce::FileOutputStream> (xml.getSiblingFile ("track-02.wav.new"));
+              EXPECT_TRUE (PP::writeWavToStream (out, bramble::test::makeAudio (2, 4800, 2), 96000.0));
+              out.reset();
+              xml.getSiblingFile ("track-02.wav.new").moveFileTo (xml.getSiblingFile ("track-02.wav"));
+              return xml;
+          },
+          nothing,
+          true,
+          [] (HostedMain& h, const juce::File&, const LogMark&) {
+              EXPECT_EQ (h.engine.getTrack (1)->length.load(), 4800);
+              EXPECT_EQ (h.warnings, juce::StringArray { "Loop plays at another rate" });
+              EXPECT_EQ (h.warningMessages,
+                         juce::StringArray { "Track 2's audio was recorded at 96000 Hz, the project at 48000 Hz: it plays slower and lower." });
+          } },
+        { "a project none of whose audio is there opens with its tracks named as missing",
+          [] {
+              const auto xml = saveFolder ("all-missing", projectOf ({ 0, 1 }, 2, 4800));
+              xml.getSiblingFile ("track-01.wav").deleteFile();
+              xml.getSiblingFile ("track-02.wav").deleteFile();
+              return xml;
+          },
+          nothing,
+          true,
+          [&] (HostedMain& h, const juce::File& xml, const LogMark& mark) {
+              EXPECT_EQ (h.engine.getTrack (0)->state.load(), State::Empty);
+              EXPECT_EQ (h.engine.getTrack (1)->state.load(), State::Empty);
+              EXPECT_TRUE (mark.contains (loadedLine (xml, 2, 0) + "; audio missing for track(s) 1 and 2")) << mark.lines().joinIntoString ("\n");
+              EXPECT_EQ (h.warnings, juce::StringArray { "Some tracks couldn't be read" });
+              EXPECT_TRUE (h.warningMessages[0].contains ("Track 1's audio is missing.\nTrack 2's audio is missing.")) << h.warningMessages[0];
+          } },
+        { "eight tracks of the greatest stated length, their audio missing, cost no more than the loop that is there",
+          [] {
+              const auto xml = saveFolder ("huge-missing", projectOf ({ 8 }, 9, 4800));
+              editXml (xml, [] (Xml& root) {
+                  for (int i = 1; i <= 8; ++i)
+                  {
+                      auto* t = root.getChildByName ("tracks")->createNewChildElement ("track");
+                      t->setAttribute ("index", i);
+                      t->setAttribute ("file", PP::trackAudioFileName (i - 1));
+                      t->setAttribute ("lengthSamples", 2147483647);
+                  }
+              });
+              return xml;
+          },
+          nothing,
+          true,
+          [&] (HostedMain& h, const juce::File& xml, const LogMark& mark) {
+              juce::int64 bytes = 0;
+
+              for (int i = 0; i < h.engine.getNumTracks(); ++i)
+              {
+                  const auto& t = *h.engine.getTrack (i);
+                  bytes += ((juce::int64) t.loopBuffer.getNumChannels() * t.getCapacity()
+                            + (juce::int64) t.overdubLayer.getNumChannels() * t.getLayerCapacity())
+                           * (juce::int64) sizeof (float);
+                  EXPECT_EQ (t.length.load(), 4800) << i;
+              }
+
+              EXPECT_LE (bytes, 9 * PP::trackLoadBytes (bramble::EngineSession::loadLimits (h.engine), 4800));
+              EXPECT_TRUE (mark.contains ("Track 1: audio missing, restored as silent loop of 4800 samples (project.xml states 2147483647; the "
+                                          "longest loop there holds 4800)"))
+                  << mark.lines().joinIntoString ("\n");
+              EXPECT_TRUE (mark.contains (loadedLine (xml, 9, 9)));
           } },
         { "a project at the device's rate has no rate line",
           [] { return saveFolder ("same-rate", projectOf ({ 0 }, 1)); },
@@ -516,6 +589,8 @@ TEST (MainComponentProject, LoadRefillsTheEngineFromTheProjectFolder)
         SCOPED_TRACE (c.what);
         const auto xml = c.makeProject();
         c.before (h);
+        h.warnings.clear();
+        h.warningMessages.clear();
         const LogMark mark;
 
         Access::loadProjectFromFile (*h, xml, c.makeCurrent);
@@ -525,17 +600,197 @@ TEST (MainComponentProject, LoadRefillsTheEngineFromTheProjectFolder)
     }
 }
 
+TEST (MainComponentProject, AnUnreadableTrackIsLoadedWithoutItKeptUntilItsTrackIsDeletedAndNamed)
+{
+    struct Case
+    {
+        const char* what;
+        const char* broken;
+        const char* kept;
+        std::function<void (const juce::File&)> breakFile;
+    };
+
+    const auto overwrite = [] (int offset, const char* bytes) {
+        return [=] (const juce::File& file) {
+            juce::MemoryBlock data;
+            file.loadFileAsData (data);
+            std::memcpy (static_cast<char*> (data.getData()) + offset, bytes, std::strlen (bytes));
+            ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+        };
+    };
+
+    const Case cases[] = {
+        { "a damaged header", "track-02.wav", "track-02.unreadable.wav", overwrite (0, "JUNKJUNK") },
+        { "a truncated file", "track-02.wav", "track-02.unreadable.wav",
+          [] (const juce::File& file) {
+              juce::MemoryBlock data;
+              file.loadFileAsData (data);
+              ASSERT_TRUE (file.replaceWithData (data.getData(), 30));
+          } },
+        { "a directory", "track-02.wav", "track-02.unreadable.wav",
+          [] (const juce::File& file) {
+              file.deleteFile();
+              file.createDirectory();
+              file.getChildFile ("inside").replaceWithText ("kept too");
+          } },
+        { "an unreadable MIDI file", "track-02.mid", "track-02.unreadable.mid", overwrite (0, "MTxx") },
+    };
+
+    for (const auto scratch : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (scratch ? " in the scratch folder" : ""));
+            PreparedMain h (2);
+            const auto isMidi = juce::String (c.broken).endsWith (".mid");
+
+            auto s = projectOf ({ 0, 1 }, 2);
+            s.tracks[1].midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 100.0);
+            auto folder = bramble::test::makeScratchFolder ("unreadable-track");
+
+            if (scratch)
+            {
+                folder = Access::scratchDirectory (*h);
+                folder.deleteRecursively();
+            }
+
+            ASSERT_TRUE (PP::saveProject (s, folder, folder).ok);
+            const auto xml = folder.getChildFile ("project.xml");
+            const auto broken = folder.getChildFile (c.broken);
+            const auto kept = folder.getChildFile (c.kept);
+            c.breakFile (broken);
+            juce::MemoryBlock brokenBytes;
+            broken.loadFileAsData (brokenBytes);
+
+            {
+                const LogMark mark;
+                Access::loadProjectFromFile (*h, xml, true);
+
+                EXPECT_TRUE (holdsAudio (*h.engine.getTrack (0), 3000, 1));
+                EXPECT_EQ (h.engine.getTrack (1)->state.load(), isMidi ? State::Stopped : State::Empty);
+                EXPECT_EQ (h.engine.getTrack (1)->midiSequence.getNumEvents(), 0);
+                EXPECT_FALSE (broken.exists());
+                EXPECT_EQ (kept.isDirectory(), juce::String (c.what) == "a directory");
+
+                if (! kept.isDirectory())
+                {
+                    juce::MemoryBlock keptBytes;
+                    kept.loadFileAsData (keptBytes);
+                    EXPECT_EQ (keptBytes, brokenBytes) << "kept as it was";
+                }
+
+                const auto loaded = "Loaded project " + xml.getFullPathName() + " with 2 track(s), " + (isMidi ? "2" : "1") + " loop(s)";
+                EXPECT_TRUE (mark.contains (loaded + "; could not read track(s) 2")) << mark.lines().joinIntoString ("\n");
+                EXPECT_FALSE (mark.contains (loaded));
+                ASSERT_EQ (h.warnings, juce::StringArray { "Some tracks couldn't be read" });
+                EXPECT_TRUE (h.warningMessages[0].contains ("Track 2 could not be read; its file is kept as " + juce::String (c.kept) + "."))
+                    << h.warningMessages[0];
+            }
+
+            // Saves keep it, and a load names its track again.
+            Access::saveProjectToDirectory (*h, folder, {}, true);
+            ASSERT_TRUE (kept.exists());
+            h.warnings.clear();
+            h.warningMessages.clear();
+            const LogMark reload;
+            Access::loadProjectFromFile (*h, xml, true);
+
+            if (isMidi)
+            {
+                // Its track holds its loop: the kept file is only mentioned.
+                EXPECT_TRUE (h.warnings.isEmpty());
+                EXPECT_TRUE (reload.contains ("Track 2: a file of it an earlier load could not read is kept as " + juce::String (c.kept) + "."));
+            }
+            else
+            {
+                ASSERT_EQ (h.warnings, juce::StringArray { "Some tracks couldn't be read" });
+                EXPECT_TRUE (h.warningMessages[0].contains ("Track 2 could not be read; its file is kept as " + juce::String (c.kept) + "."));
+            }
+
+            // Deleting the track lets the next save remove it.
+            if (! isMidi)
+            {
+                Access::deleteEmptyTrack (*h, 1);
+                Access::saveProjectToDirectory (*h, folder, {}, true);
+                EXPECT_FALSE (kept.exists());
+                EXPECT_TRUE (folder.getChildFile ("track-01.wav").existsAsFile());
+            }
+
+            folder.deleteRecursively();
+        }
+    }
+}
+
+TEST (MainComponentProject, TheMasterLoopIsSavedAndRestored)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& projectXml)> edit;
+        int master;
+        juce::String line;
+    };
+
+    const Case cases[] = {
+        { "as saved", [] (const juce::File&) {}, 1, {} },
+        { "a master that names no track", [] (const juce::File& xml) { editXml (xml, [] (juce::XmlElement& root) { root.setAttribute ("masterTrack", 99); }); },
+          0, "project.xml names no track as the master; track 1, the first whose audio was read, is the master" },
+        { "a master whose track has no audio", [] (const juce::File& xml) { xml.getSiblingFile ("track-02.wav").deleteFile(); }, 0,
+          "project.xml names track 2 as the master, which holds no audio; track 1, the first whose audio was read, is the master" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PreparedMain h (3);
+
+        // The shorter second loop started first: it stays master above the longer first one.
+        giveLoop (h.engine, 0, 9000, 0, State::Stopped);
+        giveLoop (h.engine, 1, 3000, 5);
+        h.engine.setMasterTrack (1);
+        h.engine.getTrack (0)->state.exchange (State::Playing);
+        ASSERT_EQ (h.engine.findMasterTrackIndex(), 1);
+
+        const auto folder = bramble::test::makeScratchFolder ("master");
+        Access::saveProjectToDirectory (*h, folder, {}, true);
+        const auto xml = folder.getChildFile ("project.xml");
+        ASSERT_EQ (juce::parseXML (xml)->getIntAttribute ("masterTrack"), 2);
+        c.edit (xml);
+
+        h.engine.setMasterTrack (-1);
+        const LogMark mark;
+        Access::loadProjectFromFile (*h, xml, true);
+
+        // Play-all starts every loop at once: the master is the one the project names.
+        for (int i = 0; i < 2; ++i)
+            h.engine.getTrack (i)->state.exchange (State::Playing);
+
+        EXPECT_EQ (h.engine.findMasterTrackIndex(), c.master);
+
+        if (c.line.isNotEmpty())
+        {
+            EXPECT_TRUE (mark.contains (c.line)) << mark.lines().joinIntoString ("\n");
+        }
+    }
+}
+
 TEST (MainComponentProjectOnDisplay, AProjectBeyondTheMemoryBudgetIsRefusedOnScreenBeforeAnyBufferIsMade)
 {
     if (! bramble::test::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
-    // 64 loops of the greatest length: what the engine may hold at most, and a MIDI file more.
+    // 64 silent loops as long as the one loop that is there, each with a MIDI file, under a
+    // data limit that leaves the program 64 MB more than it maps now.
     const auto folder = bramble::test::makeScratchFolder ("too-large");
     juce::String tracks;
 
     for (int i = 1; i <= 64; ++i)
-        tracks << "<track index=\"" << i << "\" lengthSamples=\"2147483647\" midiFile=\"m.mid\"/>";
+        tracks << "<track index=\"" << i << "\" file=\"" << (i == 64 ? "t.wav" : "none.wav") << "\" lengthSamples=\"2147483647\" midiFile=\"m.mid\"/>";
+
+    {
+        std::unique_ptr<juce::OutputStream> out = std::make_unique<juce::FileOutputStream> (folder.getChildFile ("t.wav"));
+        ASSERT_TRUE (PP::writeWavToStream (out, bramble::test::makeAudio (2, 48000), kRate));
+    }
 
     folder.getChildFile ("m.mid").replaceWithText ("MThd");
     const auto xml = folder.getChildFile ("project.xml");
@@ -547,7 +802,21 @@ TEST (MainComponentProjectOnDisplay, AProjectBeyondTheMemoryBudgetIsRefusedOnScr
     Access::currentProjectFile (*h) = juce::File ("/elsewhere/project.xml");
     const LogMark mark;
 
-    EXPECT_TRUE (Access::startProjectLoad (*h, xml).failed());
+    rlimit oldLimit {};
+    ASSERT_EQ (::getrlimit (RLIMIT_DATA, &oldLimit), 0);
+    juce::int64 mappedKb = 0;
+
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+        if (line.startsWith ("VmData:"))
+            mappedKb = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    rlimit limited = oldLimit;
+    limited.rlim_cur = (rlim_t) ((mappedKb << 10) + ((juce::int64) 64 << 20));
+    ASSERT_EQ (::setrlimit (RLIMIT_DATA, &limited), 0);
+    const auto refused = Access::startProjectLoad (*h, xml).failed();
+    ::setrlimit (RLIMIT_DATA, &oldLimit);
+
+    EXPECT_TRUE (refused);
     EXPECT_FALSE (Access::projectLoadPending (*h));
     EXPECT_EQ (h.engine.getNumTracks(), 3);
     EXPECT_EQ (h.engine.getTrack (2)->length.load(), 1234);

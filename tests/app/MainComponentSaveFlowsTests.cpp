@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -528,7 +529,7 @@ TEST (MainComponentSaveFlows, AFailedScratchWriteIsLoggedAndLeavesTheProjectDirt
     // A folder where the new project.xml goes: the write fails once every track is written.
     const auto blocked = bramble::ScratchFolderSwap::newFolderFor (scratch).getChildFile ("project.xml");
     Access::backgroundSaveStep (*h) = [blocked] (const juce::String& step) {
-        if (step == "wrote the Live set")
+        if (step == "wrote project.xml")
             blocked.createDirectory();
     };
 
@@ -552,6 +553,65 @@ TEST (MainComponentSaveFlows, AFailedScratchWriteIsLoggedAndLeavesTheProjectDirt
     EXPECT_FALSE (Access::warningShown (*h));
 }
 
+TEST (MainComponentSaveFlows, AFailedSaveOfANamedProjectLeavesItWholeAndTheNextSaveWritesTheLoops)
+{
+    SaveFlowsMain h;
+    Access::setLoopTrackCount (*h, 3);
+
+    const auto giveLoops = [&] (int length) {
+        const juce::ScopedLock hold (h.engine.engineLock);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* track = h.engine.getTrack (i);
+            track->loopBuffer.setSize (2, length);
+
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < length; ++n)
+                    track->loopBuffer.setSample (c, n, (float) ((n + i) % 100) / 200.0f);
+
+            track->length.store (length);
+        }
+    };
+
+    giveLoops (kLoopSamples);
+    const auto folder = h.inNamedProject ("Jam");
+    std::map<juce::String, juce::MemoryBlock> saved;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        entry.getFile().loadFileAsData (saved[entry.getFile().getFileName()]);
+
+    // New takes; the third track's file cannot be replaced.
+    giveLoops (2 * kLoopSamples);
+    Access::markProjectDirty (*h);
+    const auto locked = folder.getChildFile ("track-03.wav");
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0444), 0);
+
+    const LogMark mark;
+    Access::overwriteCurrentProject (*h, {});
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0644);
+
+    EXPECT_TRUE (mark.contains ("Save failed: could not write " + locked.getFullPathName())) << mark.lines().joinIntoString ("\n");
+    ASSERT_EQ (h.warnings, juce::StringArray { "Couldn't save" });
+    EXPECT_TRUE (h.warningMessages[0].contains ("The loop on disk is as it was")) << h.warningMessages[0];
+    EXPECT_TRUE (Access::projectDirty (*h));
+
+    for (const auto& [name, bytes] : saved)
+    {
+        juce::MemoryBlock now;
+        folder.getChildFile (name).loadFileAsData (now);
+        EXPECT_EQ (now, bytes) << name;
+    }
+
+    Access::overwriteCurrentProject (*h, {});
+    EXPECT_FALSE (Access::projectDirty (*h));
+    const auto m = bramble::ProjectPersistence::loadProjectMetadata (folder.getChildFile ("project.xml"), 2);
+    ASSERT_EQ (m.tracks.size(), 3u);
+
+    for (const auto& t : m.tracks)
+        EXPECT_EQ (t.lengthSamples, 2 * kLoopSamples);
+}
+
 TEST (MainComponentSaveFlows, AFailedAutosaveCopyShowsInTheBandUntilTheSaveTheBandOffersSucceeds)
 {
     SaveFlowsMain h;
@@ -561,7 +621,7 @@ TEST (MainComponentSaveFlows, AFailedAutosaveCopyShowsInTheBandUntilTheSaveTheBa
 
     const auto blocked = bramble::ScratchFolderSwap::newFolderFor (h.recoveryCopy()).getChildFile ("project.xml");
     Access::backgroundSaveStep (*h) = [blocked] (const juce::String& step) {
-        if (step == "wrote the Live set")
+        if (step == "wrote project.xml")
             blocked.createDirectory();
     };
 

@@ -199,6 +199,38 @@ TEST (LoopEngineBlock, TheMasterIsTheFirstSoundingTrackInListOrder)
     EXPECT_EQ (h.engine.getSamplesUntilArmedStart(), 0);
 }
 
+TEST (LoopEngineBlock, TheMasterKeepsItsRoleWhileItSounds)
+{
+    EngineHarness h (1000.0, 64, 3);
+    h.fillLoop (1, 200, loopCode);
+    h.run (64, { 64 });
+    ASSERT_EQ (h.engine.findMasterTrackIndex(), 1);
+
+    // A loop that starts later above it, a move and a stop-all with play-all leave it master.
+    h.fillLoop (0, 300, loopCode);
+    h.run (64, { 64 });
+    EXPECT_EQ (h.engine.findMasterTrackIndex(), 1);
+    EXPECT_EQ (h.engine.getEffectiveMasterLength(), 200);
+
+    h.engine.moveTrack (1, 2);
+    h.run (64, { 64 });
+    EXPECT_EQ (h.engine.findMasterTrackIndex(), 2);
+
+    h.engine.stopAllTracksImmediate();
+    h.run (64, { 64 });
+    EXPECT_EQ (h.engine.findMasterTrackIndex(), -1);
+    EXPECT_EQ (h.engine.getMasterTrackIndex(), 2) << "the master of the last loops that sounded";
+    h.engine.requestPlayAll();
+    h.run (64, { 64 });
+    EXPECT_EQ (h.engine.getEffectiveMasterLength(), 200);
+
+    // Once it stops, the first sounding track in list order takes over.
+    h.track (2).stopRequest.exchange (true);
+    h.run (128, { 64 });
+    EXPECT_EQ (h.engine.findMasterTrackIndex(), 0);
+    EXPECT_EQ (h.engine.getEffectiveMasterLength(), 300);
+}
+
 TEST (LoopEngineBlock, AQueuedStartWaitsForTheMastersWrap)
 {
     for (const auto& pattern : kBlockPatterns)

@@ -12,6 +12,8 @@
 #include <limits>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace
 {
 
@@ -447,12 +449,12 @@ TEST (EngineSessionRestore, HandlesMissingTornAndStrayTracks)
     wav.loadFileAsData (original);
 
     const Case cases[] = {
-        { "missing audio with a stated length: a silent loop",
+        { "missing audio with a stated length: a silent loop no longer than the loop that is there",
           [&] (ProjectMetadata& m) {
               wav.deleteFile();
               m.tracks[1].lengthSamples = 48000;
           },
-          48000,
+          4800,
           true,
           {} },
         { "missing audio without a stated length: stays empty",
@@ -537,12 +539,19 @@ TEST (EngineSessionRestore, RefusesAProjectBeyondTheMemoryBudgetBeforeAnyBufferI
     metadata.ok = true;
     metadata.trackCount = LoopEngine::kMaxTracks;
 
+    // Silent loops as long as the one loop that is there, under a data limit that leaves the
+    // process 64 MB more than it maps now.
+    {
+        std::unique_ptr<juce::OutputStream> out = std::make_unique<juce::FileOutputStream> (folder.getChildFile ("t.wav"));
+        ASSERT_TRUE (writeWavToStream (out, bramble::test::makeAudio (2, 48000), kRate));
+    }
+
     for (int i = 0; i < LoopEngine::kMaxTracks; ++i)
     {
         TrackMetadata t;
         t.index = i;
         t.lengthSamples = std::numeric_limits<int>::max();
-        t.file = "gone.wav";
+        t.file = i == 0 ? "t.wav" : "gone.wav";
         t.midiFile = "m.mid";
         metadata.tracks.push_back (t);
     }
@@ -552,7 +561,21 @@ TEST (EngineSessionRestore, RefusesAProjectBeyondTheMemoryBudgetBeforeAnyBufferI
     const auto before = EngineSession::stateFingerprint (h.engine);
     const auto capacity = h.track (0).getCapacity();
 
-    EXPECT_FALSE (EngineSession::restore (h.engine, metadata, folder));
+    rlimit oldLimit {};
+    ASSERT_EQ (::getrlimit (RLIMIT_DATA, &oldLimit), 0);
+    juce::int64 mappedKb = 0;
+
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+        if (line.startsWith ("VmData:"))
+            mappedKb = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    rlimit limited = oldLimit;
+    limited.rlim_cur = (rlim_t) ((mappedKb << 10) + ((juce::int64) 64 << 20));
+    ASSERT_EQ (::setrlimit (RLIMIT_DATA, &limited), 0);
+    const auto restored = EngineSession::restore (h.engine, metadata, folder);
+    ::setrlimit (RLIMIT_DATA, &oldLimit);
+
+    EXPECT_FALSE (restored);
     EXPECT_EQ (EngineSession::stateFingerprint (h.engine), before);
     EXPECT_EQ (h.engine.getNumTracks(), 3);
     EXPECT_EQ (h.track (0).getCapacity(), capacity);

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -121,6 +122,8 @@ TEST (ProjectLoadPlan, EveryTrackIsBoundedByWhatItsFileHoldsAndTheSumByTheBudget
         Source source;
         int lengthSamples;
         bool installed = true;
+        bool unreadable = false;
+        bool missing = false;
     };
 
     struct Case
@@ -135,10 +138,9 @@ TEST (ProjectLoadPlan, EveryTrackIsBoundedByWhatItsFileHoldsAndTheSumByTheBudget
 
     const auto stated = [] (int index) { return trackLine (index, "lengthSamples=\"2147483647\""); };
     const auto withFile = [] (int index, const char* file) { return trackLine (index, "file=\"" + juce::String (file) + "\" lengthSamples=\"2147483647\""); };
-    const auto silentMax = Expected { Source::silence, kMaxLoop };
 
     std::vector<Case> cases = {
-        { "64 tracks of the greatest length and no audio: refused",
+        { "64 tracks of the greatest length and no audio: nothing is made, each is missing",
           [&] (const juce::File&) {
               juce::StringArray lines;
 
@@ -147,18 +149,30 @@ TEST (ProjectLoadPlan, EveryTrackIsBoundedByWhatItsFileHoldsAndTheSumByTheBudget
 
               return lines;
           },
-          limitsWithBudget (64 * PP::trackLoadBytes (kAmple, kMaxLoop) - 1),
-          false,
-          std::vector<Expected> (64, silentMax),
-          "Track 1: audio missing, restored as silent loop of 480000 samples (project.xml states 2147483647; a loop holds at most "
-          "480000)" },
-        { "one such track: a silent loop of the engine's maximum, logged with that length",
-          [&] (const juce::File&) { return juce::StringArray { stated (1) }; },
+          limitsWithBudget (1),
+          true,
+          std::vector<Expected> (64, Expected { Source::none, 0, true, false, true }),
+          "Track 1: audio missing, and no loop of the project is there to give it a length; left empty" },
+        { "a missing file beside one that is there: silence no longer than the loop that is there",
+          [&] (const juce::File& folder) {
+              writeWav (folder.getChildFile ("t.wav"), 2, 4800);
+              return juce::StringArray { stated (1), withFile (2, "t.wav") };
+          },
           kAmple,
           true,
-          { silentMax },
-          "Track 1: audio missing, restored as silent loop of 480000 samples (project.xml states 2147483647; a loop holds at most "
-          "480000)" },
+          { { Source::silence, 4800 }, { Source::audio, 4800 } },
+          "Track 1: audio missing, restored as silent loop of 4800 samples (project.xml states 2147483647; the longest loop there "
+          "holds 4800)" },
+        { "a missing file whose unreadable file an earlier load kept stays unreadable",
+          [&] (const juce::File& folder) {
+              writeWav (folder.getChildFile ("t.wav"), 2, 4800);
+              folder.getChildFile ("track-01.unreadable.wav").replaceWithText ("damaged");
+              return juce::StringArray { withFile (1, "track-01.wav"), withFile (2, "t.wav") };
+          },
+          kAmple,
+          true,
+          { { Source::none, 0, true, true }, { Source::audio, 4800 } },
+          {} },
         { "a 70-byte AIFF claiming 2^31 - 1 frames holds 4",
           [&] (const juce::File& folder) {
               writeLyingAiff (folder.getChildFile ("a.aiff"), (juce::uint32) (kFrames31 - 1), 16);
@@ -225,7 +239,7 @@ TEST (ProjectLoadPlan, EveryTrackIsBoundedByWhatItsFileHoldsAndTheSumByTheBudget
           },
           kAmple,
           true,
-          { { Source::audio, 4800 }, { Source::none, 0 }, { Source::none, 0 }, { Source::none, 0 } },
+          { { Source::audio, 4800 }, { Source::none, 0, true, true }, { Source::none, 0, true, true }, { Source::none, 0, true, true } },
           {} },
         { "a file of another size than recorded is taken as found",
           [&] (const juce::File& folder) {
@@ -257,6 +271,8 @@ TEST (ProjectLoadPlan, EveryTrackIsBoundedByWhatItsFileHoldsAndTheSumByTheBudget
             EXPECT_EQ (plan.entries[k].source, c.entries[k].source) << plan.entries[k].skipReason;
             EXPECT_EQ (plan.entries[k].lengthSamples, c.entries[k].lengthSamples);
             EXPECT_EQ (plan.entries[k].installed, c.entries[k].installed);
+            EXPECT_EQ (plan.entries[k].unreadable, c.entries[k].unreadable);
+            EXPECT_EQ (plan.entries[k].missing, c.entries[k].missing);
         }
 
         EXPECT_EQ (plan.entries.front().note, c.noteOfFirst);
@@ -272,4 +288,39 @@ TEST (ProjectLoadPlan, TheBudgetIsHalfTheFreeMemoryAndAtMostEveryTrackAtItsLonge
     EXPECT_EQ (PP::loadBudgetBytes (kAmple, 1000), 500);
     EXPECT_EQ (PP::loadBudgetBytes (kAmple, 4 * most), most);
     EXPECT_GT (PP::availableMemoryBytes(), 0);
+}
+
+TEST (ProjectLoadPlan, TheFreeMemoryIsBoundedByTheProcesssLimits)
+{
+    constexpr juce::int64 kHeadroom = (juce::int64) 512 << 20;
+
+    for (const auto resource : { RLIMIT_AS, RLIMIT_DATA })
+    {
+        SCOPED_TRACE (resource == RLIMIT_AS ? "address space" : "data");
+        const auto key = resource == RLIMIT_AS ? "VmSize:" : "VmData:";
+        juce::int64 mapped = 0;
+
+        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+            if (line.startsWith (key))
+                mapped = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
+
+        ASSERT_GT (mapped, 0);
+        rlimit old {};
+        ASSERT_EQ (::getrlimit (resource, &old), 0);
+
+        if (old.rlim_max != RLIM_INFINITY && (juce::int64) old.rlim_max < mapped + kHeadroom)
+            GTEST_SKIP() << "the hard limit is below what the test sets";
+
+        rlimit limited = old;
+        limited.rlim_cur = (rlim_t) (mapped + kHeadroom);
+        ASSERT_EQ (::setrlimit (resource, &limited), 0);
+        const auto headroom = PP::processLimitHeadroomBytes();
+        const auto available = PP::availableMemoryBytes();
+        ::setrlimit (resource, &old);
+
+        // Other threads may map a little meanwhile.
+        EXPECT_LE (headroom, kHeadroom);
+        EXPECT_GT (headroom, kHeadroom / 2);
+        EXPECT_LE (available, headroom);
+    }
 }

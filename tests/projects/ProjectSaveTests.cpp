@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -260,8 +261,111 @@ TEST (ProjectSave, StopsAtAReadOnlyWavAndKeepsTheOldProject)
     EXPECT_EQ (result.tracksWritten, 1);
     EXPECT_EQ (folder.getChildFile ("project.xml").loadFileAsString(), oldXml);
     EXPECT_EQ (wavSamples (locked), 100);
-    EXPECT_EQ (wavSamples (folder.getChildFile ("track-01.wav")), 300);
+    EXPECT_EQ (wavSamples (folder.getChildFile ("track-01.wav")), 100);
     EXPECT_EQ (fileNames (folder).joinIntoString (" "), "project.xml readonly.als track-01.wav track-02.wav track-05.wav");
+}
+
+/** Every file of a folder and its bytes. */
+std::map<juce::String, juce::MemoryBlock> folderContent (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> content;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        entry.getFile().loadFileAsData (content[entry.getFile().getFileName()]);
+
+    return content;
+}
+
+TEST (ProjectSave, ASaveThatFailsAtTheThirdTrackLeavesTheOldProjectWhole)
+{
+    struct Case
+    {
+        const char* what;
+        const char* failing;
+
+        /** Arranges the failure in the old project; returns what undoes it. */
+        std::function<std::function<void()> (const juce::File& folder)> arrange;
+
+        /** Called at each step of the save. */
+        std::function<void (const juce::File& folder, const juce::String& step)> onStep;
+    };
+
+    const auto nothing = [] (const juce::File&) { return std::function<void()> ([] {}); };
+    const auto noStep = [] (const juce::File&, const juce::String&) {};
+
+    const Case cases[] = {
+        { "the disk fills at the third track", "track-03.wav",
+          [] (const juce::File&) -> std::function<void()> {
+              // Files may grow no further than the first two tracks need: writes fail as on a full disk.
+              constexpr rlim_t kLimit = 64 * 1024;
+              std::signal (SIGXFSZ, SIG_IGN);
+              rlimit old {};
+              ::getrlimit (RLIMIT_FSIZE, &old);
+              rlimit limited = old;
+              limited.rlim_cur = kLimit;
+              ::setrlimit (RLIMIT_FSIZE, &limited);
+              return [old] {
+                  ::setrlimit (RLIMIT_FSIZE, &old);
+                  std::signal (SIGXFSZ, SIG_DFL);
+              };
+          },
+          noStep },
+        { "the third track's file is read-only", "track-03.wav",
+          [] (const juce::File& folder) -> std::function<void()> {
+              const auto path = folder.getChildFile ("track-03.wav").getFullPathName();
+              ::chmod (path.toRawUTF8(), 0444);
+              return [path] { ::chmod (path.toRawUTF8(), 0644); };
+          },
+          noStep },
+        { "project.xml cannot be replaced", "project.xml",
+          [] (const juce::File& folder) -> std::function<void()> {
+              const auto path = folder.getChildFile ("project.xml").getFullPathName();
+              ::chmod (path.toRawUTF8(), 0444);
+              return [path] { ::chmod (path.toRawUTF8(), 0644); };
+          },
+          noStep },
+        { "a rename fails once two tracks are in place", "track-03.wav", nothing,
+          [] (const juce::File& folder, const juce::String& step) {
+              // A folder takes the third track's place after the checks: its rename fails.
+              if (step == "renamed track-02.wav")
+              {
+                  folder.getChildFile ("track-03.wav").deleteFile();
+                  folder.getChildFile ("track-03.wav").createDirectory();
+              }
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folder = makeScratchFolder ("whole");
+        ASSERT_TRUE (saveProject (makeSnapshot ({ { 0, 2, 100, 1 }, { 1, 2, 100, 0 }, { 2, 2, 100, 0 } }), folder, folder).ok);
+        auto before = folderContent (folder);
+
+        const auto undo = c.arrange (folder);
+        const auto result = saveProject (makeSnapshot ({ { 0, 2, 300, 2 }, { 1, 1, 300, 0 }, { 2, 2, 48000, 0 }, { 3, 2, 300, 0 } }), folder,
+                                         folder, [&] (const juce::String& step) { c.onStep (folder, step); });
+        undo();
+
+        EXPECT_FALSE (result.ok);
+        EXPECT_EQ (result.error, "could not write " + folder.getChildFile (c.failing).getFullPathName());
+
+        if (folder.getChildFile ("track-03.wav").isDirectory())
+        {
+            before.erase ("track-03.wav");
+            folder.getChildFile ("track-03.wav").deleteRecursively();
+        }
+
+        const auto after = folderContent (folder);
+        EXPECT_EQ (after.size(), before.size());
+
+        for (const auto& [name, bytes] : before)
+            EXPECT_TRUE (after.count (name) && after.at (name) == bytes) << name << " is not the old file";
+
+        // The next save that can goes through.
+        EXPECT_TRUE (saveProject (makeSnapshot ({ { 0, 2, 300, 2 }, { 2, 2, 48000, 0 } }), folder, folder).ok);
+        EXPECT_EQ (fileNames (folder).joinIntoString (" "), "project.xml track-01.mid track-01.wav track-03.wav whole.als");
+    }
 }
 
 TEST (ProjectSave, AFullDiskFailsCleanlyAndKeepsTheOldProject)
