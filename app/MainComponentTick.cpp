@@ -177,8 +177,9 @@ void MainComponent::updateLoopUi()
 {
     const auto sampleRate = engine.getSampleRate();
     const auto count = juce::jmin ((int) trackControls.size(), engine.getNumTracks());
+    const auto samplesPerBeat = engine.getProjectSamplesPerBeat();
     const auto countdown = countdownText (LoopTiming::startCountdown (engine.getSamplesUntilArmedStart(),
-                                                                      engine.getProjectSamplesPerBeat(),
+                                                                      samplesPerBeat,
                                                                       engine.getProjectBeatsPerBar(),
                                                                       sampleRate));
     const auto now = engine.millisecondCounter();
@@ -189,7 +190,7 @@ void MainComponent::updateLoopUi()
         {
             const auto lamps = lampsFor (*track, now);
             auto& tile = *trackControls[(size_t) i];
-            tile.update (buildTrackView (*track, i, sampleRate, countdown, engine.getProjectBeatsPerBar()));
+            tile.update (buildTrackView (*track, i, sampleRate, countdown, engine.getProjectBeatsPerBar(), samplesPerBeat));
             tile.setFxActive (lamps.effects);
             tile.setMidiActivity (lamps.midiIn, lamps.midiOut);
         }
@@ -198,7 +199,8 @@ void MainComponent::updateLoopUi()
     publishShaderCircles();
 }
 
-TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar)
+TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar,
+                                              double samplesPerBeat)
 {
     const auto state = track.state.load();
     const auto length = track.length.load();
@@ -254,7 +256,9 @@ TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index,
     view.inputLevel = track.inputPeak.load();
     view.gain = track.gain.load();
     view.muted = track.muted.load();
-    view.loopBeats = track.beats.load();
+    // The beats the loop holds, which a whole-beat tag can round (two and a half, tagged three).
+    const auto tag = track.beats.load();
+    view.loopBeats = tag > 0 && length > 0 && samplesPerBeat > 0.0 ? (double) length / samplesPerBeat : (double) juce::jmax (0, tag);
     view.beatsPerBar = beatsPerBar;
     view.canUndo = track.layerDirty.load() || track.undone.load();
     view.undoIsRedo = track.undone.load();
