@@ -541,6 +541,10 @@ private:
     void clearRecovery();
     void attemptAutoLoadLastProject();
     void periodicAutosaveTick();
+
+    // True when the current project's folder lacks something the session holds: a change marked
+    // dirty, or anything the engine holds that differs from what the last write there left.
+    bool projectHasUnsavedChanges();
     static juce::String legalProjectName (const juce::String& typed);
     // The legal form of typed, or of fallback when typed has no legal character.
     static juce::String usableProjectName (const juce::String& typed, const juce::String& fallback);

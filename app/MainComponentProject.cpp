@@ -319,6 +319,9 @@ bool MainComponent::continueProjectLoad (bool wait)
     populateTrackMidiBoxes (false);
     saveTrackRoutingByPosition();
 
+    // The folder holds what the engine now holds, until something changes.
+    backgroundSave.noteHeld (folder, snapshotFrame());
+
     updateProjectLabel();
     resized();
     repaint();

@@ -294,7 +294,7 @@ juce::File MainComponent::recoveryDirectory() const
 //==============================================================================
 void MainComponent::saveCurrentThen (std::function<void()> then)
 {
-    const auto ask = inScratchContext() ? sessionHasLoops() : projectDirty;
+    const auto ask = inScratchContext() ? sessionHasLoops() : projectHasUnsavedChanges();
 
     if (! ask)
     {
@@ -593,6 +593,7 @@ void MainComponent::renameProjectFolder (const juce::File& folder, const juce::S
 
     // The Live set is named after its folder and names the files in it.
     bramble::AbletonExport::relocateLiveSet (target);
+    backgroundSave.folderMoved (folder, target);
 
     auto& settings = AppSettings::get();
     const auto oldProjectFile = currentProjectFile;
@@ -625,20 +626,9 @@ void MainComponent::startScratchAutosave()
 
 void MainComponent::periodicAutosaveTick()
 {
-    // A take still recording or overdubbing changes the project from one tick to the next.
-    for (int i = 0; i < engine.getNumTracks(); ++i)
-    {
-        if (const auto state = engine.getTrack (i)->state.load();
-            state == LoopStateMachine::State::Recording || state == LoopStateMachine::State::Overdub)
-        {
-            markProjectDirty();
-            break;
-        }
-    }
-
-    // Both halves need unsaved changes: an idle tick stops here, and so does one that finds the
-    // last tick's write still running, or a load still installing its tracks.
-    if (backend.hostOwnsPersistence() || ! projectDirty || backgroundSave.isBusy() || pendingLoad != nullptr)
+    // A tick that finds the last tick's write still running, or a load still installing its
+    // tracks, leaves the changes to the next one.
+    if (backend.hostOwnsPersistence() || backgroundSave.isBusy() || pendingLoad != nullptr)
         return;
 
     if (inScratchContext())
@@ -647,9 +637,27 @@ void MainComponent::periodicAutosaveTick()
         writeRecoverySnapshot();
 }
 
+bool MainComponent::projectHasUnsavedChanges()
+{
+    // A write still running counts once it has finished.
+    finishBackgroundSave();
+
+    // What the audio thread changed (a take that closed, a stop, a clear, an undo) shows in the
+    // engine's content, whenever it happened; the label follows. Without a loop nothing is lost.
+    const auto changed = projectDirty
+                         || (sessionHasLoops()
+                             && (currentProjectFile == juce::File()
+                                 || ! backgroundSave.holds (currentProjectFile.getParentDirectory(), snapshotFrame())));
+
+    if (changed && ! projectDirty && ! inScratchContext())
+        markProjectDirty();
+
+    return changed;
+}
+
 void MainComponent::autosaveScratchIfNeeded()
 {
-    if (! inScratchContext() || ! projectDirty || ! sessionHasLoops() || backgroundSave.isBusy())
+    if (! inScratchContext() || backgroundSave.isBusy() || ! sessionHasLoops() || ! projectHasUnsavedChanges())
         return;
 
     // The snapshot is taken and written on the writer thread. A change made from here on marks
@@ -678,12 +686,16 @@ void MainComponent::autosaveScratchIfNeeded()
 
 void MainComponent::writeRecoverySnapshot()
 {
-    // A copy of what the last one already holds is not written again.
-    if (inScratchContext() || currentProjectFile == juce::File() || ! projectDirty || dirtyGeneration == recoveryGeneration
-        || ! sessionHasLoops() || backgroundSave.isBusy())
+    if (inScratchContext() || currentProjectFile == juce::File() || backgroundSave.isBusy() || ! sessionHasLoops()
+        || ! projectHasUnsavedChanges())
         return;
 
+    // A copy of what the last one already holds is not written again.
     const auto copy = recoveryCopyIn (recoveryDirectory());
+
+    if (dirtyGeneration == recoveryGeneration && backgroundSave.holds (copy, snapshotFrame()))
+        return;
+
     const auto target = currentProjectFile.getFullPathName();
 
     // The keys name the copy only once it is swapped into place.

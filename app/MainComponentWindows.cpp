@@ -266,7 +266,7 @@ void MainComponent::promptSaveBeforeQuit (std::function<void()> continuation)
         return;
     }
 
-    if (! projectDirty)
+    if (! projectHasUnsavedChanges())
     {
         if (continuation != nullptr)
             continuation();

@@ -61,7 +61,7 @@ void LoopBufferLedger::commitLayer (Buffer& loop, Buffer& layer, int length, boo
     follow (loop);
 
     kept[generation % kKeptHistory] = keep;
-    ++generation;
+    publishedGeneration.store (++generation, std::memory_order_relaxed);
     sweepLeft = chunksFor (length);
 
     // A stale chunk is at most commitsSinceSweep generations old; the history must still hold
@@ -75,6 +75,7 @@ void LoopBufferLedger::clear (Buffer& loop, Buffer& layer, int used)
     follow (loop);
 
     chunkGeneration.fill (++generation);
+    publishedGeneration.store (generation, std::memory_order_relaxed);
     commitsSinceSweep = 0;
     sweepLeft = 0;
 
@@ -247,11 +248,6 @@ __attribute__ ((no_sanitize ("thread"))) void LoopBufferLedger::readPlayed (cons
 
         from = to;
     }
-}
-
-__attribute__ ((no_sanitize ("thread"))) uint32_t LoopBufferLedger::getGeneration() const noexcept
-{
-    return generation;
 }
 
 void LoopBufferLedger::finish (Buffer& loop, Buffer& layer, int length)

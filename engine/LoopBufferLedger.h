@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace bramble
@@ -66,9 +67,9 @@ public:
                      int destStart) const noexcept;
 
     /** Advances with every commit and clear: a reader that sees it move knows the layers changed
-        their meaning. Read it where readPlayed may be called, with its result checked the same way.
+        their meaning. Any thread; where readPlayed is called, checked the same way as its result.
     */
-    uint32_t getGeneration() const noexcept;
+    uint32_t getGeneration() const noexcept { return publishedGeneration.load (std::memory_order_relaxed); }
 
     /** Samples per channel added or zeroed so far, so that a test can see the work per block. */
     long long getSamplesWorked() const noexcept { return samplesWorked; }
@@ -88,6 +89,9 @@ private:
     int capacity = -1;
     int chunkSize = 1;
     uint32_t generation = 1;
+
+    // generation as other threads read it: stored after every change, lock-free.
+    std::atomic<uint32_t> publishedGeneration { 1 };
     int commitsSinceSweep = 0;
     int sweepCursor = 0;
     int sweepLeft = 0;

@@ -3,6 +3,7 @@
 #include "drums/DrumSampler.h"
 #include "drums/GrooveMachine.h"
 #include "engine/BufferWriteSequence.h"
+#include "engine/EngineContentMark.h"
 #include "engine/Harmonizer.h"
 #include "engine/JuceMidiOutputSink.h"
 #include "engine/LoopStateMachine.h"
@@ -197,6 +198,12 @@ public:
     */
     void setTrackCount (int n);
     void moveTrack (int from, int to);
+
+    /** What a save of the tracks writes of them, read from their atomics and routing while the
+        list and the buffers stay in place. Constant time a track, whatever the loops' lengths.
+        Any thread but the audio thread.
+    */
+    bramble::EngineContentMark readContentMark() const;
 
     int addHarmoniesTrack (int leaderIndex);
     bool linkHarmoniesTrack (int leaderIndex, int followerIndex);

@@ -98,6 +98,7 @@ void LoopEngine::offerSyncRecordTrigger (const juce::MidiMessage& message, const
         // The triggering note is the first event of the loop.
         const juce::ScopedLock sequenceLock (track->midiSequenceLock);
         track->midiSequence.addEvent (message.withTimeStamp (0.0));
+        track->midiGeneration.fetch_add (1);
     }
 }
 

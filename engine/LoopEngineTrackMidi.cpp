@@ -56,8 +56,9 @@ double noteEndInLoop (double offTime, double firstOnTime, int length) noexcept
 /** Ends every note of the sequence that would sound on past the end of a loop of length
     samples. Events at or past the end never play: a note-off there is moved into the loop, and
     a note that has none gets one on the loop's last sample. Running it again changes nothing.
+    True when it changed the sequence.
 */
-void endNotesHeldPastTheLoopEnd (juce::MidiMessageSequence& sequence, int length)
+bool endNotesHeldPastTheLoopEnd (juce::MidiMessageSequence& sequence, int length)
 {
     constexpr int kKeys = 16 * 128;
     std::vector<double> firstOn ((size_t) kKeys, -1.0);
@@ -107,12 +108,19 @@ void endNotesHeldPastTheLoopEnd (juce::MidiMessageSequence& sequence, int length
     if (moved)
         sequence.sort();
 
+    bool added = false;
+
     for (int key = 0; key < kKeys; ++key)
     {
         // A note-off before the key's first note-on ends it on every later pass.
         if (sounding[(size_t) key] && ! endedBeforeFirstOn[(size_t) key])
+        {
             sequence.addEvent (juce::MidiMessage::noteOff (key / 128 + 1, key % 128, (juce::uint8) 0).withTimeStamp ((double) (length - 1)));
+            added = true;
+        }
     }
+
+    return moved || added;
 }
 } // namespace
 
@@ -122,6 +130,7 @@ void LoopEngine::addTrackMidiEvent (LoopTrack& t, const juce::MidiMessage& messa
     const juce::ScopedLock sl (t.midiSequenceLock);
     applyPendingRetire (t);
     t.midiSequence.addEvent (message.withTimeStamp (position));
+    t.midiGeneration.fetch_add (1);
 }
 
 void LoopEngine::recordMidiIntoCapturingTracks (const juce::MidiMessage& message, bool checkRouting, const juce::String& deviceIdentifier, int sampleOffset)
@@ -188,6 +197,8 @@ void LoopEngine::applyPendingRetire (LoopTrack& t) noexcept
         t.midiSequence.swapWith (t.retiredMidiSequence);
     else
         t.midiSequence.clear(); // cleared twice before the tick: freed in place
+
+    t.midiGeneration.fetch_add (1);
 }
 
 void LoopEngine::installTrackMidi (LoopTrack& t, juce::MidiMessageSequence& sequence)
@@ -195,6 +206,7 @@ void LoopEngine::installTrackMidi (LoopTrack& t, juce::MidiMessageSequence& sequ
     const juce::ScopedLock sl (t.midiSequenceLock);
     applyPendingRetire (t);
     t.midiSequence.swapWith (sequence);
+    t.midiGeneration.fetch_add (1);
 }
 
 void LoopEngine::collectRetiredTrackMidi()
@@ -481,7 +493,9 @@ void LoopEngine::serviceDrumMachineMidi()
 
         if (length > 0 && t.clearCount.load() == clears)
         {
-            endNotesHeldPastTheLoopEnd (t.midiSequence, length);
+            if (endNotesHeldPastTheLoopEnd (t.midiSequence, length))
+                t.midiGeneration.fetch_add (1);
+
             t.heldNotesEndedForClear = clears;
         }
     }

@@ -141,6 +141,11 @@ public:
     juce::MidiMessageSequence retiredMidiSequence;
     juce::CriticalSection midiSequenceLock;
 
+    /** Moves with every change of midiSequence, under midiSequenceLock: what tells a save that
+        the recorded MIDI changed. Read by any thread.
+    */
+    std::atomic<juce::uint32> midiGeneration { 0 };
+
     /** A clear could not take midiSequenceLock: the next holder of the lock sets the MIDI aside. */
     std::atomic<bool> midiRetirePending { false };
 

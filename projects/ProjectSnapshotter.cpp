@@ -1,7 +1,10 @@
 #include "projects/ProjectSnapshotter.h"
 
+#include "engine/LoopEngine.h"
 #include "projects/EngineSession.h"
 #include "projects/TrackFiles.h"
+
+#include <cstring>
 
 namespace bramble
 {
@@ -25,6 +28,54 @@ ProjectPersistence::ProjectSnapshot withFrame (ProjectPersistence::ProjectSnapsh
             track.inputSourceName = frame.sourceNames[(size_t) track.index];
 
     return snapshot;
+}
+
+constexpr auto kProjectFileName = "project.xml";
+
+juce::uint32 bitsOf (float value) noexcept
+{
+    juce::uint32 bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+/** True when the snapshot holds exactly the tracks of mark: each loop of one still take, with
+    the settings the mark read.
+*/
+bool snapshotHolds (const ProjectPersistence::ProjectSnapshot& snapshot, const EngineContentMark& mark)
+{
+    if (! mark.isStill() || snapshot.trackCount != (int) mark.tracks.size() || snapshot.projectBpm != mark.projectBpm
+        || snapshot.beatsPerBar != mark.beatsPerBar)
+        return false;
+
+    size_t next = 0;
+
+    for (int i = 0; i < (int) mark.tracks.size(); ++i)
+    {
+        const auto& m = mark.tracks[(size_t) i];
+
+        if (m.length < 1)
+            continue;
+
+        if (next >= snapshot.tracks.size())
+            return false;
+
+        const auto& t = snapshot.tracks[next++];
+        const auto& id = t.audioIdentity;
+        const TrackEffects::Settings fx { t.fxDriveOn, t.fxFilterOn, t.fxDelayOn, t.fxReverbOn, t.fxDrive, t.fxFilter,
+                                          t.fxDelayMix, t.fxDelayFeedback, t.fxDelayTime, t.fxReverbMix, t.fxReverbSize };
+
+        if (t.index != i || ! id.has_value() || id->serial != m.serial || id->take != m.take || id->generation != m.layerGeneration
+            || id->undone != m.undone || id->length != m.length || id->channels != m.channels || t.lengthSamples != m.length)
+            return false;
+
+        if (t.inputSource != m.inputSource || bitsOf (t.gain) != m.gainBits || t.muted != m.muted || ! (fx == m.effects)
+            || t.midiInChannel != m.midiInChannel || t.midiOutChannel != m.midiOutChannel || t.beats != m.beats
+            || t.midiInDeviceId != m.midiInDeviceId || t.midiOutDeviceId != m.midiOutDeviceId)
+            return false;
+    }
+
+    return next == snapshot.tracks.size();
 }
 } // namespace
 
@@ -77,20 +128,81 @@ BackgroundWriter::Job ProjectSnapshotter::snapshotJob (Frame frame, Write write,
             return reusableFile (folder, identity, sampleRate);
         };
 
+        // What the engine held before and after the copy: when nothing moved in between and the
+        // copy is of that, the folder holds it once the write succeeds. Otherwise nothing is
+        // known of it, and the next check finds a change.
+        auto content = engine.readContentMark();
         auto snapshot = withFrame (EngineSession::capture (engine, reusable), frame);
+        auto known = snapshotHolds (snapshot, content) && engine.readContentMark() == content;
+        rememberHeld (folder, std::nullopt);
         auto result = write (snapshot);
 
         // A file that could not be put in place: the whole write again, from a full copy.
         if (! result.ok && result.reuseFailed)
         {
             remember (folder, {}, false);
+            content = engine.readContentMark();
             snapshot = take (engine, frame);
+            known = snapshotHolds (snapshot, content) && engine.readContentMark() == content;
             result = write (snapshot);
         }
 
         remember (folder, snapshot, result.ok);
+
+        if (result.ok && known)
+            rememberHeld (folder, Held { std::move (content), frame, FileStamp::of (folder.getChildFile (kProjectFileName)) });
+
         return result;
     };
+}
+
+bool ProjectSnapshotter::holds (const juce::File& folder, const Frame& frame) const
+{
+    std::optional<Held> last;
+
+    {
+        const std::scoped_lock sl (writtenLock);
+
+        if (const auto found = held.find (folder.getFullPathName()); found != held.end())
+            last = found->second;
+    }
+
+    if (! last.has_value() || last->frame != frame || FileStamp::of (folder.getChildFile (kProjectFileName)) != last->projectFile)
+        return false;
+
+    return last->content.isStill() && engine.readContentMark() == last->content;
+}
+
+void ProjectSnapshotter::noteHeld (const juce::File& folder, const Frame& frame)
+{
+    rememberHeld (folder, Held { engine.readContentMark(), frame, FileStamp::of (folder.getChildFile (kProjectFileName)) });
+}
+
+void ProjectSnapshotter::folderMoved (const juce::File& from, const juce::File& to)
+{
+    const auto move = [&] (auto& map) {
+        if (const auto found = map.find (from.getFullPathName()); found != map.end())
+        {
+            auto entry = std::move (found->second);
+            map.erase (found);
+            map.insert_or_assign (to.getFullPathName(), std::move (entry));
+        }
+    };
+
+    // A rename keeps each file's stamp.
+    const std::scoped_lock sl (writtenLock);
+    move (written);
+    move (held);
+}
+
+void ProjectSnapshotter::rememberHeld (const juce::File& folder, std::optional<Held> h)
+{
+    const std::scoped_lock sl (writtenLock);
+
+    if (h.has_value())
+        held.insert_or_assign (folder.getFullPathName(), std::move (*h));
+    else
+        held.erase (folder.getFullPathName());
 }
 
 std::optional<EngineSession::Reusable> ProjectSnapshotter::reusableFile (const juce::File& folder, const TrackAudioIdentity& identity,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineContentMark.h"
 #include "projects/BackgroundWriter.h"
 #include "projects/EngineSession.h"
 #include "projects/FileStamp.h"
@@ -40,6 +41,8 @@ public:
 
         /** The name of each engine track's source, by track index. */
         std::vector<juce::String> sourceNames;
+
+        bool operator== (const Frame&) const = default;
     };
 
     using Write = std::function<ProjectPersistence::SaveResult (const ProjectPersistence::ProjectSnapshot&)>;
@@ -81,6 +84,23 @@ public:
     */
     void finish();
 
+    /** True when folder holds what a save of the running engine with frame writes: the last
+        write this snapshotter finished there (or noteHeld) left exactly that, the folder's
+        project.xml is still the one it left, and no track records or overdubs. What the audio
+        thread changed since (a take that closed, a stop, a clear, an undo) makes it false, at
+        whatever moment it happened. A write still running counts once it has finished. Message
+        thread.
+    */
+    bool holds (const juce::File& folder, const Frame& frame) const;
+
+    /** Notes that folder holds the running engine with frame, as a load that has just filled
+        the engine from it leaves it. Message thread.
+    */
+    void noteHeld (const juce::File& folder, const Frame& frame);
+
+    /** What this snapshotter knows of folder follows it to its new place. Message thread. */
+    void folderMoved (const juce::File& from, const juce::File& to);
+
 private:
     struct Queued
     {
@@ -97,7 +117,16 @@ private:
         FileStamp stamp;
     };
 
+    /** What a folder holds, as far as the last write or load there tells. */
+    struct Held
+    {
+        EngineContentMark content;
+        Frame frame;
+        std::optional<FileStamp> projectFile;
+    };
+
     BackgroundWriter::Job snapshotJob (Frame frame, Write write, juce::File folder);
+    void rememberHeld (const juce::File& folder, std::optional<Held> held);
     std::optional<EngineSession::Reusable> reusableFile (const juce::File& folder, const TrackAudioIdentity& identity, double sampleRate);
     void remember (const juce::File& folder, const ProjectPersistence::ProjectSnapshot& snapshot, bool written);
     bool begin (BackgroundWriter::Job job, BackgroundWriter::Done done);
@@ -108,8 +137,11 @@ private:
     std::deque<Queued> queued;
 
     // The files of the last write to each folder: the writer thread's, one job at a time.
-    std::mutex writtenLock;
+    mutable std::mutex writtenLock;
     std::map<juce::String, std::vector<WrittenTrack>> written;
+
+    // Written by the writer thread (one job at a time) and the message thread, under writtenLock.
+    std::map<juce::String, Held> held;
 
     JUCE_DECLARE_NON_COPYABLE (ProjectSnapshotter)
 };

@@ -7,6 +7,7 @@
 #include "projects/AbletonExport.h"
 #include "projects/DurableFile.h"
 #include "projects/EngineSession.h"
+#include "projects/FileStamp.h"
 #include "projects/ProjectSave.h"
 #include "projects/ScratchFolderSwap.h"
 #include "ui/MessageWaits.h"
@@ -72,6 +73,19 @@ struct SaveFlowsMain : HostedMain
                 track->loopBuffer.setSample (c, i, (float) (i % 100) / 200.0f);
 
         track->length.store (kLoopSamples);
+        track->state.store (LoopStateMachine::State::Stopped);
+        track->recordingTake.fetch_add (1);
+    }
+
+    /** Runs blocks of silence until done holds, for at most a few seconds of audio. */
+    void runBlocksUntil (const std::function<bool()>& done)
+    {
+        juce::AudioBuffer<float> out (2, 256);
+
+        for (int i = 0; i < 1000 && ! done(); ++i)
+            engine.processAudioBlock (nullptr, 0, out.getArrayOfWritePointers(), 2, 256);
+
+        EXPECT_TRUE (done());
     }
 
     /** Track 0 holds no loop again. */
@@ -127,6 +141,12 @@ juce::File zipWithRawFolderName (const juce::File& zip, const juce::MemoryBlock&
 
     zip.replaceWithData (bytes.getData(), bytes.getSize());
     return zip;
+}
+
+int loopsInProject (const juce::File& folder)
+{
+    const auto metadata = Persistence::loadProjectMetadata (folder.getChildFile ("project.xml"), 0);
+    return metadata.ok ? (int) metadata.tracks.size() : -1;
 }
 
 int lengthInProject (const juce::File& folder)
@@ -388,19 +408,21 @@ TEST (MainComponentSaveFlows, TheAutosaveTickWritesOnlyWhatHasUnsavedLoops)
     {
         const char* name;
         Context context;
-        bool dirty, loop, hostOwns;
+        bool dirty, loop, hostOwns, held;
         bool scratchWritten, copyWritten;
     };
 
     const Case cases[] = {
-        { "scratch with changes", Context::scratch, true, true, false, true, false },
-        { "scratch unchanged", Context::scratch, false, true, false, false, false },
-        { "scratch without a loop", Context::scratch, true, false, false, false, false },
-        { "named with changes", Context::named, true, true, false, false, true },
-        { "named unchanged", Context::named, false, true, false, false, false },
-        { "named without a loop", Context::named, true, false, false, false, false },
-        { "no current project", Context::none, true, true, false, false, false },
-        { "host owns persistence", Context::scratch, true, true, true, false, false },
+        { "scratch with changes", Context::scratch, true, true, false, false, true, false },
+        { "scratch the folder lacks", Context::scratch, false, true, false, false, true, false },
+        { "scratch the folder holds", Context::scratch, false, true, false, true, false, false },
+        { "scratch without a loop", Context::scratch, true, false, false, false, false, false },
+        { "named with changes", Context::named, true, true, false, false, false, true },
+        { "named the folder lacks", Context::named, false, true, false, false, false, true },
+        { "named the folder holds", Context::named, false, true, false, true, false, false },
+        { "named without a loop", Context::named, true, false, false, false, false, false },
+        { "no current project", Context::none, true, true, false, false, false, false },
+        { "host owns persistence", Context::scratch, true, true, true, false, false, false },
     };
 
     // One engine for every case (preparing it builds its drum kits, the slow part), under a
@@ -425,11 +447,21 @@ TEST (MainComponentSaveFlows, TheAutosaveTickWritesOnlyWhatHasUnsavedLoops)
         else if (c.context == Context::scratch)
             h.inScratch();
 
+        // The folder holds the loop when the last write there left it.
+        if (c.held)
+        {
+            Access::saveProjectToDirectory (*h, Access::currentProjectFile (*h).getParentDirectory(), {}, true);
+            Access::finishBackgroundSave (*h);
+        }
+
+        const auto scratchXml = Access::scratchDirectory (*h).getChildFile ("project.xml");
+        const auto scratchBefore = bramble::FileStamp::of (scratchXml);
+
         Access::projectDirty (*h) = c.dirty;
         Access::periodicAutosaveTick (*h);
         Access::finishBackgroundSave (*h);
 
-        EXPECT_EQ (Access::scratchDirectory (*h).getChildFile ("project.xml").existsAsFile(), c.scratchWritten) << c.name;
+        EXPECT_EQ (scratchXml.existsAsFile() && bramble::FileStamp::of (scratchXml) != scratchBefore, c.scratchWritten) << c.name;
         EXPECT_EQ (h.recoveryCopy().getChildFile ("project.xml").existsAsFile(), c.copyWritten) << c.name;
         EXPECT_EQ (settings().getValue ("recoveryTargetLoop").isNotEmpty(), c.copyWritten) << c.name;
 
@@ -715,6 +747,73 @@ TEST (MainComponentSaveFlows, AnUnchangedProjectIsNotWrittenAgainByTheNextTick)
         Access::finishBackgroundSave (*h);
         EXPECT_EQ (writes->load(), 3) << named << ": a running take is written at every tick";
         h.engine.getTrack (0)->state.store (LoopStateMachine::State::Empty);
+    }
+}
+
+TEST (MainComponentSaveFlows, ATakeThatClosesByItselfAfterAMidTakeWriteIsWrittenAtTheNextTickAndKeepsTheProjectUnsaved)
+{
+    using State = LoopStateMachine::State;
+
+    for (const bool named : { false, true })
+    {
+        SCOPED_TRACE (named ? "named project" : "scratch project");
+        SaveFlowsMain h;
+        h.engine.syncRecord = false;
+        ASSERT_TRUE (h.engine.prepareLoopBuffer (false));
+
+        // A 2 s loop plays on track 0: its quarters are the grid a close waits for.
+        {
+            const juce::ScopedLock hold (h.engine.engineLock);
+            auto& master = *h.engine.getTrack (0);
+
+            for (auto* buffer : { &master.loopBuffer, &master.overdubLayer })
+            {
+                buffer->setSize (2, 96000);
+                buffer->clear();
+            }
+
+            master.ledger.reset (96000);
+            master.length.store (96000);
+            master.state.store (State::Playing);
+            master.recordingTake.fetch_add (1);
+        }
+
+        if (! named)
+            h.inScratch();
+
+        const auto folder = named ? h.inNamedProject ("Jam") : Access::scratchDirectory (*h);
+        Access::finishBackgroundSave (*h);
+        const auto autosaved = named ? h.recoveryCopy() : folder;
+
+        // A take on track 1 whose close, asked for 0.8 s into it, waits for the quarter at 1 s.
+        auto& take = *h.engine.getTrack (1);
+        take.pressRequest = true;
+        h.runBlocksUntil ([&] { return take.state.load() == State::Recording; });
+        h.runBlocksUntil ([&] { return take.writePosition.load() >= 38400; });
+        take.pressRequest = true;
+        h.runBlocksUntil ([&] { return take.closeQueued.load(); });
+
+        // Written while it records: by the tick, or by a save the user asked for.
+        if (named)
+            Access::saveProjectToDirectory (*h, folder, {}, false);
+        else
+            Access::periodicAutosaveTick (*h);
+
+        Access::finishBackgroundSave (*h);
+        ASSERT_EQ (take.state.load(), State::Recording);
+        EXPECT_EQ (loopsInProject (folder), 1);
+        EXPECT_FALSE (Access::projectDirty (*h));
+
+        h.runBlocksUntil ([&] { return take.state.load() == State::Playing; });
+
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            Access::periodicAutosaveTick (*h);
+            Access::finishBackgroundSave (*h);
+        }
+
+        EXPECT_EQ (loopsInProject (autosaved), 2);
+        EXPECT_EQ (Access::projectHasUnsavedChanges (*h), named) << "only a named project asks before it quits";
     }
 }
 

@@ -331,6 +331,7 @@ struct MainComponentTestAccess
         c.renameProjectFolder (folder, oldName, name);
     }
     static void periodicAutosaveTick (MainComponent& c) { c.periodicAutosaveTick(); }
+    static bool projectHasUnsavedChanges (MainComponent& c) { return c.projectHasUnsavedChanges(); }
     static void attemptAutoLoadLastProject (MainComponent& c) { c.attemptAutoLoadLastProject(); }
     static void enterFreshScratch (MainComponent& c) { c.enterFreshScratch(); }
     static void startNewProject (MainComponent& c) { c.startNewProject(); }

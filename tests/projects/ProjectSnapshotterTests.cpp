@@ -274,3 +274,238 @@ TEST (EngineSessionIdentity, MovesWithEveryChangeToWhatATrackPlaysAndIsNoneWhile
     h.process (64);
     EXPECT_FALSE (EngineSession::identify (h.engine, t).has_value());
 }
+
+//==============================================================================
+namespace
+{
+using State = LoopStateMachine::State;
+
+/** A loop playing on track 0, a take on track 1, and a snapshotter saving both in place. */
+struct TakeRig
+{
+    TakeRig() : h (1000.0, 50, 2)
+    {
+        h.engine.syncRecord = false;
+        h.servesGrowth = true;
+        h.input = EngineHarness::longCode;
+        h.fillLoop (0, 2000, EngineHarness::stepCode);
+    }
+
+    bool write()
+    {
+        bool ok = false;
+        snapshotter.queueWrite (
+            {}, [this] (const ProjectSnapshot& s) { return bramble::ProjectPersistence::saveProject (s, folder, folder); },
+            [&ok] (const SaveResult& r) { ok = r.ok; }, folder);
+        snapshotter.finish();
+        return ok;
+    }
+
+    bool holds() const { return snapshotter.holds (folder, {}); }
+
+    /** Runs blocks until done holds, at most limit samples; false if it never did. */
+    bool runUntil (const std::function<bool()>& done, long long limit)
+    {
+        for (const auto end = h.samplesProcessed() + limit; ! done(); h.process (50))
+            if (h.samplesProcessed() >= end)
+                return false;
+
+        return true;
+    }
+
+    /** The saved lengths of the folder's tracks, in order. */
+    std::vector<int> savedLengths() const
+    {
+        std::vector<int> lengths;
+
+        for (const auto& t : bramble::ProjectPersistence::loadProjectMetadata (folder.getChildFile ("project.xml"), 2).tracks)
+            lengths.push_back (t.lengthSamples);
+
+        return lengths;
+    }
+
+    EngineHarness h;
+    juce::File folder = bramble::test::makeScratchFolder ("takes").getChildFile ("project");
+    ProjectSnapshotter snapshotter { h.engine };
+};
+} // namespace
+
+TEST (ProjectSnapshotterHolds, ATakeThatClosesOnTheAudioThreadAfterAWriteIsAChangeWhateverClosesIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (TakeRig&)> before, close;
+    };
+
+    const auto nothing = [] (TakeRig&) {};
+    const Case cases[] = {
+        { "a close queued for the bar line", nothing, [] (TakeRig& r) { r.h.track (1).pressRequest = true; } },
+        { "the close after the set bars",
+          [] (TakeRig& r) {
+              r.h.engine.setTempoBpm (120.0);
+              r.h.engine.loopBars = 1;
+          },
+          nothing },
+        { "a stop", nothing, [] (TakeRig& r) { r.h.track (1).stopRequest = true; } },
+        { "stop all", nothing, [] (TakeRig& r) { r.h.engine.requestStopAll(); } },
+        { "the longest loop", nothing, nothing },
+        { "no memory to grow into", nothing,
+          [] (TakeRig& r) {
+              r.h.servesGrowth = false;
+              r.h.track (1).growFailedTake = (juce::int64) r.h.track (1).recordingTake.load();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TakeRig rig;
+        auto& take = rig.h.track (1);
+        c.before (rig);
+
+        take.pressRequest = true;
+        ASSERT_TRUE (rig.runUntil ([&] { return take.state.load() == State::Recording; }, 10000));
+        rig.h.run (300, { 50 });
+
+        // Written mid-take: the folder has the first loop only, and the take still changes.
+        ASSERT_TRUE (rig.write());
+        EXPECT_EQ (rig.savedLengths(), std::vector<int> { 2000 });
+        EXPECT_FALSE (rig.holds());
+
+        c.close (rig);
+        ASSERT_TRUE (rig.runUntil ([&] { return take.state.load() != State::Recording; }, 1000000));
+        ASSERT_GT (take.length.load(), 0);
+        EXPECT_FALSE (rig.holds()) << "the closed take is not in the folder";
+
+        ASSERT_TRUE (rig.write());
+        EXPECT_EQ (rig.savedLengths(), (std::vector<int> { 2000, take.length.load() }));
+        EXPECT_TRUE (rig.holds());
+
+        rig.h.run (500, { 50 });
+        EXPECT_TRUE (rig.holds()) << "a loop that plays or stands stopped changes nothing";
+    }
+}
+
+TEST (ProjectSnapshotterHolds, EveryChangeASaveWouldShowIsSeenAndNothingElse)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (TakeRig&)> change;
+        bool changes;
+    };
+
+    const auto block = [] (TakeRig& r) { r.h.process (50); };
+    const Case cases[] = {
+        { "blocks that play the loops", [] (TakeRig& r) { r.h.run (3000, { 50 }); }, false },
+        { "a stop of a playing loop",
+          [&] (TakeRig& r) {
+              r.h.track (0).stopRequest = true;
+              block (r);
+          },
+          false },
+        { "a clear",
+          [&] (TakeRig& r) {
+              r.h.track (0).clearRequest = true;
+              block (r);
+          },
+          true },
+        { "an undo",
+          [&] (TakeRig& r) {
+              r.h.track (1).undoRequest = true;
+              block (r);
+          },
+          true },
+        { "an undo and its redo",
+          [&] (TakeRig& r) {
+              r.h.track (1).undoRequest = true;
+              block (r);
+              r.h.track (1).undoRequest = true;
+              block (r);
+          },
+          false },
+        { "an overdub under way",
+          [&] (TakeRig& r) {
+              r.h.track (0).pressRequest = true;
+              block (r);
+          },
+          true },
+        { "a new take of the same length", [] (TakeRig& r) { r.h.fillLoop (1, 1000, secondTake); }, true },
+        { "a gain", [] (TakeRig& r) { r.h.track (0).gain = 0.5f; }, true },
+        { "a mute", [] (TakeRig& r) { r.h.track (0).muted = true; }, true },
+        { "an effect",
+          [] (TakeRig& r) {
+              TrackEffects::Settings reverb;
+              reverb.reverbOn = true;
+              r.h.track (0).effects.setSettings (reverb);
+          },
+          true },
+        { "a MIDI input", [] (TakeRig& r) { r.h.track (0).setMidiInDeviceId ("keys"); }, true },
+        { "recorded MIDI",
+          [] (TakeRig& r) {
+              auto notes = juce::MidiMessageSequence();
+              notes.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 10.0);
+              LoopEngine::installTrackMidi (r.h.track (0), notes);
+          },
+          true },
+        { "the tracks' order", [] (TakeRig& r) { r.h.engine.moveTrack (0, 1); }, true },
+        { "a new track", [] (TakeRig& r) { r.h.engine.addTrack(); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TakeRig rig;
+
+        // Track 1 holds an overdubbed loop, so that undo has a layer to take back.
+        rig.h.fillLoop (1, 1000, EngineHarness::longCode);
+        rig.h.track (1).pressRequest = true;
+        rig.h.run (400, { 50 });
+        rig.h.track (1).pressRequest = true;
+        rig.h.process (50);
+        ASSERT_EQ (rig.h.track (1).state.load(), State::Playing);
+
+        ASSERT_TRUE (rig.write());
+        ASSERT_TRUE (rig.holds());
+
+        c.change (rig);
+        EXPECT_EQ (rig.holds(), ! c.changes);
+
+        // The next write holds it, unless a take still changes.
+        ASSERT_TRUE (rig.write());
+        EXPECT_EQ (rig.holds(), rig.h.engine.readContentMark().isStill());
+    }
+}
+
+TEST (ProjectSnapshotterHolds, AFolderHoldsOnlyWhatItsOwnLastWriteLeftThere)
+{
+    TakeRig rig;
+    ASSERT_TRUE (rig.write());
+    ASSERT_TRUE (rig.holds());
+
+    // Another frame, another folder, a project.xml written by someone else, a moved folder.
+    ProjectSnapshotter::Frame tempo;
+    tempo.tempoBpm = 90.0;
+    EXPECT_FALSE (rig.snapshotter.holds (rig.folder, tempo));
+    EXPECT_FALSE (rig.snapshotter.holds (rig.folder.getSiblingFile ("other"), {}));
+
+    const auto moved = rig.folder.getSiblingFile ("renamed");
+    ASSERT_TRUE (rig.folder.moveFileTo (moved));
+    rig.snapshotter.folderMoved (rig.folder, moved);
+    EXPECT_TRUE (rig.snapshotter.holds (moved, {}));
+
+    moved.getChildFile ("project.xml").appendText (" ");
+    EXPECT_FALSE (rig.snapshotter.holds (moved, {}));
+
+    // A load notes what the folder holds; a failed write forgets it.
+    rig.snapshotter.noteHeld (moved, {});
+    EXPECT_TRUE (rig.snapshotter.holds (moved, {}));
+
+    bool ok = true;
+    rig.snapshotter.queueWrite (
+        {}, [] (const ProjectSnapshot&) { return SaveResult {}; }, [&ok] (const SaveResult& r) { ok = r.ok; }, moved);
+    rig.snapshotter.finish();
+    EXPECT_FALSE (ok);
+    EXPECT_FALSE (rig.snapshotter.holds (moved, {}));
+}
