@@ -290,6 +290,12 @@ private:
     juce::TextButton learnBanner;
     bool audioWarningVisible = false;
     juce::String audioProblems;
+
+    // The device its driver stopped (a sound server gone), as the tick last saw it; the ticks
+    // until the next try to reopen it; the last command that could not run without it.
+    bool audioDeviceLost = false;
+    int ticksUntilDeviceReopen = 0;
+    juce::String refusedWithoutDevice;
     juce::TextButton audioWarningButton;
     bool audioClosedOnSuspend = false;
     IconButton fullscreenButton;
@@ -469,6 +475,8 @@ private:
     void initSettingsControls();
     void initHeaderControls();
     void refreshAudioDeviceWarning();
+    void watchLostAudioDevice();
+    std::function<void()> unlessDeviceLost (const juce::String& what, std::function<void()> fire);
     // Learn (MainComponentLearn.cpp)
     bool armLearnFor (const juce::String& actionId);
     static PopupLearn makePopupLearn (MainComponent* main, const juce::String& prefix);

@@ -361,6 +361,57 @@ void MainComponent::refillTrackBoxesAfterDeviceChange()
 }
 
 //==============================================================================
+void MainComponent::watchLostAudioDevice()
+{
+    // Tries a third of a second apart, so that a server that is back is found within a second.
+    constexpr int kReopenIntervalTicks = 10;
+
+    if (! backend.hasDeviceControls())
+        return;
+
+    const auto lost = backend.hasLostDevice();
+
+    if (lost && ! audioDeviceLost)
+    {
+        // The driver's last notices for the lost device run before any scan, on later ticks.
+        audioDeviceLost = true;
+        ticksUntilDeviceReopen = kReopenIntervalTicks;
+        appendLog ("Audio device lost: its driver stopped it; the loops wait in memory until it is back");
+        refreshAudioDeviceWarning();
+        updateLoopUi();
+        return;
+    }
+
+    if (! audioDeviceLost || (lost && --ticksUntilDeviceReopen > 0))
+        return;
+
+    ticksUntilDeviceReopen = kReopenIntervalTicks;
+
+    if (lost && ! backend.reopenLostDevice())
+        return;
+
+    audioDeviceLost = false;
+    refusedWithoutDevice.clear();
+    refillAfterDeviceChange();
+}
+
+std::function<void()> MainComponent::unlessDeviceLost (const juce::String& what, std::function<void()> fire)
+{
+    // A request the audio thread takes would wait for the device and run, unasked, when it is back.
+    return [this, what, fire = std::move (fire)] {
+        if (! backend.hasLostDevice())
+        {
+            fire();
+            return;
+        }
+
+        refusedWithoutDevice = what;
+        appendLog ("No audio device is running: " + what + " not done");
+        refreshAudioDeviceWarning();
+    };
+}
+
+//==============================================================================
 void MainComponent::handleAppSuspended()
 {
     if (! backend.hasDeviceControls())

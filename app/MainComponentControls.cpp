@@ -226,12 +226,12 @@ void MainComponent::initHeaderControls()
 
     setUpIcon (stopAllButton, "stop_svg", kGlobalIconTint, "Stop all tracks");
     stopAllButton.setButtonText ("Stop All");
-    stopAllButton.onClick = [this] { armOrFire ("global.stopAll", [this] { engine.requestStopAll(); }); };
+    stopAllButton.onClick = [this] { armOrFire ("global.stopAll", unlessDeviceLost ("Stop All", [this] { engine.requestStopAll(); })); };
     addAndMakeVisible (stopAllButton);
 
     setUpIcon (playAllButton, "play_svg", kGlobalIconTint, "Play all tracks");
     playAllButton.setButtonText ("Play All");
-    playAllButton.onClick = [this] { armOrFire ("global.playAll", [this] { engine.requestPlayAll(); }); };
+    playAllButton.onClick = [this] { armOrFire ("global.playAll", unlessDeviceLost ("Play All", [this] { engine.requestPlayAll(); })); };
     addAndMakeVisible (playAllButton);
 
     // Their clicks open the popups (initPopupControls).
@@ -254,7 +254,7 @@ void MainComponent::refreshAudioDeviceWarning()
 
     juce::StringArray problems;
 
-    if (backend.getCurrentDeviceName().isEmpty())
+    if (backend.getCurrentDeviceName().isEmpty() || backend.hasLostDevice())
     {
         problems.add ("no audio device is running");
     }
@@ -298,7 +298,9 @@ void MainComponent::checkSettingsLeftOut()
 
 void MainComponent::updateWarningBand()
 {
-    if (audioProblems.isNotEmpty())
+    if (audioProblems.isNotEmpty() && refusedWithoutDevice.isNotEmpty())
+        audioWarningButton.setButtonText ("No audio device is running: " + refusedWithoutDevice + " was not done. Tap here to open Settings.");
+    else if (audioProblems.isNotEmpty())
         audioWarningButton.setButtonText ("Audio setup needed: " + audioProblems + ". Tap here to open Settings.");
     else if (autosaveFailure.isNotEmpty())
         audioWarningButton.setButtonText ("Autosave failed: " + autosaveFailure + ". Your latest takes are not on disk yet. Tap here to save them.");

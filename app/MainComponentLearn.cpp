@@ -144,8 +144,8 @@ void MainComponent::handleKeyBound (const juce::String& actionId, const KeyTrigg
 
 void MainComponent::registerGlobalActions()
 {
-    dispatcher.registerTrigger ("global.stopAll", [this] { engine.requestStopAll(); });
-    dispatcher.registerTrigger ("global.playAll", [this] { engine.requestPlayAll(); });
+    dispatcher.registerTrigger ("global.stopAll", unlessDeviceLost ("Stop All", [this] { engine.requestStopAll(); }));
+    dispatcher.registerTrigger ("global.playAll", unlessDeviceLost ("Play All", [this] { engine.requestPlayAll(); }));
     dispatcher.registerTrigger ("global.toggleFullscreen", [this] { setImmersiveMode (! immersiveMode); });
     dispatcher.registerTrigger ("global.toggleSyncRecord", [this] { toggleSyncRecord(); });
 }

@@ -132,6 +132,8 @@ void MainComponent::timerCallback()
             ++shaderRepaintCounter;
     }
 
+    watchLostAudioDevice();
+
     // 9. The engine's message-thread service (its growth thread grows recordings meanwhile).
     engine.growTrackBuffersIfRequested();
     engine.collectRetiredTrackMidi();
@@ -190,7 +192,19 @@ void MainComponent::updateLoopUi()
         {
             const auto lamps = lampsFor (*track, now);
             auto& tile = *trackControls[(size_t) i];
-            tile.update (buildTrackView (*track, i, sampleRate, countdown, engine.getProjectBeatsPerBar(), samplesPerBeat));
+            auto view = buildTrackView (*track, i, sampleRate, countdown, engine.getProjectBeatsPerBar(), samplesPerBeat);
+
+            // No block runs without a device: the loop stands where it stopped, and shows so.
+            if (audioDeviceLost && (view.state == State::Playing || view.state == State::Overdub || view.state == State::Recording))
+            {
+                view.state = State::Stopped;
+                view.statusText = "Loop " + juce::String (i + 1) + ": " + LoopEngine::loopStateName (State::Stopped);
+                view.pending = false;
+                view.outputLevel = 0.0f;
+                view.inputLevel = 0.0f;
+            }
+
+            tile.update (view);
             tile.setFxActive (lamps.effects);
             tile.setMidiActivity (lamps.midiIn, lamps.midiOut);
         }

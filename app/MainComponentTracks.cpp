@@ -128,10 +128,11 @@ void MainComponent::buildTrackControlForIndex (int index)
 
     const auto request = [onTrack] (std::atomic<bool> LoopTrack::*flag, bool marksDirty) { return [onTrack, flag, marksDirty] { onTrack ([flag] (LoopTrack& t) { (t.*flag).exchange (true); }, marksDirty); }; };
 
-    const auto tap = request (&LoopTrack::pressRequest, true);
-    const auto stop = request (&LoopTrack::stopRequest, false);
-    const auto clear = request (&LoopTrack::clearRequest, true);
-    const auto undo = request (&LoopTrack::undoRequest, true);
+    const auto loop = "Loop " + juce::String (index + 1) + " ";
+    const auto tap = unlessDeviceLost (loop + "tap", request (&LoopTrack::pressRequest, true));
+    const auto stop = unlessDeviceLost (loop + "stop", request (&LoopTrack::stopRequest, false));
+    const auto clear = unlessDeviceLost (loop + "clear", request (&LoopTrack::clearRequest, true));
+    const auto undo = unlessDeviceLost (loop + "undo", request (&LoopTrack::undoRequest, true));
     const auto muteToggle = [onTrack] { onTrack ([] (LoopTrack& t) { t.muted.exchange (! t.muted.load()); }, true); };
 
     auto tile = std::make_unique<TrackControlComponent> (

@@ -47,6 +47,16 @@ public:
     virtual void restartDevice() = 0;
     virtual void rescanDevices() = 0;
 
+    /** True from the moment the open device was stopped by its driver (its sound server went
+        away) until it runs again. Message thread.
+    */
+    virtual bool hasLostDevice() const { return false; }
+
+    /** Opens the lost device again with its last set-up once its driver lists it: true when it
+        runs. The loops are left as they are. Message thread.
+    */
+    virtual bool reopenLostDevice() { return false; }
+
     virtual void setupMidiInputs() = 0;
     virtual void teardownMidiInputs() = 0;
     virtual juce::StringArray getBusyMidiInputIdentifiers() const { return {}; }

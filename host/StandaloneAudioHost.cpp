@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "engine/LoopEngine.h"
+#include "host/ServerLossGuardedDevice.h"
 #include "host/ServerLossGuardedDeviceType.h"
 #include "host/UsbDirectAudio.h"
 
@@ -480,6 +481,47 @@ void StandaloneAudioHost::unregisterCallback()
 void StandaloneAudioHost::closeDevice()
 {
     deviceManager.closeAudioDevice();
+}
+
+bool StandaloneAudioHost::hasLostDevice() const
+{
+    const auto* guarded = dynamic_cast<const bramble::ServerLossGuardedDevice*> (deviceManager.getCurrentAudioDevice());
+    return guarded != nullptr && guarded->hasLostServer();
+}
+
+bool StandaloneAudioHost::reopenLostDevice()
+{
+    if (! hasLostDevice())
+        return false;
+
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+    if (type == nullptr)
+        return false;
+
+    // While the server is away the driver lists nothing, and an opening would only fail.
+    type->scanForDevices();
+
+    const auto listed = [] (const juce::StringArray& names, const juce::String& name) { return name.isEmpty() || names.contains (name); };
+
+    if (type->getDeviceNames (false).isEmpty() || ! listed (type->getDeviceNames (false), setup.outputDeviceName)
+        || ! listed (type->getDeviceNames (true), setup.inputDeviceName))
+        return false;
+
+    // The lost device's close does nothing; the set-up it ran with opens the new one.
+    deviceManager.closeAudioDevice();
+    const auto error = deviceManager.setAudioDeviceSetup (setup, false);
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    if (error.isNotEmpty() || device == nullptr || ! device->isPlaying())
+    {
+        log ("Audio device not reopened yet: " + (error.isNotEmpty() ? error : juce::String ("it does not run")));
+        return false;
+    }
+
+    log ("Audio device reopened: " + device->getName());
+    return true;
 }
 
 void StandaloneAudioHost::restartDevice()

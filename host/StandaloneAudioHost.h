@@ -67,6 +67,8 @@ public:
     void closeDevice() override;
     void restartDevice() override;
     void rescanDevices() override;
+    bool hasLostDevice() const override;
+    bool reopenLostDevice() override;
 
     void setupMidiInputs() override;
     void teardownMidiInputs() override;

@@ -34,6 +34,19 @@ public:
     void closeDevice() override { calls.add ("closeDevice"); }
     void restartDevice() override { calls.add ("restartDevice"); }
     void rescanDevices() override { calls.add ("rescanDevices"); }
+
+    /** The device its driver stopped; a reopen succeeds once serverBack is set. */
+    bool lostDevice = false;
+    bool serverBack = false;
+
+    bool hasLostDevice() const override { return lostDevice; }
+
+    bool reopenLostDevice() override
+    {
+        calls.add ("reopenLostDevice");
+        lostDevice = lostDevice && ! serverBack;
+        return ! lostDevice;
+    }
     void setupMidiInputs() override { calls.add ("setupMidiInputs"); }
     void teardownMidiInputs() override { calls.add ("teardownMidiInputs"); }
 

@@ -497,3 +497,69 @@ TEST (MainComponentDevices, TheClickOnTheThirdOutputPairAsksForSixOutputs)
 }
 
 } // namespace
+
+//==============================================================================
+TEST (MainComponentDevices, ADeviceItsDriverStoppedShowsAtOnceTurnsCommandsAwayOnScreenAndIsReopenedOnceItIsBack)
+{
+    using State = LoopStateMachine::State;
+
+    bramble::test::HostedMain h;
+    h.backend.deviceName = "system";
+    h.backend.activeInputNames = { "in 1" };
+    h.engine.prepare (48000.0, 256, 2);
+
+    {
+        const juce::ScopedLock hold (h.engine.engineLock);
+        auto& track = *h.engine.getTrack (0);
+        track.loopBuffer.setSize (2, 480);
+        track.length.store (480);
+        track.state.store (State::Playing);
+    }
+
+    Access::tick (*h);
+    ASSERT_FALSE (Access::warningShown (*h));
+    ASSERT_EQ (Access::tiles (*h)[0]->getState(), State::Playing);
+
+    // The server goes: the band and the stopped tile at the next tick; the loop waits as it was.
+    h.backend.lostDevice = true;
+    h.engine.deviceStopped();
+    Access::tick (*h);
+
+    EXPECT_TRUE (Access::warningShown (*h));
+    EXPECT_TRUE (Access::warningBand (*h).getButtonText().contains ("no audio device is running")) << Access::warningBand (*h).getButtonText();
+    EXPECT_EQ (Access::tiles (*h)[0]->getState(), State::Stopped);
+    EXPECT_EQ (h.engine.getTrack (0)->state.load(), State::Playing);
+
+    // A command says on screen that it was not done, and is never run later.
+    const LogMark mark;
+    Access::stopAllButton (*h).triggerClick();
+    bramble::test::runPendingMessages();
+    Access::dispatcher (*h).fireActionNow ("track.1.tap", 1.0f);
+
+    EXPECT_TRUE (Access::warningBand (*h).getButtonText().startsWith ("No audio device is running: Loop 1 tap was not done"))
+        << Access::warningBand (*h).getButtonText();
+    EXPECT_TRUE (mark.contains ("No audio device is running: Stop All not done"));
+    EXPECT_FALSE (h.engine.getTrack (0)->pressRequest.load());
+
+    // Tries to reopen while the server is away change nothing; once it is back, the device runs.
+    for (int i = 0; i < 30; ++i)
+        Access::tick (*h);
+
+    EXPECT_TRUE (h.backend.calls.contains ("reopenLostDevice"));
+    EXPECT_TRUE (Access::warningShown (*h));
+
+    h.backend.serverBack = true;
+    h.engine.prepare (48000.0, 256, 2);
+
+    for (int i = 0; i < 30 && Access::warningShown (*h); ++i)
+        Access::tick (*h);
+
+    EXPECT_FALSE (Access::warningShown (*h));
+    EXPECT_EQ (Access::tiles (*h)[0]->getState(), State::Playing);
+
+    // The first blocks play the loop on: neither the refused Stop All nor the tap waited for them.
+    juce::AudioBuffer<float> out (2, 256);
+    h.engine.processAudioBlock (nullptr, 0, out.getArrayOfWritePointers(), 2, 256);
+    EXPECT_EQ (h.engine.getTrack (0)->state.load(), State::Playing);
+    EXPECT_EQ (h.engine.getTrack (0)->length.load(), 480);
+}
