@@ -5,6 +5,7 @@
 #include "engine/EngineHarness.h"
 #include "projects/EngineSession.h"
 #include "projects/ProjectSave.h"
+#include "projects/TrackAudioFile.h"
 #include "ui/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -56,15 +57,11 @@ void giveLoop (LoopEngine& engine, int index, int length, int seed = 0, State st
     t.state.exchange (state);
 }
 
-/** The sample a 24-bit integer WAV gives back for x: the writer scales to 32 bits, rounds and
-    keeps the top 24; the reader divides by 2^23.
-*/
+/** The sample a track's 24-bit WAV gives back for x. */
 float quantised24 (float x)
 {
-    const auto full = x <= -1.0f  ? std::numeric_limits<int>::min()
-                      : x >= 1.0f ? std::numeric_limits<int>::max()
-                                  : juce::roundToInt ((double) std::numeric_limits<int>::max() * (double) x);
-    return (float) ((double) (full >> 8) / 8388608.0);
+    using namespace bramble::ProjectPersistence;
+    return twentyFourBitsToSample (sampleToTwentyFourBits (x));
 }
 
 /** A project saved from snapshot into a fresh folder of the test's home; its project.xml. */
