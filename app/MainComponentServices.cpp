@@ -58,42 +58,16 @@ void MainComponent::applyAnalyticsConsent (bool yes)
 //==============================================================================
 void MainComponent::fetchAnnouncements()
 {
-    newsFetchStarted = juce::Time::getCurrentTime();
-    const juce::Component::SafePointer<MainComponent> safe (this);
+    announcementsClient.fetch ([safe = juce::Component::SafePointer<MainComponent> (this)] (std::vector<bramble::Announcement> items) {
+        if (safe == nullptr)
+            return;
 
-    announcementsClient.fetch (
-        [safe] (std::vector<bramble::Announcement> items) {
-            if (safe == nullptr)
-                return;
+        safe->announcements = std::move (items);
+        safe->refreshAnnouncementsBadge();
 
-            safe->announcements = std::move (items);
-            safe->newsFetchNote.clear();
-            safe->refreshAnnouncementsBadge();
-
-            if (auto* panel = safe->findOpenSettingsPanel())
-            {
-                panel->announcementsPanel.setFetchNote ({});
-                panel->setAnnouncements (safe->announcements);
-            }
-        },
-        [safe] {
-            if (safe == nullptr)
-                return;
-
-            safe->newsFetchNote = "The news could not be fetched from the server.";
-
-            // The refresh timer fetches again one interval after this fetch started.
-            if (safe->newsTimer.isTimerRunning())
-            {
-                const auto next = safe->newsFetchStarted + juce::RelativeTime::milliseconds (safe->newsTimer.getTimerInterval());
-                safe->newsFetchNote << " It will try again at " << next.formatted ("%H:%M") << ".";
-            }
-
-            safe->appendLog ("News: " + safe->newsFetchNote);
-
-            if (auto* panel = safe->findOpenSettingsPanel())
-                panel->announcementsPanel.setFetchNote (safe->newsFetchNote);
-        });
+        if (auto* panel = safe->findOpenSettingsPanel())
+            panel->setAnnouncements (safe->announcements);
+    });
 }
 
 int MainComponent::countUnseenAnnouncements() const

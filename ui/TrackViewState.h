@@ -22,8 +22,7 @@ struct TrackViewState
     bool pending = false;
     float gain = 1.0f;
     bool muted = false;
-    // The beats the loop holds, fractions included; 0 when it carries no beats tag.
-    double loopBeats = 0.0;
+    int loopBeats = 0;
     int beatsPerBar = 4;
     bool canUndo = false;
     bool undoIsRedo = false;

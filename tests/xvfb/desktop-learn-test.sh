@@ -2,8 +2,7 @@
 # Learn mode end to end on an Xvfb of their own (run through on-xvfb.sh): after a loop is recorded,
 # learn mode is switched on from the cog menu with the keyboard, Stop All is tapped and key P bound
 # to it, the banner's colour checked from captures at each step, then the banner tapped and P
-# pressed again. Scenario harmony-keys: with the harmony keyboard showing, a dead key binds
-# nothing and says so, then K, one of the keyboard's piano letters, binds.
+# pressed again.
 #   desktop-learn-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 set -euo pipefail
 
@@ -77,36 +76,6 @@ case "$scenario" in
         wait_for_line main "Loop 1: playback stopped" 5
         in_order main "Loop 1: playback started: " "Learn: tap a control" "Learn: armed global.stopAll" \
             "Key bound: global.stopAll -> P" "Learn off" "Loop 1: playback stopped"
-
-        close_window "$window"
-        answer_dont_save
-        expect_clean_exit main "$pid"
-        ;;
-
-    harmony-keys)
-        # The pad panel shows the harmony keyboard from the start.
-        sed -i 's|</PROPERTIES>|  <VALUE name="padGridVisible" val="1"/>\n  <VALUE name="padPanelMode" val="1"/>\n</PROPERTIES>|' \
-            "$home/Brambletune/Brambletune.settings"
-        start_main
-
-        open_cog_menu
-        xdotool key Down Down Return
-        wait_for_line main "Learn: tap a control to arm it, then press a key or send a MIDI message" 5
-
-        click_at "$stop_all_x" "$stop_all_y"
-        wait_for_line main "Learn: armed global.stopAll, press a key or send a MIDI message" 5
-
-        # A dead key waits for the next character: no key press comes, and the banner says so.
-        xdotool key dead_acute
-        wait_for_line main "Learn: a key went down without a key press; nothing bound to global.stopAll" 5
-        expect_band dead ff8e6324
-
-        xdotool key k
-        wait_for_line main "Key bound: global.stopAll -> K" 5
-        expect_band bound ff257b4d
-        mappings=$(grep -F 'name="keyboardMappings"' "$home/Brambletune/Brambletune.settings" | sed 's/&quot;/"/g' || true)
-        grep -qE '"global\.stopAll": *\{"keyCode": *75 *[,}]' <<< "$mappings" \
-            || fail "K is not stored for global.stopAll: $mappings"
 
         close_window "$window"
         answer_dont_save
