@@ -194,7 +194,7 @@ void MainComponent::initHeaderControls()
         }
 
         // The settings notice only tells: a tap puts it away.
-        if (audioProblems.isEmpty())
+        if (audioProblems.isEmpty() && settingsLeftOut.isNotEmpty())
         {
             settingsLeftOut.clear();
             updateWarningBand();

@@ -27,10 +27,23 @@ mkdir -p "$(dirname "$project")"
 
 case "$scenario" in
     memory)
+        # Track 1's WAV is 600 s long and sparse, so takes no disk; the other 63 have no audio
+        # and would each stand in as silence as long as it.
+        python3 - "$(dirname "$project")/track-01.wav" <<'EOF_WAV'
+import struct, sys
+frames, channels, rate = 600 * 48000, 2, 48000
+data = frames * channels * 2
+with open(sys.argv[1], "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", 36 + data) + b"WAVE")
+    f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 1, channels, rate, rate * channels * 2, channels * 2, 16))
+    f.write(b"data" + struct.pack("<I", data))
+    f.truncate(44 + data)
+EOF_WAV
         {
             echo '<brambletune-project version="1"><tracks>'
             for i in $(seq 64); do
-                echo "<track index=\"$i\" lengthSamples=\"2147483647\" midiFile=\"m.mid\"/>"
+                echo "<track index=\"$i\" file=\"track-01.wav\" lengthSamples=\"2147483647\" midiFile=\"m.mid\"/>" \
+                    | { [ "$i" -eq 1 ] && cat || sed 's/ file="track-01.wav"//'; }
             done
             echo '</tracks></brambletune-project>'
         } > "$project"
