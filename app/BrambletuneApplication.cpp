@@ -82,7 +82,7 @@ BrambletuneApplication::MainWindow::MainWindow (const juce::String& title)
     setContentOwned (new SplashComponent(), true);
     centreWithSize (getWidth(), getHeight());
     setResizable (true, true);
-    bramble::limitToMainWindowMinimum (*this);
+    bramble::limitToMainWindowMinimum (*this, constrainer);
     setVisible (true);
     DevLog::write ("Main window visible");
     startTimer (kSplashMs);
@@ -109,6 +109,18 @@ void BrambletuneApplication::MainWindow::focusGained (FocusChangeType)
     // back before the next key arrives.
     if (auto* content = getContentComponent(); content != nullptr && content->isShowing() && content->getWantsKeyboardFocus())
         content->grabKeyboardFocus();
+}
+
+void BrambletuneApplication::MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    bramble::followNativeFrame (*this, constrainer);
+}
+
+void BrambletuneApplication::MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    bramble::followNativeFrame (*this, constrainer);
 }
 
 void BrambletuneApplication::MainWindow::cancelMainComponent()
@@ -151,6 +163,10 @@ void BrambletuneApplication::MainWindow::showMainComponent()
 
     auto* component = pendingMainComponent.release();
     setContentOwned (component, true);
+
+    // Grown to the main component's size from the splash's top-left corner: a window manager may
+    // place it again, and without one it is centred here.
+    WindowCentring::centreOnItsScreen (*this);
 
     // The framework repaints a resized window before its native window takes the new size, and
     // the native side clips that repaint to the old, smaller one: the grown part stays unpainted.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainWindowLimits.h"
 #include "app/QuitSignalWatcher.h"
 #include "ui/BrambleLookAndFeel.h"
 
@@ -44,6 +45,8 @@ public:
 
         void closeButtonPressed() override;
         void focusGained (FocusChangeType cause) override;
+        void moved() override;
+        void resized() override;
 
         /** The main component being built, or the one shown, or null. */
         MainComponent* getActiveMainComponent() const;
@@ -57,6 +60,7 @@ public:
         void showMainComponent();
 
         std::unique_ptr<MainComponent> pendingMainComponent;
+        bramble::MainWindowConstrainer constrainer;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (MainWindow)
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

@@ -188,6 +188,8 @@ private:
     void armOrFire (const juce::String& actionId, const std::function<void()>& fire);
     void setLearnModeActive (bool on);
     void setLearnBanner (juce::Colour colour, const juce::String& text);
+    // Says on the banner that the key that went down gave no key press, when none came.
+    void reportUnboundKey();
     void seedDefaultKeyboardMappings();
     void handleMidiBound (const juce::String& actionId, const MidiTrigger& trigger);
     void handleKeyBound (const juce::String& actionId, const KeyTrigger& trigger);
@@ -214,7 +216,9 @@ private:
         bool effects = false, midiIn = false, midiOut = false;
     };
 
-    static TrackViewState buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar);
+    // samplesPerBeat: the project's beat, for the beats a tagged loop holds (its tag when 0).
+    static TrackViewState buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar,
+                                          double samplesPerBeat);
     static TrackLamps lampsFor (const LoopTrack& track, juce::uint32 nowMs);
     void updateLoopUi();
     void publishShaderCircles();
@@ -281,6 +285,8 @@ private:
     AddTrackPanel addTrackTile;
     IconButton tempoButton, harmonizerButton, cogButton;
     bool learnModeActive = false;
+    // A key went down while learn mode listened and no key press has followed yet.
+    bool keyDownUnpressed = false;
     juce::TextButton learnBanner;
     bool audioWarningVisible = false;
     juce::String audioProblems;
@@ -327,6 +333,9 @@ private:
     bramble::FeedbackClient feedbackClient;
     bramble::AnnouncementsClient announcementsClient;
     std::vector<bramble::Announcement> announcements;
+    // When the running fetch started, and what the News page says of the last one that failed.
+    juce::Time newsFetchStarted;
+    juce::String newsFetchNote;
     CallbackTimer newsTimer;
     bramble::Analytics analytics;
     bool populatingDriverAndBuffer = false, populatingOutputs = false, populatingInputs = false, populatingSources = false;
@@ -351,6 +360,9 @@ private:
     std::unique_ptr<SettingsPanel> buildSettingsPanel();
     void showMidiMappingsWindow();
     SettingsPanel* findOpenSettingsPanel() const;
+    // What the Audio page says about the last buffer size asked for; shown while the settings are open.
+    void setAudioSetupNote (const juce::String& text);
+    juce::String audioSetupNote;
     void pushModalScrim();
     void popModalScrim();
     void dismissModalDialog (juce::Component::SafePointer<juce::DialogWindow>& window);
@@ -542,6 +554,11 @@ private:
     // dirty, or anything the engine holds that differs from what the last write there left.
     bool projectHasUnsavedChanges();
     static juce::String legalProjectName (const juce::String& typed);
+    // The legal form of typed, or of fallback when typed has no legal character.
+    static juce::String usableProjectName (const juce::String& typed, const juce::String& fallback);
+    // What the name prompt says under its editor: the characters typed that cannot be used, a cut,
+    // and the name the loop gets; empty when the typed name is used as it stands.
+    static juce::String describeProjectName (const juce::String& typed, const juce::String& fallback);
     static juce::String freeProjectName (const juce::File& library, const juce::String& name);
     // Makes the first free folder of name, name_2, ... in the library; none when none could be.
     static juce::File claimProjectFolder (const juce::File& library, const juce::String& name);
@@ -550,6 +567,7 @@ private:
     void promptSaveNamedThen (std::function<void()> then);
     void promptSaveGate (const juce::String& title, const juce::String& message, const juce::String& keepLabel,
                          const juce::String& discardLabel, void (MainComponent::*keep) (std::function<void()>), std::function<void()> then);
+    // onName gets the usable name (defaultName when the typed one has no legal character).
     void promptForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
                         std::function<void (const juce::String&)> onName);
     void showWarning (const juce::String& title, const juce::String& message, bool attached);

@@ -282,9 +282,18 @@ void MainComponent::applySelectedBufferSize()
 
     appendLog ("Requesting buffer size: " + juce::String (size) + " samples");
 
+    const auto runsAt = [this] {
+        const auto actual = backend.getCurrentBufferSize();
+        const auto rate = backend.getCurrentSampleRate();
+        return actual > 0 && rate > 0.0 ? juce::String (actual) + " samples at " + StandaloneAudioHost::formatRate (rate) + " Hz" : juce::String();
+    };
+
     if (const auto error = backend.setBufferSize (size); error.isNotEmpty())
     {
         appendLog ("Buffer size change failed: " + error);
+        const auto running = runsAt();
+        setAudioSetupNote ("The device refused " + juce::String (size) + " samples (" + error + "). "
+                           + (running.isNotEmpty() ? "It runs at " + running + "." : juce::String ("It is not running.")));
         populateAudioSettingsBoxes();
         return;
     }
@@ -292,6 +301,13 @@ void MainComponent::applySelectedBufferSize()
     // The device may take another size than the one asked for: that one is kept.
     const auto actual = backend.getCurrentBufferSize();
     appendLog ("Buffer size accepted: " + juce::String (actual) + " samples, " + formatLatencyMs (backend.getCurrentSampleRate(), actual));
+
+    if (actual == size)
+        setAudioSetupNote ({});
+    else
+        setAudioSetupNote ((backend.getCurrentDriverName() == "JACK" ? "The JACK server keeps its own buffer size: " : "The device chose its own buffer size: ")
+                           + runsAt() + ", not " + juce::String (size) + ".");
+
     AppSettings::get().setValue ("bufferSize", actual);
     backend.logCurrentSetup();
     populateAudioSettingsBoxes();
@@ -312,8 +328,17 @@ void MainComponent::restartAudioDevice()
     refreshAudioDeviceWarning();
 }
 
+void MainComponent::setAudioSetupNote (const juce::String& text)
+{
+    audioSetupNote = text;
+
+    if (auto* panel = findOpenSettingsPanel())
+        panel->setAudioNote (text);
+}
+
 void MainComponent::refillAfterDeviceChange()
 {
+    setAudioSetupNote ({});
     populateAudioSettingsBoxes();
     populateOutputDeviceBox();
     populateInputDeviceBox();

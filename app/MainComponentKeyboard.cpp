@@ -32,6 +32,13 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
     const auto mods = key.getModifiers().getRawFlags() & kModifierMask;
 
+    // While learn mode listens every key binds as pressed, the harmony keyboard's letters too.
+    if (dispatcher.getArmedLearnAction().isNotEmpty())
+    {
+        keyDownUnpressed = false;
+        return dispatcher.handleKeyPress (code, mods);
+    }
+
     if (mods != 0)
     {
         if (dispatcher.handleKeyPress (code, mods))
@@ -66,9 +73,21 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     return dispatcher.handleKeyPress (code, 0);
 }
 
-bool MainComponent::keyStateChanged (bool)
+bool MainComponent::keyStateChanged (bool isKeyDown)
 {
     // Also while the keyboard is hidden, so that a note whose key goes up afterwards still ends.
     harmonyKeys.releaseComputerKeys();
+
+    // A key that goes down without a key press (a dead key, whose press the window system keeps
+    // for the next character) cannot bind: once the press would have come, the banner says so.
+    if (isKeyDown && learnModeActive && dispatcher.getArmedLearnAction().isNotEmpty())
+    {
+        keyDownUnpressed = true;
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)] {
+            if (safe != nullptr)
+                safe->reportUnboundKey();
+        });
+    }
+
     return false;
 }

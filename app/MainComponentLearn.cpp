@@ -2,6 +2,8 @@
 
 #include "core/AppSettings.h"
 
+#include <utility>
+
 namespace
 {
 constexpr juce::uint32 kBannerArmedColour = 0xff8e6324;
@@ -96,6 +98,19 @@ void MainComponent::setLearnModeActive (bool on)
 
     learnBanner.setVisible (learnModeActive);
     resized();
+}
+
+void MainComponent::reportUnboundKey()
+{
+    const auto armed = dispatcher.getArmedLearnAction();
+
+    if (! std::exchange (keyDownUnpressed, false) || ! learnModeActive || armed.isEmpty())
+        return;
+
+    setLearnBanner (juce::Colour (kBannerArmedColour), "Listening for " + quoted (armed)
+                                                           + ": that key types no key of its own (a dead key waits for the next one), so it cannot be bound."
+                                                             " Press another key or send MIDI. Tap here to cancel.");
+    appendLog ("Learn: a key went down without a key press; nothing bound to " + armed);
 }
 
 void MainComponent::setLearnBanner (juce::Colour colour, const juce::String& text)

@@ -422,7 +422,7 @@ juce::String MainComponent::harmonizerStatusText() const
     const auto hz = engine.harmonizer.detectedHz.load();
 
     if (hz > 0.0f)
-        text << juce::MidiMessage::getMidiNoteName (juce::roundToInt (12.0 * std::log2 (hz / 440.0) + 69.0), true, true, 3);
+        text << HarmonyKeysComponent::noteName (juce::roundToInt (12.0 * std::log2 (hz / 440.0) + 69.0));
     else
         text << "no pitch heard";
 

@@ -21,6 +21,11 @@ constexpr auto kProjectFileName = "project.xml";
 constexpr auto kTimestampFormat = "%Y%m%d-%H%M%S";
 constexpr auto kNoLegalNameLine = "Save: name is empty or has no legal characters";
 constexpr int kMaxNameBytes = 200;
+constexpr auto kNameHintId = "nameHint";
+constexpr int kNameHintWidth = 380;
+constexpr int kNameHintHeight = 54;
+// What juce::File::createLegalFileName removes.
+constexpr auto kIllegalNameCharacters = "\"#@,;:<>*^|?\\/";
 constexpr int kAutosaveIntervalMs = 15000;
 constexpr int kCopyBufferBytes = 16384;
 
@@ -185,6 +190,61 @@ juce::String MainComponent::legalProjectName (const juce::String& typed)
     return name;
 }
 
+juce::String MainComponent::usableProjectName (const juce::String& typed, const juce::String& fallback)
+{
+    const auto legal = legalProjectName (typed);
+    return legal.isNotEmpty() ? legal : legalProjectName (fallback);
+}
+
+juce::String MainComponent::describeProjectName (const juce::String& typed, const juce::String& fallback)
+{
+    const auto trimmed = typed.trim();
+    const auto legal = legalProjectName (trimmed);
+
+    if (trimmed.isEmpty() || legal == trimmed)
+        return {};
+
+    juce::StringArray unusable;
+    juce::String cleaned;
+    bool control = false;
+
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            control = true;
+        else if (juce::String (kIllegalNameCharacters).containsChar (c))
+            unusable.addIfNotAlreadyThere (juce::String::charToString (c));
+        else
+            cleaned += c;
+    }
+
+    cleaned = cleaned.trim();
+
+    juce::StringArray said;
+
+    if (! unusable.isEmpty())
+        said.add ("These characters cannot be used in a name: " + unusable.joinIntoString (" ") + ".");
+
+    if (control)
+        said.add ("Line breaks and other control characters cannot be used.");
+
+    if (legal.isEmpty() && cleaned.isNotEmpty())
+        said.add ("A name of dots alone cannot be used.");
+    else if (legal.isNotEmpty() && legal.length() < cleaned.length())
+        said.add ("The name is too long and is cut to its first " + juce::String (legal.length()) + " characters.");
+
+    const auto usable = legal.isNotEmpty() ? legal : legalProjectName (fallback);
+
+    if (usable.isEmpty())
+        said.add ("Type another name.");
+    else
+        said.add ("The loop will be named \"" + usable + "\".");
+
+    return said.joinIntoString (" ");
+}
+
 juce::String MainComponent::freeProjectName (const juce::File& library, const juce::String& name)
 {
     auto candidate = name;
@@ -292,18 +352,46 @@ void MainComponent::promptForName (const juce::String& title, const juce::String
 {
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon, this);
     window->addTextEditor ("name", defaultName);
+
+    // Says, as the name is typed, what cannot be used of it and the name the loop gets.
+    auto hint = std::make_shared<juce::Label>();
+    hint->setComponentID (kNameHintId);
+    hint->setSize (kNameHintWidth, kNameHintHeight);
+    hint->setFont (juce::Font (14.0f));
+    hint->setJustificationType (juce::Justification::topLeft);
+    hint->setMinimumHorizontalScale (1.0f);
+    window->addCustomComponent (hint.get());
+
     window->addButton ("OK", kOkAnswer, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     const juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
     messageBox = safeWindow;
 
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this), safeWindow, onName] (int result) {
+    if (auto* editor = window->getTextEditor ("name"))
+    {
+        editor->onTextChange = [editor, label = juce::Component::SafePointer<juce::Label> (hint.get()), defaultName] {
+            if (label != nullptr)
+                label->setText (describeProjectName (editor->getText(), defaultName), juce::dontSendNotification);
+        };
+        editor->onTextChange();
+    }
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this), safeWindow, onName, defaultName, hint] (int result) {
                                  if (result != kOkAnswer || safe == nullptr || safeWindow == nullptr || onName == nullptr)
                                      return;
 
-                                 if (const auto text = safeWindow->getTextEditorContents ("name").trim(); text.isNotEmpty())
-                                     onName (text);
+                                 const auto text = safeWindow->getTextEditorContents ("name").trim();
+
+                                 if (text.isEmpty())
+                                     return;
+
+                                 const auto usable = usableProjectName (text, defaultName);
+
+                                 if (usable != text)
+                                     safe->appendLog ("Name: '" + text + "' cannot be used as it stands; using '" + usable + "'");
+
+                                 onName (usable);
                              }),
                              true);
 

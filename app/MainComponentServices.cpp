@@ -58,16 +58,42 @@ void MainComponent::applyAnalyticsConsent (bool yes)
 //==============================================================================
 void MainComponent::fetchAnnouncements()
 {
-    announcementsClient.fetch ([safe = juce::Component::SafePointer<MainComponent> (this)] (std::vector<bramble::Announcement> items) {
-        if (safe == nullptr)
-            return;
+    newsFetchStarted = juce::Time::getCurrentTime();
+    const juce::Component::SafePointer<MainComponent> safe (this);
 
-        safe->announcements = std::move (items);
-        safe->refreshAnnouncementsBadge();
+    announcementsClient.fetch (
+        [safe] (std::vector<bramble::Announcement> items) {
+            if (safe == nullptr)
+                return;
 
-        if (auto* panel = safe->findOpenSettingsPanel())
-            panel->setAnnouncements (safe->announcements);
-    });
+            safe->announcements = std::move (items);
+            safe->newsFetchNote.clear();
+            safe->refreshAnnouncementsBadge();
+
+            if (auto* panel = safe->findOpenSettingsPanel())
+            {
+                panel->announcementsPanel.setFetchNote ({});
+                panel->setAnnouncements (safe->announcements);
+            }
+        },
+        [safe] {
+            if (safe == nullptr)
+                return;
+
+            safe->newsFetchNote = "The news could not be fetched from the server.";
+
+            // The refresh timer fetches again one interval after this fetch started.
+            if (safe->newsTimer.isTimerRunning())
+            {
+                const auto next = safe->newsFetchStarted + juce::RelativeTime::milliseconds (safe->newsTimer.getTimerInterval());
+                safe->newsFetchNote << " It will try again at " << next.formatted ("%H:%M") << ".";
+            }
+
+            safe->appendLog ("News: " + safe->newsFetchNote);
+
+            if (auto* panel = safe->findOpenSettingsPanel())
+                panel->announcementsPanel.setFetchNote (safe->newsFetchNote);
+        });
 }
 
 int MainComponent::countUnseenAnnouncements() const

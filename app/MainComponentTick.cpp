@@ -179,8 +179,9 @@ void MainComponent::updateLoopUi()
 {
     const auto sampleRate = engine.getSampleRate();
     const auto count = juce::jmin ((int) trackControls.size(), engine.getNumTracks());
+    const auto samplesPerBeat = engine.getProjectSamplesPerBeat();
     const auto countdown = countdownText (LoopTiming::startCountdown (engine.getSamplesUntilArmedStart(),
-                                                                      engine.getProjectSamplesPerBeat(),
+                                                                      samplesPerBeat,
                                                                       engine.getProjectBeatsPerBar(),
                                                                       sampleRate));
     const auto now = engine.millisecondCounter();
@@ -191,7 +192,7 @@ void MainComponent::updateLoopUi()
         {
             const auto lamps = lampsFor (*track, now);
             auto& tile = *trackControls[(size_t) i];
-            auto view = buildTrackView (*track, i, sampleRate, countdown, engine.getProjectBeatsPerBar());
+            auto view = buildTrackView (*track, i, sampleRate, countdown, engine.getProjectBeatsPerBar(), samplesPerBeat);
 
             // No block runs without a device: the loop stands where it stopped, and shows so.
             if (audioDeviceLost && (view.state == State::Playing || view.state == State::Overdub || view.state == State::Recording))
@@ -212,7 +213,8 @@ void MainComponent::updateLoopUi()
     publishShaderCircles();
 }
 
-TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar)
+TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar,
+                                              double samplesPerBeat)
 {
     const auto state = track.state.load();
     const auto length = track.length.load();
@@ -268,7 +270,9 @@ TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index,
     view.inputLevel = track.inputPeak.load();
     view.gain = track.gain.load();
     view.muted = track.muted.load();
-    view.loopBeats = track.beats.load();
+    // The beats the loop holds, which a whole-beat tag can round (two and a half, tagged three).
+    const auto tag = track.beats.load();
+    view.loopBeats = tag > 0 && length > 0 && samplesPerBeat > 0.0 ? (double) length / samplesPerBeat : (double) juce::jmax (0, tag);
     view.beatsPerBar = beatsPerBar;
     view.canUndo = track.layerDirty.load() || track.undone.load();
     view.undoIsRedo = track.undone.load();

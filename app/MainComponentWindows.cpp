@@ -101,7 +101,9 @@ std::unique_ptr<SettingsPanel> MainComponent::buildSettingsPanel()
     };
     wireFeedbackSender (*panel);
     wirePortsTab (panel->portsPanel);
+    panel->announcementsPanel.setFetchNote (newsFetchNote);
     panel->setAnnouncements (announcements);
+    panel->setAudioNote (audioSetupNote);
     panel->onNewsShown = [safe] {
         if (safe != nullptr)
             safe->markAnnouncementsSeen();

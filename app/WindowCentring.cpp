@@ -29,6 +29,17 @@ void WindowCentring::centre (juce::Component& window)
     placed.push_back ({ &window, window.getBounds() });
 }
 
+void WindowCentring::centreOnItsScreen (juce::Component& window)
+{
+    const auto screenBounds = window.getScreenBounds();
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (screenBounds))
+    {
+        const auto placed = placeWithin ({ window.getWidth(), window.getHeight() }, display->userArea.getCentre(), display->userArea);
+        window.setTopLeftPosition (window.getPosition() + placed.getPosition() - screenBounds.getPosition());
+    }
+}
+
 juce::Rectangle<int> WindowCentring::placeWithin (juce::Point<int> size, juce::Point<int> centre, juce::Rectangle<int> screen)
 {
     auto room = screen.reduced (kScreenMargin);

@@ -25,6 +25,9 @@ public:
     /** Places window now and from then on. */
     void centre (juce::Component& window);
 
+    /** Centres window on the display that holds most of it, within that display's user area. */
+    static void centreOnItsScreen (juce::Component& window);
+
     /** Bounds of a size centred on centre, moved to lie within screen as far as it fits. */
     static juce::Rectangle<int> placeWithin (juce::Point<int> size, juce::Point<int> centre, juce::Rectangle<int> screen);
 

@@ -35,7 +35,7 @@ void HarmonizerPopupConstructAndPaint (benchmark::State& state)
 // 1 alternates between two texts so that the label takes each one.
 void HarmonizerPopupStatusRefresh (benchmark::State& state)
 {
-    const juce::String texts[] = { "Voice: A3, keys held", "Voice: no pitch heard, no keys held" };
+    const juce::String texts[] = { "Voice: A4, keys held", "Voice: no pitch heard, no keys held" };
     const auto alternate = state.range (0) != 0;
     int tick = 0;
     HarmonizerPopupContent content ({}, kInputs, {}, kMidiNames, kMidiIds, nullptr,

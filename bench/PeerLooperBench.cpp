@@ -34,8 +34,8 @@ constexpr double kStartTimeoutSeconds = 60.0;
 constexpr int kPeerOscPort = 19951;
 constexpr const char* kPeerClient = "peer-looper";
 constexpr int kPeerPlaying = 4;
-constexpr const char* kOurOutput = "JUCEJack:out_1";
-constexpr const char* kOurInput = "JUCEJack:in_1";
+constexpr const char* kOurOutput = "Brambletune:out_1";
+constexpr const char* kOurInput = "Brambletune:in_1";
 
 int environmentInt (const char* name, int fallback)
 {

@@ -59,3 +59,8 @@ set_source_files_properties(
     "${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp"
     "${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
     PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O2>" SKIP_PRECOMPILE_HEADERS ON)
+
+# The JACK client, and so its ports in a patchbay ("Brambletune:in_1"), takes the program's name.
+set_source_files_properties(
+    "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=JUCE_APPLICATION_NAME_STRING")

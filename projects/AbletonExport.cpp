@@ -24,6 +24,8 @@ constexpr int kFirstTrackId = 100;
 constexpr double kMinVolume = 0.0003162277571;
 constexpr double kMaxVolume = 1.99526238;
 constexpr double kMinNoteBeats = 0.01;
+// Closer than this to its tag, a loop's length in beats is the tag.
+constexpr double kSameBeats = 1.0e-6;
 constexpr int kUnitsPerPathLine = 20;
 
 // A set read back is refused beyond this many bytes of text; the largest one written (every
@@ -602,7 +604,9 @@ juce::String buildLiveSetXml (const ProjectPersistence::ProjectSnapshot& snapsho
             name << " (" << count << ")";
 
         const auto seconds = (double) track.lengthSamples / sampleRate;
-        const auto beats = track.beats >= 1 ? (double) track.beats : tempo * seconds / 60.0;
+        // The beats the loop holds at the set's tempo: a whole-beat tag can round them.
+        const auto held = tempo * seconds / 60.0;
+        const auto beats = track.beats >= 1 && std::abs (held - track.beats) < kSameBeats ? (double) track.beats : held;
         const auto beatsText = number (beats);
         const auto colour = decimal (((track.index % 60) + 60) % 60);
         const auto nameText = attribute (name);

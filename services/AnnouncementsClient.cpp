@@ -17,14 +17,19 @@ AnnouncementsClient::~AnnouncementsClient()
     registry.reset();
 }
 
-void AnnouncementsClient::fetch (std::function<void (std::vector<Announcement>)> onLoaded)
+void AnnouncementsClient::fetch (std::function<void (std::vector<Announcement>)> onLoaded, std::function<void()> onFailed)
 {
-    pool.addJob ([reg = registry, opts = options, onLoaded, logged = lastWrongTypeCount] {
+    pool.addJob ([reg = registry, opts = options, onLoaded, onFailed, logged = lastWrongTypeCount] {
         const auto outcome = WebRequest::perform (reg, opts.baseAddress + "/announcements.json", false, {},
                                                   WebService::kMaxNewsBytes, opts);
 
         if (! outcome.succeeded())
+        {
+            if (onFailed)
+                juce::MessageManager::callAsync (onFailed);
+
             return;
+        }
 
         int wrongType = 0;
         auto items = parseAnnouncements (outcome.response, WebService::kPlatform, WebService::kAppVersion,

@@ -14,7 +14,8 @@ namespace bramble
 //==============================================================================
 /**
     Fetches the news file and parses it on its own worker. Call on the message thread; the list
-    comes back there, and only when the fetch succeeded, so a failure leaves the caller's list.
+    comes back there, and only when the fetch succeeded, so a failure leaves the caller's list;
+    a failure is told there too.
     The destructor cancels a running fetch, waiting at most the options' shutdownWaitMs.
 */
 class AnnouncementsClient
@@ -23,8 +24,9 @@ public:
     explicit AnnouncementsClient (WebRequestOptions options = WebService::defaultOptions());
     ~AnnouncementsClient();
 
-    /** onLoaded (may be empty) gets the items meant for this program, possibly none. */
-    void fetch (std::function<void (std::vector<Announcement>)> onLoaded);
+    /** onLoaded (may be empty) gets the items meant for this program, possibly none; onFailed
+        (may be empty) runs instead when the file could not be fetched. */
+    void fetch (std::function<void (std::vector<Announcement>)> onLoaded, std::function<void()> onFailed = {});
 
 private:
     WebRequestOptions options;

@@ -44,10 +44,10 @@ void AnnouncementsPanel::setAnnouncements (const std::vector<bramble::Announceme
 
     std::vector<juce::AttributedString> paragraphs;
 
-    if (announcements.empty())
+    if (fetchNote.isNotEmpty() || announcements.empty())
     {
         paragraphs.emplace_back();
-        paragraphs.back().append (kEmptyText, juce::Font (15.0f), kTextSecondary);
+        paragraphs.back().append (fetchNote.isNotEmpty() ? fetchNote : juce::String (kEmptyText), juce::Font (15.0f), kTextSecondary);
     }
 
     detailButtons.clear();
@@ -79,6 +79,15 @@ void AnnouncementsPanel::setAnnouncements (const std::vector<bramble::Announceme
     resized();
     shownNotified = false;
     repaint();
+}
+
+void AnnouncementsPanel::setFetchNote (const juce::String& text)
+{
+    if (text == fetchNote)
+        return;
+
+    fetchNote = text;
+    setAnnouncements (announcements);
 }
 
 //==============================================================================

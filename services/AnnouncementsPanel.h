@@ -32,6 +32,10 @@ public:
     /** Replaces the list, rebuilds the text and the buttons and arms onShown again. */
     void setAnnouncements (const std::vector<bramble::Announcement>& items);
 
+    /** A line shown above the items, in place of the empty text when there are none (that the
+        last fetch failed, say); empty for none. */
+    void setFetchNote (const juce::String& text);
+
     const std::vector<bramble::Announcement>& getAnnouncements() const noexcept { return announcements; }
 
     /** The buttons of the items with a link, in list order. */
@@ -51,6 +55,7 @@ public:
 
 private:
     std::vector<bramble::Announcement> announcements;
+    juce::String fetchNote;
     bool shownNotified = false;
     juce::OwnedArray<juce::TextButton> detailButtons;
 

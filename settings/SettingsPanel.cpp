@@ -142,6 +142,11 @@ SettingsPanel::SettingsPanel (juce::Label& driverLabelToUse, juce::ComboBox& dri
                                                                  &monitoringToggle, &statusLabel, &latencyLabel })
             audioPage->content.addAndMakeVisible (c);
 
+        audioNoteLabel.setFont (juce::Font (13.0f));
+        audioNoteLabel.setColour (juce::Label::textColourId, kTextPrimary);
+        audioNoteLabel.setMinimumHorizontalScale (0.8f);
+        audioPage->content.addAndMakeVisible (audioNoteLabel);
+
         audioPage->layout = [this] { layoutAudioPage(); };
     }
 
@@ -170,7 +175,7 @@ SettingsPanel::SettingsPanel (juce::Label& driverLabelToUse, juce::ComboBox& dri
     loopLibraryTitle.setFont (juce::Font (16.0f, juce::Font::bold));
     loopLibraryTitle.setColour (juce::Label::textColourId, kTextPrimary);
 
-    loopLibraryText.setText ("Saved loops live in a single shared library folder, used by both the standalone app and the plugin.",
+    loopLibraryText.setText ("Saved loops live in this library folder, each in a folder of its own with its tracks and a Live set to open in a DAW.",
                              juce::dontSendNotification);
     loopLibraryText.setJustificationType (juce::Justification::topLeft);
     loopLibraryText.setMinimumHorizontalScale (1.0f);
@@ -379,10 +384,15 @@ void SettingsPanel::layoutAudioPage()
 
     takeTop (area, 10);
     monitoringToggle.setBounds (leftPart (takeTop (area, kRowHeight), 240));
-    takeTop (area, 22);
+    audioNoteLabel.setBounds (takeTop (area, 22));
     takeTop (area, 10);
     statusLabel.setBounds (takeTop (area, 22));
     latencyLabel.setBounds (takeTop (area, 22));
+}
+
+void SettingsPanel::setAudioNote (const juce::String& text)
+{
+    audioNoteLabel.setText (text, juce::dontSendNotification);
 }
 
 void SettingsPanel::layoutGeneralPage()

@@ -107,6 +107,10 @@ public:
     /** Shows the open-source notices in place of the About page, or the About page again. */
     void showLicences (bool show);
 
+    /** Shows text (what the device chose instead of what was asked for, say) above the audio
+        status on the Audio page; empty text shows nothing. */
+    void setAudioNote (const juce::String& text);
+
     /** Reads the library folder's path into the Loops page again. */
     void refreshLoopLibraryPath();
 
@@ -164,6 +168,7 @@ public:
     juce::TextButton& controlsButton;
 
     juce::Label busyOverlay;
+    juce::Label audioNoteLabel;
     juce::TextButton closeWindowButton { "Close" };
     juce::TextButton userGuideButton { "User guide" };
     juce::TextButton padTouchButton { "Pad touch sensitivity..." };

@@ -131,7 +131,7 @@ start_cli()
 connect_loopback()
 {
     cli_running || cli_ended "before its ports were connected"
-    jack_connect JUCEJack:out_1 JUCEJack:in_1 || fail "could not connect JUCEJack:out_1 to JUCEJack:in_1"
+    jack_connect Brambletune:out_1 Brambletune:in_1 || fail "could not connect Brambletune:out_1 to Brambletune:in_1"
 }
 
 end_input()

@@ -393,15 +393,18 @@ juce::String TrackControlComponent::formatTime (float seconds)
     return juce::String (s / 60) + ":" + twoDigits (s % 60);
 }
 
-juce::String TrackControlComponent::barsBadgeText (int loopBeats, int beatsPerBar)
+juce::String TrackControlComponent::barsBadgeText (double loopBeats, int beatsPerBar)
 {
-    if (loopBeats < 1 || beatsPerBar < 1)
+    if (! (loopBeats > 0.0) || ! std::isfinite (loopBeats) || beatsPerBar < 1)
         return "bars / beats";
 
-    const auto bars = (double) loopBeats / (double) beatsPerBar;
+    // Bars as a musician counts them: whole, or with up to three decimals (0.625, 1.25).
+    const auto bars = loopBeats / (double) beatsPerBar;
     const auto nearest = std::round (bars);
-    const auto barsText = std::abs (bars - nearest) < 0.001 ? juce::String ((juce::int64) nearest)
-                                                            : juce::String (bars, 1);
+    auto barsText = std::abs (bars - nearest) < 0.0005 ? juce::String ((juce::int64) nearest) : juce::String (bars, 3);
+
+    if (barsText.containsChar ('.'))
+        barsText = barsText.trimCharactersAtEnd ("0");
 
     return "[" + juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x25cf), juce::jmin (beatsPerBar, kMaxBadgeDots))
            + "] " + juce::String::charToString ((juce::juce_wchar) 0xd7) + " " + barsText;

@@ -157,7 +157,7 @@ public:
     static int litSegments (float level, juce::Rectangle<int> meterArea) noexcept;
 
     /** The text of the bars badge for a loop of loopBeats beats at beatsPerBar. */
-    static juce::String barsBadgeText (int loopBeats, int beatsPerBar);
+    static juce::String barsBadgeText (double loopBeats, int beatsPerBar);
     /** m:ss of seconds (clamped to 0 .. 24 h; non-finite reads 0). */
     static juce::String formatTime (float seconds);
     /** The ring's middle line: the time text, or else the hint for a tap (none for a follower). */
@@ -187,7 +187,8 @@ private:
     juce::String stateText { "EMPTY" };
     juce::String timeText;
     int timeTextSeconds = -1; // the whole seconds timeText shows; -1 for none or a countdown
-    int badgeBeats = -1, badgeBeatsPerBar = -1;
+    double badgeBeats = -1.0;
+    int badgeBeatsPerBar = -1;
     float progress = 0.0f, outputLevel = 0.0f, inputLevel = 0.0f;
     float gain = 1.0f;
     float dragStartGain = 1.0f;

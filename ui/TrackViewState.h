@@ -22,7 +22,8 @@ struct TrackViewState
     bool pending = false;
     float gain = 1.0f;
     bool muted = false;
-    int loopBeats = 0;
+    // The beats the loop holds, fractions included; 0 when it carries no beats tag.
+    double loopBeats = 0.0;
     int beatsPerBar = 4;
     bool canUndo = false;
     bool undoIsRedo = false;

@@ -77,10 +77,31 @@ protected:
 };
 
 //==============================================================================
+TEST_F (JackEndToEndCalibration, ABufferSizeTheServerKeepsIsSaidOnTheAudioPage)
+{
+    Access::bufferBox (*main).setText ("512", juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([this] { return Access::bufferBox (*main).getText() == "256"; }, 3000)) << Access::bufferBox (*main).getText();
+
+    EXPECT_EQ (host->getCurrentBufferSize(), 256);
+    EXPECT_EQ (Access::buildSettingsPanel (*main)->audioNoteLabel.getText(),
+               "The JACK server keeps its own buffer size: 256 samples at 48000 Hz, not 512.");
+}
+
+TEST_F (JackEndToEndCalibration, TheClientAndItsPortsCarryTheProgramsName)
+{
+    const auto ports = server->listPorts();
+
+    for (const auto* port : { "Brambletune:in_1", "Brambletune:in_2", "Brambletune:out_1", "Brambletune:out_2" })
+        EXPECT_TRUE (ports.contains (port)) << port << " in " << ports.joinIntoString (" ");
+
+    for (const auto& port : ports)
+        EXPECT_TRUE (port.startsWith ("system:") || port.startsWith ("Brambletune:")) << port;
+}
+
 TEST_F (JackEndToEndCalibration, ALoopbackIsMeasuredWithConfidenceAndStoredForTheDevice)
 {
-    ASSERT_TRUE (server->connect ("JUCEJack:out_1", "JUCEJack:in_1")) << server->listPorts().joinIntoString (" ");
-    ASSERT_TRUE (server->connect ("JUCEJack:out_2", "JUCEJack:in_2"));
+    ASSERT_TRUE (server->connect ("Brambletune:out_1", "Brambletune:in_1")) << server->listPorts().joinIntoString (" ");
+    ASSERT_TRUE (server->connect ("Brambletune:out_2", "Brambletune:in_2"));
     const LogMark mark;
 
     Access::calibrateButton (*main).triggerClick();

@@ -222,6 +222,44 @@ TEST (MainComponentDevices, AFailedChangeKeepsTheSettingAndRefillsItsBoxFromTheD
     }
 }
 
+TEST (MainComponentDevices, TheAudioPageSaysWhatTheDeviceRunsAtWhenItKeepsAnotherSize)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String driver;
+        int taken;
+        juce::String error, note;
+    };
+
+    const Case cases[] = {
+        { "taken as asked", "JACK", 0, {}, {} },
+        { "the server keeps its own", "JACK", 256, {}, "The JACK server keeps its own buffer size: 256 samples at 48000 Hz, not 512." },
+        { "another driver's device chooses", "ALSA", 480, {}, "The device chose its own buffer size: 480 samples at 44100 Hz, not 512." },
+        { "refused", "JACK", 0, "busy", "The device refused 512 samples (busy). It runs at 1000 samples at 48000 Hz." },
+    };
+
+    for (const auto& c : cases)
+    {
+        Devices d;
+        d.backend.driver = c.driver;
+        d.backend.bufferTaken = c.taken;
+        d.backend.bufferError = c.error;
+        d.backend.sampleRate = c.driver == "ALSA" ? 44100.0 : 48000.0;
+        d.start();
+        EXPECT_EQ (Access::buildSettingsPanel (*d.main)->audioNoteLabel.getText(), "") << c.name;
+
+        Devices::pick (Access::bufferBox (*d.main), "512");
+        EXPECT_TRUE (bramble::test::runPendingMessages());
+        EXPECT_EQ (Access::buildSettingsPanel (*d.main)->audioNoteLabel.getText(), c.note) << c.name;
+
+        // Another device says nothing of the old one's size.
+        Access::rescanButton (*d.main).onClick();
+        EXPECT_TRUE (bramble::test::runPendingMessages());
+        EXPECT_EQ (Access::buildSettingsPanel (*d.main)->audioNoteLabel.getText(), "") << c.name;
+    }
+}
+
 TEST (MainComponentDevices, RefillsStartNoSwitchAndShowAnUnlistedBufferSizeAsText)
 {
     Devices d;

@@ -38,6 +38,16 @@ public:
 
     bool contains (const juce::String& line) const { return lines().contains (line); }
 
+    /** True when a line since the mark holds part. */
+    bool containsPart (const juce::String& part) const
+    {
+        for (const auto& line : lines())
+            if (line.contains (part))
+                return true;
+
+        return false;
+    }
+
     /** True when every one of expected appears, in this order (other lines may lie between). */
     bool containsInOrder (const juce::StringArray& expected) const
     {

@@ -1,6 +1,7 @@
 #include "MainComponentFixture.h"
 
 #include "projects/ProjectSave.h"
+#include "tests/ui/MessageWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,75 @@ TEST (MainComponentKeyboard, AHeldKeyPlaysOnceAndItsReleaseEndsTheNoteEvenAfterT
         EXPECT_FALSE (rig.h.main->keyStateChanged (false));
         EXPECT_TRUE (rig.fired.isEmpty());
     }
+}
+
+//==============================================================================
+TEST (MainComponentKeyboard, WhileLearnListensEveryKeyBindsAsPressedThePianoLettersToo)
+{
+    struct Case
+    {
+        int key;
+        int mods;
+        KeyTrigger bound;
+    };
+
+    const Case cases[] = {
+        { 'k', 0, { 'K', 0 } }, // a piano key
+        { 'a', 0, { 'A', 0 } }, // the base note, bound to a probe too
+        { 'z', 0, { 'Z', 0 } }, // the octave down
+        { 'b', 0, { 'B', 0 } }, // no piano key, nothing bound
+        { 'k', kCtrl, { 'K', kCtrl } },
+        { 'a', kShift, { 'A', kShift } },
+        { juce::KeyPress::F5Key, kAlt, { juce::KeyPress::F5Key, kAlt } },
+    };
+
+    KeyboardRig rig (plainBindings());
+    auto& keys = Access::harmonyKeys (*rig.h);
+    keys.setVisible (true);
+    const auto low = keys.getLowNote();
+    Access::setLearnModeActive (*rig.h, true);
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::KeyPress (c.bound.keyCode, juce::ModifierKeys (c.bound.modifiers), 0).getTextDescription();
+        rig.startAgain();
+        ASSERT_TRUE (Access::armLearnFor (*rig.h, "global.stopAll"));
+        const LogMark mark;
+
+        EXPECT_TRUE (rig.press (c.key, c.mods)) << what;
+        const auto* trigger = Access::dispatcher (*rig.h).keyboardMappings.find ("global.stopAll");
+        ASSERT_NE (trigger, nullptr) << what;
+        EXPECT_EQ (trigger->keyCode, c.bound.keyCode) << what;
+        EXPECT_EQ (trigger->modifiers, c.bound.modifiers) << what;
+        EXPECT_TRUE (mark.contains ("Key bound: global.stopAll -> " + what)) << what;
+        EXPECT_TRUE (Access::learnBanner (*rig.h).getButtonText().contains (" to key " + what)) << what;
+        EXPECT_TRUE (rig.notesOn.empty()) << what << ": the bound key plays nothing";
+        EXPECT_TRUE (rig.fired.isEmpty()) << what << ": the bound key fires nothing";
+        EXPECT_EQ (keys.getLowNote(), low) << what;
+    }
+}
+
+TEST (MainComponentKeyboard, AKeyThatGoesDownWithoutAPressIsToldOnTheBannerAndBindsNothing)
+{
+    KeyboardRig rig (plainBindings());
+    Access::harmonyKeys (*rig.h).setVisible (true);
+    Access::setLearnModeActive (*rig.h, true);
+    ASSERT_TRUE (Access::armLearnFor (*rig.h, "global.stopAll"));
+    const auto& banner = Access::learnBanner (*rig.h);
+
+    // A dead key: the window system reports it down and keeps its press for the next character.
+    EXPECT_FALSE (rig.h.main->keyStateChanged (true));
+    EXPECT_TRUE (bramble::test::runPendingMessages());
+    EXPECT_TRUE (banner.getButtonText().contains ("cannot be bound")) << banner.getButtonText();
+    EXPECT_TRUE (banner.getButtonText().startsWith ("Listening for \"global.stopAll\"")) << banner.getButtonText();
+    EXPECT_EQ (Access::dispatcher (*rig.h).getArmedLearnAction(), "global.stopAll") << "still listening";
+    EXPECT_EQ (Access::dispatcher (*rig.h).keyboardMappings.find ("global.stopAll"), nullptr);
+
+    // A key whose press follows its going down binds, and nothing is said of it afterwards.
+    EXPECT_FALSE (rig.h.main->keyStateChanged (true));
+    EXPECT_TRUE (rig.press ('k'));
+    EXPECT_TRUE (bramble::test::runPendingMessages());
+    EXPECT_TRUE (banner.getButtonText().startsWith ("Bound \"global.stopAll\" to key K")) << banner.getButtonText();
 }
 
 } // namespace

@@ -359,21 +359,62 @@ TEST (MainComponentLayoutCheck, AWindowMadeSmallerThanItsMinimumIsLaidOutAsAtItA
     }
 }
 
-TEST (MainComponentLayoutCheck, TheMainWindowKeepsItsMinimumSize)
+TEST (MainComponentLayoutCheck, TheMainWindowKeepsItsMinimumSizeWhateverFrameItIsToldOf)
 {
     juce::DocumentWindow window ("Brambletune", juce::Colours::black, juce::DocumentWindow::allButtons, false);
     window.setResizable (true, true);
-    bramble::limitToMainWindowMinimum (window);
+    bramble::MainWindowConstrainer constrainer;
+    bramble::limitToMainWindowMinimum (window, constrainer);
 
-    for (const auto [w, h] : { Size { 360, 300 }, Size { 100, 900 }, Size { 900, 100 }, Size { 0, 0 } })
+    for (const auto frame : { juce::BorderSize<int>(), juce::BorderSize<int> (25, 1, 1, 1) })
     {
-        window.setBoundsConstrained ({ 0, 0, w, h });
-        EXPECT_GE (window.getWidth(), bramble::kMinWindowWidth) << w << " x " << h;
-        EXPECT_GE (window.getHeight(), bramble::kMinWindowHeight) << w << " x " << h;
+        constrainer.setFrame (frame, 1.0);
+
+        for (const auto [w, h] : { Size { 360, 300 }, Size { 100, 900 }, Size { 900, 100 }, Size { 0, 0 } })
+        {
+            window.setBoundsConstrained ({ 0, 0, w, h });
+            EXPECT_EQ (window.getWidth(), juce::jmax (w, bramble::kMinWindowWidth)) << w << " x " << h;
+            EXPECT_EQ (window.getHeight(), juce::jmax (h, bramble::kMinWindowHeight)) << w << " x " << h;
+        }
+
+        window.setBoundsConstrained ({ 0, 0, 1200, 900 });
+        EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 0, 1200, 900));
+    }
+}
+
+TEST (MainComponentLayoutCheck, TheWindowManagerIsToldTheMinimumTheLayoutNeedsAtEveryScale)
+{
+    // What the framework announces as the smallest client area on X11: the constrainer's minimum
+    // at the display's scale, less the native frame in logical pixels.
+    const auto announced = [] (int minimum, int frame, double scale) { return juce::jmax (1, (int) (scale * minimum) - frame); };
+
+    for (const auto scale : { 1.0, 1.25, 1.5, 1.75, 2.0, 3.0 })
+    {
+        for (const auto frame : { juce::BorderSize<int>(), juce::BorderSize<int> (25, 1, 1, 1), juce::BorderSize<int> (13, 1, 2, 1) })
+        {
+            SCOPED_TRACE (juce::String (scale) + " with a frame of " + juce::String (frame.getLeftAndRight()) + " x "
+                          + juce::String (frame.getTopAndBottom()));
+            bramble::MainWindowConstrainer constrainer;
+            constrainer.setFrame (frame, scale);
+
+            const auto width = announced (constrainer.getMinimumWidth(), frame.getLeftAndRight(), scale);
+            const auto height = announced (constrainer.getMinimumHeight(), frame.getTopAndBottom(), scale);
+            const auto neededWidth = (int) std::ceil (scale * bramble::kMinWindowWidth);
+            const auto neededHeight = (int) std::ceil (scale * bramble::kMinWindowHeight);
+
+            // Whole logical pixels leave at most one physical pixel over at fractional scales.
+            EXPECT_GE (width, neededWidth);
+            EXPECT_LE (width, neededWidth + (int) std::ceil (scale) - 1);
+            EXPECT_GE (height, neededHeight);
+            EXPECT_LE (height, neededHeight + (int) std::ceil (scale) - 1);
+        }
     }
 
-    window.setBoundsConstrained ({ 0, 0, 1200, 900 });
-    EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 0, 1200, 900));
+    bramble::MainWindowConstrainer constrainer;
+    EXPECT_FALSE (constrainer.setFrame ({}, 1.0)) << "the same frame again changes nothing";
+    EXPECT_TRUE (constrainer.setFrame (juce::BorderSize<int> (25, 1, 1, 1), 1.0));
+    EXPECT_EQ (constrainer.getMinimumWidth(), bramble::kMinWindowWidth + 2);
+    EXPECT_EQ (constrainer.getMinimumHeight(), bramble::kMinWindowHeight + 26);
 }
 
 } // namespace

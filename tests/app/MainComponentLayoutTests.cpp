@@ -1,4 +1,5 @@
 #include "MainComponentFixture.h"
+#include "app/MainWindowLimits.h"
 
 #include "core/AppSettings.h"
 #include "resources/BrambleResources.h"
@@ -355,7 +356,7 @@ TEST (MainComponentLayout, ImmersiveModeGivesTheGridTheWholeWindowButTwoIcons)
                   "immersive");
 }
 
-TEST (MainComponentLayout, DegenerateSizesGiveNoNegativeSizeAndNoOverlap)
+TEST (MainComponentLayout, DegenerateSizesKeepEveryControlInsideTheLaidOutAreaAndApart)
 {
     for (const auto& [width, height] : { std::pair { 0, 0 }, { 1, 1 }, { 20000, 760 }, { 20000, 20000 }, { 980, 90 } })
     {
@@ -372,13 +373,18 @@ TEST (MainComponentLayout, DegenerateSizesGiveNoNegativeSizeAndNoOverlap)
 
             std::vector<std::pair<juce::String, Rect>> shown;
 
+            // Below the smallest window the layout is that of the smallest window.
+            const Rect laidOut (juce::jmax (width, bramble::kMinWindowWidth), juce::jmax (height, bramble::kMinWindowHeight));
+
             for (auto& [name, c] : Access::layoutChildren (*h))
             {
-                EXPECT_GE (c->getWidth(), 0) << what << ": " << name;
-                EXPECT_GE (c->getHeight(), 0) << what << ": " << name;
+                if (! c->isVisible() || c->getBounds().isEmpty())
+                    continue;
+
+                EXPECT_TRUE (laidOut.contains (c->getBounds())) << what << ": " << name << " at " << c->getBounds().toString();
 
                 // The project name lies over the loop menu on purpose.
-                if (c->isVisible() && ! c->getBounds().isEmpty() && name != "projectLabel")
+                if (name != "projectLabel")
                     shown.emplace_back (name, c->getBounds());
             }
 

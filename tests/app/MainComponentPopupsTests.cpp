@@ -743,8 +743,10 @@ TEST (MainComponentPopups, TheHarmonizerStatusSaysWhatItHearsAndWhetherKeysAreHe
 
     const Case cases[] = {
         { false, 440.0f, true, "Off" },
-        { true, 440.0f, false, "Voice: A3, no keys held" },
-        { true, 261.6f, true, "Voice: C3, keys held" },
+        { true, 440.0f, false, "Voice: A4, no keys held" },
+        { true, 261.6f, true, "Voice: C4, keys held" },
+        { true, 27.5f, false, "Voice: A0, no keys held" },
+        { true, 16.35f, false, "Voice: C0, no keys held" },
         { true, 0.0f, false, "Voice: no pitch heard, no keys held" },
     };
 

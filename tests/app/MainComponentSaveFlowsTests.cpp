@@ -196,6 +196,38 @@ TEST (MainComponentSaveFlows, TypedNamesAreMadeLegalCutAndNeverLeaveTheLibrary)
     }
 }
 
+TEST (MainComponentSaveFlows, TheNamePromptSaysWhatCannotBeUsedAndTheNameTheLoopGets)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String typed, said;
+    };
+
+    const auto fallback = juce::String ("20261217-120000");
+    const auto a300 = juce::String::repeatedString ("a", 300);
+
+    const Case cases[] = {
+        { "a legal name says nothing", "Intro Verse 1", "" },
+        { "spaces around are only trimmed", "  Jam  ", "" },
+        { "nothing typed says nothing", "   ", "" },
+        { "a slash", "Intro/Verse 1", "These characters cannot be used in a name: /. The loop will be named \"IntroVerse 1\"." },
+        { "each unusable character once, in typed order", "a:b?c:d", "These characters cannot be used in a name: : ?. The loop will be named \"abcd\"." },
+        { "only unusable characters get the default name", "\"/:",
+          "These characters cannot be used in a name: \" / :. The loop will be named \"" + fallback + "\"." },
+        { "dots alone get the default name", "..", "A name of dots alone cannot be used. The loop will be named \"" + fallback + "\"." },
+        { "a line break", "a\nb", "Line breaks and other control characters cannot be used. The loop will be named \"ab\"." },
+        { "300 characters are cut", a300,
+          "The name is too long and is cut to its first 128 characters. The loop will be named \"" + a300.substring (0, 128) + "\"." },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Access::describeProjectName (c.typed, fallback), c.said) << c.name;
+
+    EXPECT_EQ (Access::describeProjectName ("///", "//"), "These characters cannot be used in a name: /. Type another name.")
+        << "no usable default either";
+}
+
 TEST (MainComponentSaveFlows, AFreeNameSkipsEveryTakenFormAndCountsFilesToo)
 {
     library().getChildFile ("Jam").createDirectory();
@@ -1630,10 +1662,12 @@ TEST (MainComponentSaveFlowsOnDisplay, TheNameDialogSavesUnderAFreeNameOrDoesNot
         juce::String expectedFolder, expectedLine;
     };
 
+    // An empty expected folder: nothing is saved; "default": saved under the name first offered.
     const Case cases[] = {
         { "taken twice", "Jam", true, "Jam_3", "Save: 'Jam' already exists, saving as 'Jam_3'" },
-        { "no legal character", "\"/:", true, "", "Save: name is empty or has no legal characters" },
-        { "dot dot", "..", true, "", "Save: name is empty or has no legal characters" },
+        { "a slash", "Intro/Verse 1", true, "IntroVerse 1", "Name: 'Intro/Verse 1' cannot be used as it stands; using 'IntroVerse 1'" },
+        { "no legal character", "\"/:", true, "default", "cannot be used as it stands; using '" },
+        { "dot dot", "..", true, "default", "Name: '..' cannot be used as it stands; using '" },
         { "blank", "   ", true, "", "" },
         { "cancelled", "Riff", false, "", "" },
     };
@@ -1655,7 +1689,21 @@ TEST (MainComponentSaveFlowsOnDisplay, TheNameDialogSavesUnderAFreeNameOrDoesNot
         auto* dialog = Access::messageBox (*h);
         ASSERT_NE (dialog, nullptr) << c.name;
         EXPECT_EQ (dialog->getName(), "Save loop as...");
+        const auto offered = dialog->getTextEditor ("name")->getText();
+        const auto expectedFolder = c.expectedFolder == "default" ? offered : c.expectedFolder;
         dialog->getTextEditor ("name")->setText (c.typed);
+        pump();
+
+        // Said under the name as it is typed, before anything is saved.
+        auto* hint = dynamic_cast<juce::Label*> (dialog->findChildWithID ("nameHint"));
+        ASSERT_NE (hint, nullptr) << c.name;
+        EXPECT_TRUE (hint->isShowing()) << c.name;
+        EXPECT_EQ (hint->getText(), Access::describeProjectName (c.typed, offered)) << c.name;
+
+        if (c.typed == "Intro/Verse 1")
+        {
+            EXPECT_EQ (hint->getText(), "These characters cannot be used in a name: /. The loop will be named \"IntroVerse 1\".");
+        }
 
         const LogMark mark;
         auto* button = buttonNamed (*dialog, c.ok ? "OK" : "Cancel");
@@ -1664,11 +1712,11 @@ TEST (MainComponentSaveFlowsOnDisplay, TheNameDialogSavesUnderAFreeNameOrDoesNot
         pump();
         Access::finishBackgroundSave (*h);
 
-        EXPECT_EQ (continued, c.expectedFolder.isNotEmpty() ? 1 : 0) << c.name;
+        EXPECT_EQ (continued, expectedFolder.isNotEmpty() ? 1 : 0) << c.name;
 
-        if (c.expectedFolder.isNotEmpty())
+        if (expectedFolder.isNotEmpty())
         {
-            EXPECT_EQ (Access::currentProjectFile (*h), library().getChildFile (c.expectedFolder).getChildFile ("project.xml")) << c.name;
+            EXPECT_EQ (Access::currentProjectFile (*h), library().getChildFile (expectedFolder).getChildFile ("project.xml")) << c.name;
         }
         else
         {
@@ -1677,11 +1725,11 @@ TEST (MainComponentSaveFlowsOnDisplay, TheNameDialogSavesUnderAFreeNameOrDoesNot
 
         if (c.expectedLine.isNotEmpty())
         {
-            EXPECT_TRUE (mark.contains (c.expectedLine)) << c.name << "\n"
-                                                         << mark.lines().joinIntoString ("\n");
+            EXPECT_TRUE (mark.containsPart (c.expectedLine)) << c.name << "\n"
+                                                             << mark.lines().joinIntoString ("\n");
         }
 
-        EXPECT_EQ (library().getNumberOfChildFiles (juce::File::findDirectories), c.expectedFolder.isNotEmpty() ? 3 : 2) << c.name;
+        EXPECT_EQ (library().getNumberOfChildFiles (juce::File::findDirectories), expectedFolder.isNotEmpty() ? 3 : 2) << c.name;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 using Access = MainComponentTestAccess;
+using bramble::test::LogMark;
 using bramble::test::object;
 using bramble::test::pumpUntil;
 using State = FeedbackPanel::State;
@@ -454,6 +455,34 @@ TEST (MainComponentServices, MarkingTheNewsSeenStoresTheListAndAnEmptyFetchClear
     Access::markAnnouncementsSeen (main);
     ASSERT_TRUE (fetchNews (main, f.server, { "a", "b" }));
     EXPECT_EQ (Access::cogButton (main).badgeCount, 1);
+}
+
+TEST (MainComponentServices, AFailedFetchSaysOnTheNewsPageThatItFailedAndWhenItTriesAgain)
+{
+    ServicesFixture f;
+    auto& main = *f.main;
+    Access::newsTimer (main).startTimer (7200000);
+
+    // Twice: a second failure says the same, with its own next try.
+    for (int round = 0; round < 2; ++round)
+    {
+        f.server.answer ("/announcements.json", object ({ { "status", 500 } }));
+        const auto earliest = juce::Time::getCurrentTime() + juce::RelativeTime::hours (2);
+        const LogMark mark;
+        Access::fetchAnnouncements (main);
+        const auto latest = juce::Time::getCurrentTime() + juce::RelativeTime::hours (2);
+        ASSERT_TRUE (pumpUntil ([&] { return mark.containsPart ("News: "); }));
+
+        const auto page = Access::buildSettingsPanel (main)->announcementsPanel.body.getText();
+        const auto said = [&page] (juce::Time next) {
+            return page == "The news could not be fetched from the server. It will try again at " + next.formatted ("%H:%M") + ".";
+        };
+        EXPECT_TRUE (said (earliest) || said (latest)) << page;
+    }
+
+    // A fetch that works again shows its list alone.
+    ASSERT_TRUE (fetchNews (main, f.server, { "a" }));
+    EXPECT_EQ (Access::buildSettingsPanel (main)->announcementsPanel.body.getText(), "T a\nM a");
 }
 
 TEST (MainComponentServices, TheBadgeShowsOnTheCogButton)

@@ -37,9 +37,9 @@ struct MainComponentTestAccess
 
     static auto& microphoneRequest (MainComponent& c) { return c.requestMicrophonePermission; }
 
-    static TrackViewState view (const LoopTrack& t, int index, double rate, const juce::String& countdown = {})
+    static TrackViewState view (const LoopTrack& t, int index, double rate, const juce::String& countdown = {}, double samplesPerBeat = 0.0)
     {
-        return MainComponent::buildTrackView (t, index, rate, countdown, 4);
+        return MainComponent::buildTrackView (t, index, rate, countdown, 4, samplesPerBeat);
     }
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
@@ -81,6 +81,7 @@ struct MainComponentTestAccess
     static juce::ToggleButton& analyticsToggle (MainComponent& c) { return c.analyticsToggle; }
     static bramble::Analytics& analytics (MainComponent& c) { return c.analytics; }
     static void fetchAnnouncements (MainComponent& c) { c.fetchAnnouncements(); }
+    static juce::Timer& newsTimer (MainComponent& c) { return c.newsTimer; }
     static IconButton& cogButton (MainComponent& c) { return c.cogButton; }
     static juce::String newsMenuItemText (MainComponent& c) { return c.getNewsMenuItemText(); }
     static void showNewsWindow (MainComponent& c) { c.showNewsWindow(); }
@@ -299,6 +300,10 @@ struct MainComponentTestAccess
 
     // Save flows
     static juce::String legalProjectName (const juce::String& typed) { return MainComponent::legalProjectName (typed); }
+    static juce::String describeProjectName (const juce::String& typed, const juce::String& fallback)
+    {
+        return MainComponent::describeProjectName (typed, fallback);
+    }
     static juce::String freeProjectName (const juce::File& library, const juce::String& name) { return MainComponent::freeProjectName (library, name); }
     static juce::File claimProjectFolder (const juce::File& library, const juce::String& name) { return MainComponent::claimProjectFolder (library, name); }
     static juce::File recoveryDirectory (MainComponent& c) { return c.recoveryDirectory(); }

@@ -96,6 +96,40 @@ TEST (MainComponentTick, TrackViewsFollowTheEngineStates)
     }
 }
 
+TEST (MainComponentTick, TheTileCountsTheBeatsALoopHoldsNotTheWholeBeatsOfItsTag)
+{
+    struct Case
+    {
+        const char* name;
+        int tag, length;
+        double samplesPerBeat, beats;
+        const char* bars;
+    };
+
+    // 38196 samples a beat: two and a half beats round to a tag of 3.
+    const Case cases[] = {
+        { "two and a half beats tagged 3", 3, 95490, 38196.0, 2.5, "0.625" },
+        { "five beats", 5, 190980, 38196.0, 5.0, "1.25" },
+        { "the loop that sets the beat", 4, 152784, 38196.0, 4.0, "1" },
+        { "untagged", 0, 95490, 38196.0, 0.0, nullptr },
+        { "no beat known: the tag", 3, 95490, 0.0, 3.0, "0.75" },
+    };
+
+    for (const auto& c : cases)
+    {
+        LoopTrack track;
+        track.state = State::Playing;
+        track.beats = c.tag;
+        track.length = c.length;
+
+        const auto view = Access::view (track, 0, kRate, {}, c.samplesPerBeat);
+        EXPECT_NEAR (view.loopBeats, c.beats, 1.0e-9) << c.name;
+
+        const auto badge = TrackControlComponent::barsBadgeText (view.loopBeats, 4);
+        EXPECT_EQ (badge.fromLastOccurrenceOf (" ", false, false), c.bars != nullptr ? juce::String (c.bars) : "beats") << c.name;
+    }
+}
+
 TEST (MainComponentTick, MoreTilesThanTracksFillOnlyTheFirst)
 {
     HostedMain h;

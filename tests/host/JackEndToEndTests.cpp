@@ -238,7 +238,7 @@ TEST_F (JackEndToEnd, ALatencyMeasurementThroughALoopbackSeesExactlyOnePeriod)
     ASSERT_EQ (openDevice (*host, 2, lines), "");
     host->registerCallback();
     ASSERT_TRUE (waitForLine ("First audio callback: "));
-    ASSERT_TRUE (server->connect ("JUCEJack:out_1", "JUCEJack:in_1")) << server->listPorts().joinIntoString (" ");
+    ASSERT_TRUE (server->connect ("Brambletune:out_1", "Brambletune:in_1")) << server->listPorts().joinIntoString (" ");
 
     for (int round = 0; round < 2; ++round)
     {
@@ -276,8 +276,8 @@ TEST_F (JackEndToEnd, TheEngineRecordsALoopFromTheDeviceInputAndPlaysItBack)
     ASSERT_TRUE (waitForLine ("First audio callback: "));
 
     // The test tone leaves the outputs and comes back at the inputs.
-    ASSERT_TRUE (server->connect ("JUCEJack:out_1", "JUCEJack:in_1"));
-    ASSERT_TRUE (server->connect ("JUCEJack:out_2", "JUCEJack:in_2"));
+    ASSERT_TRUE (server->connect ("Brambletune:out_1", "Brambletune:in_1"));
+    ASSERT_TRUE (server->connect ("Brambletune:out_2", "Brambletune:in_2"));
     host->setToneEnabled (true);
     juce::Thread::sleep (100);
 

@@ -451,18 +451,17 @@ TEST (GroovePanel, LandscapeAndPortraitLayouts)
         }
     }
 
-    // A tiny panel shrinks everything without negative sizes.
+    // A tiny panel shrinks everything into itself: what still has a size lies inside it.
     for (const auto& size : { juce::Point<int> { 30, 20 }, juce::Point<int> { 20, 30 }, juce::Point<int> { 0, 0 } })
     {
+        SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y));
         Panel p (size.x, size.y);
+        const auto inside = [&p] (juce::Rectangle<int> r) { return r.isEmpty() || p.panel.getLocalBounds().contains (r); };
 
         for (auto* child : p.panel.getChildren())
-        {
-            EXPECT_GE (child->getWidth(), 0);
-            EXPECT_GE (child->getHeight(), 0);
-        }
+            EXPECT_TRUE (inside (child->getBounds())) << child->getComponentID() << " " << child->getBounds().toString();
 
-        EXPECT_GE (p.panel.getBeatArea().getHeight(), 0);
+        EXPECT_TRUE (inside (p.panel.getBeatArea())) << p.panel.getBeatArea().toString();
     }
 }
 

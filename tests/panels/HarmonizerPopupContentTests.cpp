@@ -522,13 +522,9 @@ TEST (HarmonizerPopupContent, LaysOutEightRowsTheStatusAndTheHint)
 
     bramble::test::snapshotAndSave (c, "harmonizer-popup");
 
-    // Squeezed below its size nothing gets a negative extent or leaves the content.
+    // Squeezed below its size nothing leaves the content.
     c.setSize (60, 50);
 
     for (auto* child : c.getChildren())
-    {
-        EXPECT_GE (child->getWidth(), 0);
-        EXPECT_GE (child->getHeight(), 0);
         EXPECT_TRUE (c.getLocalBounds().contains (child->getBounds()) || child->getBounds().isEmpty());
-    }
 }

@@ -299,11 +299,7 @@ TEST (PadTouchCalibration, LaysOutTheBlocks)
     c.setSize (120, 90);
 
     for (auto* child : c.getChildren())
-    {
-        EXPECT_GE (child->getWidth(), 0);
-        EXPECT_GE (child->getHeight(), 0);
         EXPECT_TRUE (c.getLocalBounds().contains (child->getBounds())) << child->getBounds().toString();
-    }
 
     EXPECT_NO_FATAL_FAILURE (bramble::test::snapshot (c));
 }

@@ -536,18 +536,32 @@ const std::vector<SetCase>& setCases()
               EXPECT_EQ (valueAt (audioClipOf (*tracks[0]), "Loop/LoopEnd"), "3");
               EXPECT_EQ (valueAt (audioClipOf (*tracks[0]), "CurrentEnd"), "3");
           } },
-        { "a loop tagged with 16 beats lasts 16, and a third of a second is written in ten decimals",
+        { "a loop tagged with 16 beats lasts the half beat it holds at 90, and a third of a second is written in ten decimals",
           [] (auto& s) {
               withOneTrack (s, 16000).tempoBpm = 90.0;
               s.tracks[0].beats = 16;
           },
           [] (auto&, auto& tracks) {
               const auto* clip = audioClipOf (*tracks[0]);
-              EXPECT_EQ (valueAt (clip, "Loop/OutMarker"), "16");
+              EXPECT_EQ (valueAt (clip, "Loop/OutMarker"), "0.5");
               const auto markers = collectTagged (*clip, "WarpMarker");
               ASSERT_EQ (markers.size(), 2u);
               EXPECT_EQ (markers[1]->getStringAttribute ("SecTime"), "0.3333333333");
-              EXPECT_EQ (markers[1]->getStringAttribute ("BeatTime"), "16");
+              EXPECT_EQ (markers[1]->getStringAttribute ("BeatTime"), "0.5");
+          } },
+        { "a loop of two and a half beats that its tag rounds to 3 lasts 2.5; the loop that sets the tempo keeps its 4",
+          [] (auto& s) {
+              // 38196 samples a beat: 4 beats in the first loop, 2.5 in the second.
+              withOneTrack (s, 152784).projectBpm = 48000.0 * 60.0 / 38196.0;
+              s.tracks[0].beats = 4;
+              s.tracks.push_back (makeTrack (1, 95490));
+              s.tracks[1].beats = 3;
+          },
+          [] (auto&, auto& tracks) {
+              ASSERT_EQ (tracks.size(), 2u);
+              EXPECT_EQ (valueAt (audioClipOf (*tracks[0]), "Loop/LoopEnd"), "4");
+              EXPECT_EQ (valueAt (audioClipOf (*tracks[1]), "Loop/LoopEnd"), "2.5");
+              EXPECT_EQ (valueAt (audioClipOf (*tracks[1]), "CurrentEnd"), "2.5");
           } },
         { "two tracks on input 1 count their name, and the MIDI track carries the count",
           [] (auto& s) {

@@ -164,6 +164,22 @@ TEST (AnnouncementsPanel, TheBodyHoldsEachTitleAndMessageInOrder)
     EXPECT_TRUE (panel.getAnnouncements().empty());
 }
 
+TEST (AnnouncementsPanel, AFailedFetchIsSaidInPlaceOfTheEmptyTextOrAboveTheItemsItKept)
+{
+    AnnouncementsPanel panel;
+    panel.setFetchNote ("Not fetched.");
+    EXPECT_EQ (panel.body.getText(), "Not fetched.");
+
+    panel.setAnnouncements ({ { "a", "First", "One", "" } });
+    EXPECT_EQ (panel.body.getText(), "Not fetched.\n\nFirst\nOne");
+
+    panel.setFetchNote ({});
+    EXPECT_EQ (panel.body.getText(), "First\nOne");
+
+    panel.setAnnouncements ({});
+    EXPECT_EQ (panel.body.getText(), AnnouncementsPanel::kEmptyText);
+}
+
 TEST (AnnouncementsPanel, ALongListScrollsAndANewListStartsAtTheTop)
 {
     AnnouncementsPanel panel;

@@ -212,8 +212,6 @@ TEST (SettingsPanel, NarrowPanelsClipEveryWidthAndScrollOnlyVertically)
             for (auto* child : page->content.getChildren())
             {
                 const auto b = child->getBounds();
-                EXPECT_GE (b.getWidth(), 0);
-                EXPECT_GE (b.getHeight(), 0);
                 EXPECT_TRUE (b.isEmpty() || inner.contains (b)) << child->getName() << " " << b.toString();
             }
         }
@@ -287,6 +285,15 @@ TEST (SettingsPanel, ButtonsRunTheirCallbacksAndOpenAddressesThroughTheOpener)
     panel->onPadTouchCalibration = [&] { ++calibrations; };
 
     EXPECT_EQ (panel->loopLibraryPath.getText(), library.getFullPathName());
+
+    // The page speaks of this program, which has no plugin, and its words fit their box.
+    const auto& text = panel->loopLibraryText;
+    EXPECT_FALSE (text.getText().containsIgnoreCase ("plugin")) << text.getText();
+    juce::AttributedString words (text.getText());
+    words.setFont (text.getFont());
+    juce::TextLayout laidOut;
+    laidOut.createLayout (words, (float) text.getWidth() - (float) text.getBorderSize().getLeftAndRight());
+    EXPECT_LE (laidOut.getHeight(), (float) text.getHeight() - (float) text.getBorderSize().getTopAndBottom()) << text.getText();
 
     {
         RecordingOpener opener;

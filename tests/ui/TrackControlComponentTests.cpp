@@ -362,16 +362,22 @@ TEST (TrackViewStateDisplay, BarsBadge)
 {
     const struct
     {
-        int loopBeats;
+        double loopBeats;
         int beatsPerBar;
         juce::String text;
     } cases[] = {
         { 8, 4, "[" + dots (4) + "] " + kTimes + " 2" },
         { 6, 4, "[" + dots (4) + "] " + kTimes + " 1.5" },
-        { 3, 4, "[" + dots (4) + "] " + kTimes + " 0.8" },
+        { 3, 4, "[" + dots (4) + "] " + kTimes + " 0.75" },
+        { 2.5, 4, "[" + dots (4) + "] " + kTimes + " 0.625" },
+        { 5, 4, "[" + dots (4) + "] " + kTimes + " 1.25" },
+        { 1, 3, "[" + dots (3) + "] " + kTimes + " 0.333" },
+        { 0.5, 4, "[" + dots (4) + "] " + kTimes + " 0.125" },
+        { 7.9999, 4, "[" + dots (4) + "] " + kTimes + " 2" },
         { 9, 3, "[" + dots (3) + "] " + kTimes + " 3" },
         { 4, 0, "bars / beats" },
         { 0, 4, "bars / beats" },
+        { std::numeric_limits<double>::quiet_NaN(), 4, "bars / beats" },
         { -8, 4, "bars / beats" },
         { 8, -4, "bars / beats" },
         // A damaged project's huge bar shows at most 16 dots; the bars figure stays true.

@@ -115,7 +115,8 @@ bramble_add_desktop_tests(DesktopLoad desktop-load-test.sh 180 SCENARIOS memory 
 
 # The desktop program's settings and controls windows and its quit question, end to end.
 bramble_add_desktop_tests(DesktopWindows desktop-windows-test.sh 180
-                          SCENARIOS quit-question settings SKIP_RETURN_CODE 77)
+                          SCENARIOS quit-question settings news-offline SKIP_RETURN_CODE 77
+                          EXTRA "${CMAKE_BINARY_DIR}/ui-snapshots")
 
 # The usage-stats question end to end: a fresh home folder, the web clients on a loopback server
 # that counts the usage events, keys and clicks from xdotool.
@@ -132,8 +133,9 @@ bramble_add_desktop_tests(DesktopLayout desktop-layout-test.sh 180 SCENARIOS ful
                           EXTRA "${CMAKE_BINARY_DIR}/ui-snapshots")
 
 # Learn mode end to end: the cog menu from the keyboard, Stop All bound to key P, the banner's
-# colours from captures, the binding used once learn mode is off.
-bramble_add_desktop_tests(DesktopLearn desktop-learn-test.sh 180 SCENARIOS learn
+# colours from captures, the binding used once learn mode is off; with the harmony keyboard
+# showing, a dead key told on the banner and a piano letter bound.
+bramble_add_desktop_tests(DesktopLearn desktop-learn-test.sh 180 SCENARIOS learn harmony-keys
                           EXTRA "${CMAKE_BINARY_DIR}/ui-snapshots")
 
 # The desktop program's tracks end to end: a track added with the mouse records a loop.

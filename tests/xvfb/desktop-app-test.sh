@@ -25,8 +25,20 @@ case "$scenario" in
         [ "$w $h" = "760 560" ] || fail "the splash is ${w}x${h}, not 760x560"
         [ "$x $y" = "$(((screen_w - 760) / 2)) $(((screen_h - 560) / 2))" ] || fail "the splash is not centred: $x,$y"
         wait_for_handover main "$window"
-        [ "$(geometry "$window")" = "$x $y 980 760" ] || fail "after the hand-over: $(geometry "$window")"
+        # Without a window manager the program itself centres the grown window on its screen.
+        centred="$(((screen_w - 980) / 2)) $(((screen_h - 760) / 2)) 980 760"
+        is_centred() { [ "$(geometry "$window")" = "$centred" ]; }
+        wait_until 5 is_centred || fail "after the hand-over: $(geometry "$window"), not $centred"
         in_order main "${start_lines[@]}"
+
+        # The JACK client and its ports carry the program's name in a patchbay.
+        ports=$(jack_lsp -p)
+        for port in in_1 in_2 out_1 out_2; do
+            grep -qx "Brambletune:$port" <<< "$ports" || fail "jack_lsp lists no Brambletune:$port: $ports"
+        done
+        grep -A1 -x "Brambletune:in_1" <<< "$ports" | grep -q "input" || fail "Brambletune:in_1 is no input: $ports"
+        grep -A1 -x "Brambletune:out_1" <<< "$ports" | grep -q "output" || fail "Brambletune:out_1 is no output: $ports"
+        grep -q "JUCEJack" <<< "$ports" && fail "a client still carries the framework's name: $ports"
         in_order main "Audio device manager initialised" "Audio callback registered"
 
         activate "$window"

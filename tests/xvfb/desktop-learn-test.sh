@@ -2,7 +2,8 @@
 # Learn mode end to end on an Xvfb of their own (run through on-xvfb.sh): after a loop is recorded,
 # learn mode is switched on from the cog menu with the keyboard, Stop All is tapped and key P bound
 # to it, the banner's colour checked from captures at each step, then the banner tapped and P
-# pressed again.
+# pressed again. Scenario harmony-keys: with the harmony keyboard showing, a dead key binds as
+# it is pressed, then K, one of the keyboard's piano letters, binds.
 #   desktop-learn-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 set -euo pipefail
 
@@ -35,6 +36,8 @@ expect_band() {
     local seen=""
     wait_until 3 band_shows "$1" "$2" || fail "the banner is $seen, not $2, at $1 after $(scaled 3) s"
 }
+
+armed_twice() { [ "$(grep -cF "Learn: armed global.stopAll" "$work/out-main")" -ge 2 ]; }
 
 click_at() {
     xdotool mousemove --window "$window" "$1" "$2" click 1
@@ -76,6 +79,39 @@ case "$scenario" in
         wait_for_line main "Loop 1: playback stopped" 5
         in_order main "Loop 1: playback started: " "Learn: tap a control" "Learn: armed global.stopAll" \
             "Key bound: global.stopAll -> P" "Learn off" "Loop 1: playback stopped"
+
+        close_window "$window"
+        answer_dont_save
+        expect_clean_exit main "$pid"
+        ;;
+
+    harmony-keys)
+        # The pad panel shows the harmony keyboard from the start.
+        sed -i 's|</PROPERTIES>|  <VALUE name="padGridVisible" val="1"/>\n  <VALUE name="padPanelMode" val="1"/>\n</PROPERTIES>|' \
+            "$home/Brambletune/Brambletune.settings"
+        start_main
+
+        open_cog_menu
+        xdotool key Down Down Return
+        wait_for_line main "Learn: tap a control to arm it, then press a key or send a MIDI message" 5
+
+        click_at "$stop_all_x" "$stop_all_y"
+        wait_for_line main "Learn: armed global.stopAll, press a key or send a MIDI message" 5
+
+        # A dead key: with an input method it waits for the next character and the banner says it
+        # cannot be bound; without one (as here) it types its own accent and binds as pressed.
+        xdotool key dead_acute
+        wait_for_line main "Key bound: global.stopAll -> " 5
+        expect_band dead ff257b4d
+
+        click_at "$stop_all_x" "$stop_all_y"
+        wait_until 5 armed_twice || fail "global.stopAll was not armed again"
+        xdotool key k
+        wait_for_line main "Key bound: global.stopAll -> K" 5
+        expect_band bound ff257b4d
+        mappings=$(grep -F 'name="keyboardMappings"' "$home/Brambletune/Brambletune.settings" | sed 's/&quot;/"/g' || true)
+        grep -qE '"global\.stopAll": *\{"keyCode": *75 *[,}]' <<< "$mappings" \
+            || fail "K is not stored for global.stopAll: $mappings"
 
         close_window "$window"
         answer_dont_save

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # End-to-end runs of the desktop program's windows and questions on an Xvfb of their own (run
 # through on-xvfb.sh), with a private JACK dummy server and a fresh home folder.
-#   desktop-windows-test.sh SCENARIO PROGRAM SEND_WM_DELETE
+#   desktop-windows-test.sh SCENARIO PROGRAM SEND_WM_DELETE [SNAPSHOT_DIR]
 # Scenarios:
 #   quit-question  a close with unsaved changes asks "Unsaved changes"; Escape and Return keep
 #                  the program, a second close asks nothing more, "Don't save" quits.
 #   settings       the cog menu's "Settings..." opens "Settings" over a dimmed main window and
 #                  Escape closes it; "Controls..." likewise. Exits 77 (skipped) while the program
 #                  has no cog menu.
+#   news-offline   without a reachable server the News page says the fetch failed and when it
+#                  tries again (a capture of it goes to SNAPSHOT_DIR).
 set -euo pipefail
 
 scenario="$1"
 program="$2"
 send_delete="$3"
+snapshots="${4:-}"
 
 # shellcheck source=desktop-lib.sh
 source "$(dirname "$0")/desktop-lib.sh"
@@ -24,11 +27,13 @@ brightness() {
     convert "$file" -crop 40x40+40+300 -scale 1x1\! -format "%[fx:int(255*intensity)]" info:
 }
 
-# open_from_cog TITLE KEY: opens the cog's menu, picks the entry KEY leads to once the menu
+# open_from_cog TITLE KEYS: opens the cog's menu, picks the entry the keys (split at spaces) lead to once the menu
 # shows and prints the id of the window so titled.
 open_from_cog() {
     open_cog_menu
-    xdotool key "$2" Return
+    local keys
+    read -ra keys <<< "$2"
+    xdotool key "${keys[@]}" Return
     wait_for_window "$1"
 }
 
@@ -90,6 +95,28 @@ case "$scenario" in
             wait_until 5 as_bright_as_before "$name-closed" \
                 || fail "the main window stays dimmed after $name closed ($level, before $before) after $(scaled 5) s"
         done
+
+        close_window "$window"
+        expect_clean_exit main "$pid"
+        ;;
+
+    news-offline)
+        # No server answers: the fetch at start fails, and the News page says so and when it
+        # tries again.
+        mkdir -p "$snapshots"
+        export BRAMBLETUNE_SERVICE_ADDRESS="http://127.0.0.1:1"
+        start_main
+        wait_for_line main "News: The news could not be fetched from the server. It will try again at " 30
+        grep -F "News: The news could not be fetched" "$work/out-main" | grep -qE "try again at [0-9]{2}:[0-9]{2}\.$" \
+            || fail "no time of the next try: $(grep -F "News: " "$work/out-main")"
+
+        # "News..." stands just above "Settings...", the menu's last item.
+        news=$(open_from_cog Settings "Up Up")
+        import -window "$news" "$snapshots/desktop-news-offline.png" || fail "could not capture the news page"
+        xdotool windowfocus "$news"
+        wait_until 5 focused "$news" || fail "the news did not take the focus within $(scaled 5) s"
+        xdotool key Escape
+        wait_for_no_window Settings
 
         close_window "$window"
         expect_clean_exit main "$pid"

@@ -58,7 +58,7 @@ void HarmonizerPopupSection::launch()
             if (safeThis == nullptr || ! safeThis->settings.on)
                 return juce::String ("Off");
 
-            return juce::String ("Voice: A3, no keys held");
+            return juce::String ("Voice: A4, no keys held");
         });
 
     const auto toggleCentre = content->harmonizerToggle.getBounds().getCentre();
