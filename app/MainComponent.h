@@ -724,9 +724,9 @@ private:
         int loops = 0;
 
         // What the window says at the end: tracks whose files could not be read (with the
-        // names they are kept under), tracks left without audio, and rates other than the
-        // device's.
-        std::map<int, juce::StringArray> unreadable;
+        // names they are kept under and why), tracks left without audio, and rates other than
+        // the device's.
+        std::map<int, juce::StringArray> unreadable, unreadableReasons;
         juce::Array<int> missing;
         juce::StringArray rateNotes;
     };

@@ -49,6 +49,21 @@ juce::String trackNumbers (const juce::Array<int>& indices)
     numbers.remove (numbers.size() - 1);
     return numbers.joinIntoString (", ") + " and " + last;
 }
+
+// What a reader's error says of the file beyond its path: "unsupported channel count: 2050".
+juce::String readFailureReason (const juce::String& error, const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    for (const auto& lead : { "could not read " + path + ": ", "could not read " + path, "could not parse " + path })
+        if (error.startsWith (lead))
+            return error.substring (lead.length()).trim().trimCharactersAtEnd (".");
+
+    if (error.startsWith ("empty audio in "))
+        return "it holds no audio";
+
+    return error.replace (path, file.getFileName());
+}
 } // namespace
 
 //==============================================================================
@@ -138,7 +153,7 @@ juce::Result MainComponent::loadProjectFromFile (const juce::File& projectXml, b
     }
 
     // A file that gives no loop is kept under a name no save removes before anything else.
-    std::map<int, juce::StringArray> unreadable;
+    std::map<int, juce::StringArray> unreadable, unreadableReasons;
     juce::Array<int> missing;
 
     for (size_t k = 0; k < metadata.tracks.size(); ++k)
@@ -150,7 +165,10 @@ juce::Result MainComponent::loadProjectFromFile (const juce::File& projectXml, b
             missing.addIfNotAlreadyThere (t.index);
 
         if (const auto file = folder.getChildFile (t.file); e.unreadable && (file.exists() || file.isSymbolicLink()))
+        {
             unreadable[t.index].addIfNotAlreadyThere (keepUnreadableFile (file));
+            unreadableReasons[t.index].addIfNotAlreadyThere (readFailureReason (e.skipReason, file));
+        }
     }
 
     keptUnreadableFiles.clear();
@@ -186,6 +204,7 @@ juce::Result MainComponent::loadProjectFromFile (const juce::File& projectXml, b
     pendingLoad->metadata = std::move (metadata);
     pendingLoad->plan = std::move (plan);
     pendingLoad->unreadable = std::move (unreadable);
+    pendingLoad->unreadableReasons = std::move (unreadableReasons);
     pendingLoad->missing = std::move (missing);
     pendingLoad->rateNotes = std::move (rateNotes);
     pendingLoad->reader = std::make_unique<bramble::TrackAudioReader> (std::move (jobs), bramble::EngineSession::kLoadChannels);
@@ -247,7 +266,10 @@ bool MainComponent::continueProjectLoad (bool wait)
                 appendLog ("Load skipped: " + read->error);
 
                 if (const auto file = folder.getChildFile (t.file); file.exists() || file.isSymbolicLink())
+                {
                     load.unreadable[t.index].addIfNotAlreadyThere (keepUnreadableFile (file));
+                    load.unreadableReasons[t.index].addIfNotAlreadyThere (readFailureReason (read->error, file));
+                }
 
                 continue;
             }
@@ -278,7 +300,10 @@ bool MainComponent::continueProjectLoad (bool wait)
                 appendLog ("MIDI sidecar skipped: " + error);
 
                 if (midiFile.exists() || midiFile.isSymbolicLink())
+                {
                     load.unreadable[t.index].addIfNotAlreadyThere (keepUnreadableFile (midiFile));
+                    load.unreadableReasons[t.index].addIfNotAlreadyThere (readFailureReason (error, midiFile));
+                }
             }
         }
 
@@ -357,7 +382,10 @@ bool MainComponent::continueProjectLoad (bool wait)
             }
 
             unreadableTracks.add (index);
-            lines.add ("Track " + juce::String (index + 1) + " could not be read; its file is kept as " + names.joinIntoString (", ") + ".");
+            auto reasons = done->unreadableReasons[index];
+            reasons.removeEmptyStrings();
+            lines.add ("Track " + juce::String (index + 1) + " could not be read" + (reasons.isEmpty() ? juce::String() : " (" + reasons.joinIntoString ("; ") + ")")
+                       + "; its file is kept as " + names.joinIntoString (", ") + ".");
         }
     }
 

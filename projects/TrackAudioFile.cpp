@@ -185,6 +185,32 @@ bool startsAsWav (juce::InputStream& in, bool& isRf64)
     return isRf64 || isChunk (head, "RIFF");
 }
 
+/** Counts an AIFF or AIFC file's chunks, all of which the framework's reader walks when it
+    opens the file: fails past kMaxWavChunksBeforeData of them. Other files pass untouched.
+*/
+juce::Result checkAiffChunks (juce::InputStream& in, juce::int64 fileSize)
+{
+    char head[12] {};
+
+    if (! in.setPosition (0) || in.read (head, 12) != 12 || ! isChunk (head, "FORM") || ! (isChunk (head + 8, "AIFF") || isChunk (head + 8, "AIFC")))
+        return juce::Result::ok();
+
+    for (int chunk = 0; fileSize - in.getPosition() >= 8; ++chunk)
+    {
+        if (chunk >= kMaxWavChunksBeforeData)
+            return juce::Result::fail ("more than " + juce::String (kMaxWavChunksBeforeData) + " chunks");
+
+        const auto start = in.getPosition();
+        in.readInt();
+        const auto size = (juce::int64) (juce::uint32) in.readIntBigEndian();
+
+        if (! in.setPosition (start + 8 + size + (size & 1)))
+            break;
+    }
+
+    return juce::Result::ok();
+}
+
 /** Bits per sample the framework's reader of a format converts. */
 bool frameworkReadsBits (const juce::AudioFormatReader& reader)
 {
@@ -246,6 +272,16 @@ bool openTrackAudio (const juce::File& file, OpenedTrackAudio& opened, juce::Str
 
         opened.wav = std::move (stream);
         return true;
+    }
+
+    {
+        juce::BufferedInputStream buffered (*stream, kHeaderBufferBytes);
+
+        if (const auto chunks = checkAiffChunks (buffered, fileSize); chunks.failed())
+        {
+            error = "could not read " + path + ": " + chunks.getErrorMessage();
+            return false;
+        }
     }
 
     stream->setPosition (0);

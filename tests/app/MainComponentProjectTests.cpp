@@ -605,6 +605,7 @@ TEST (MainComponentProject, AnUnreadableTrackIsLoadedWithoutItKeptUntilItsTrackI
         const char* broken;
         const char* kept;
         std::function<void (const juce::File&)> breakFile;
+        const char* reason; // as the window says it
     };
 
     const auto overwrite = [] (int offset, const char* bytes) {
@@ -617,20 +618,22 @@ TEST (MainComponentProject, AnUnreadableTrackIsLoadedWithoutItKeptUntilItsTrackI
     };
 
     const Case cases[] = {
-        { "a damaged header", "track-02.wav", "track-02.unreadable.wav", overwrite (0, "JUNKJUNK") },
+        { "a damaged header", "track-02.wav", "track-02.unreadable.wav", overwrite (0, "JUNKJUNK"), "" },
         { "a truncated file", "track-02.wav", "track-02.unreadable.wav",
           [] (const juce::File& file) {
               juce::MemoryBlock data;
               file.loadFileAsData (data);
               ASSERT_TRUE (file.replaceWithData (data.getData(), 30));
-          } },
+          },
+          " (chunk \"JUNK\" runs past the end of the file)" },
         { "a directory", "track-02.wav", "track-02.unreadable.wav",
           [] (const juce::File& file) {
               file.deleteFile();
               file.createDirectory();
               file.getChildFile ("inside").replaceWithText ("kept too");
-          } },
-        { "an unreadable MIDI file", "track-02.mid", "track-02.unreadable.mid", overwrite (0, "MTxx") },
+          },
+          " (It is a folder)" },
+        { "an unreadable MIDI file", "track-02.mid", "track-02.unreadable.mid", overwrite (0, "MTxx"), "" },
     };
 
     for (const auto scratch : { false, true })
@@ -680,7 +683,7 @@ TEST (MainComponentProject, AnUnreadableTrackIsLoadedWithoutItKeptUntilItsTrackI
                 EXPECT_TRUE (mark.contains (loaded + "; could not read track(s) 2")) << mark.lines().joinIntoString ("\n");
                 EXPECT_FALSE (mark.contains (loaded));
                 ASSERT_EQ (h.warnings, juce::StringArray { "Some tracks couldn't be read" });
-                EXPECT_TRUE (h.warningMessages[0].contains ("Track 2 could not be read; its file is kept as " + juce::String (c.kept) + "."))
+                EXPECT_TRUE (h.warningMessages[0].contains ("Track 2 could not be read" + juce::String (c.reason) + "; its file is kept as " + juce::String (c.kept) + "."))
                     << h.warningMessages[0];
             }
 

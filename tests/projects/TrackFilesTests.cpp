@@ -382,6 +382,36 @@ TEST (TrackFiles, RefusesDamagedWavHeadersWithTheirReason)
         return wav.codes (frames).save (file);
     };
 
+    // The framework's AIFF reader walks every chunk of the file as it opens it.
+    const auto manyAiffChunks = [] (int count, const juce::File& file) {
+        juce::MemoryOutputStream body;
+        const juce::uint8 rate48k[10] { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+        body.write ("AIFFCOMM", 8);
+        body.writeIntBigEndian (18);
+        body.writeShortBigEndian (2);
+        body.writeIntBigEndian (3);
+        body.writeShortBigEndian (16);
+        body.write (rate48k, sizeof (rate48k));
+
+        for (int i = 0; i < count; ++i)
+        {
+            body.write ("junk", 4);
+            body.writeIntBigEndian (2);
+            body.writeShortBigEndian (0);
+        }
+
+        body.write ("SSND", 4);
+        body.writeIntBigEndian (8 + 12);
+        body.writeRepeatedByte (0, 8 + 12);
+
+        juce::MemoryOutputStream whole;
+        whole.write ("FORM", 4);
+        whole.writeIntBigEndian ((int) body.getDataSize());
+        whole << body.getMemoryBlock();
+        file.replaceWithData (whole.getData(), whole.getDataSize());
+        return file;
+    };
+
     struct Case
     {
         const char* name;
@@ -416,6 +446,7 @@ TEST (TrackFiles, RefusesDamagedWavHeadersWithTheirReason)
           "more than 1024 chunks before the audio" },
         { "1.6 million empty chunks before the audio", [&] (const juce::File& f) { return manyChunks (1600000, 0, f); },
           "more than 1024 chunks before the audio" },
+        { "an AIFF of 1.6 million 2-byte chunks", [&] (const juce::File& f) { return manyAiffChunks (1600000, f); }, "more than 1024 chunks" },
         { "a folder", [&] (const juce::File& f) { f.deleteFile(); f.createDirectory(); return f; }, "It is a folder." },
         { "1,000 small chunks before the audio", [&] (const juce::File& f) { return manyChunks (1000, 2, f); }, {} },
         { "a data size of 4 GB", [&] (const juce::File& f) { return WavBytes().format (1, 2, 48000, 24).codes (frames, 0xfffffff0).save (f); }, {} },

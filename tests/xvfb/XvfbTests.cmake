@@ -110,8 +110,9 @@ bramble_add_desktop_tests(DesktopApp desktop-app-test.sh 180
                           SCENARIOS loop no-server server-killed splash-close signals screenshot two-copies no-display)
 
 # Last projects that cannot be opened at start, end to end: refused before any buffer is made,
-# kept, and new takes recorded into a fresh scratch project.
-bramble_add_desktop_tests(DesktopLoad desktop-load-test.sh 180 SCENARIOS memory malformed)
+# kept, and new takes recorded into a fresh scratch project; tracks whose headers cannot be read
+# refused with their reason while the rest loads.
+bramble_add_desktop_tests(DesktopLoad desktop-load-test.sh 180 SCENARIOS memory malformed channels chunks)
 
 # The desktop program's settings and controls windows and its quit question, end to end.
 bramble_add_desktop_tests(DesktopWindows desktop-windows-test.sh 180
