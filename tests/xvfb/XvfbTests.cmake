@@ -128,6 +128,11 @@ bramble_add_desktop_tests(DesktopConsent desktop-consent-test.sh 180
 # The desktop program's device list memory over two runs: the same devices, then the server gone.
 bramble_add_desktop_tests(DesktopDevices desktop-devices-test.sh 180 SCENARIOS same-devices server-gone)
 
+# The JACK server killed under four playing loops and started again: the band and stopped tiles at
+# once, commands turned away on screen, a save from memory, and the loops playing again untouched.
+bramble_add_desktop_tests(DesktopServer desktop-server-test.sh 180 SCENARIOS server-back
+                          EXTRA "${CMAKE_BINARY_DIR}/ui-snapshots")
+
 # The main window's layout modes end to end: fullscreen by key, the compact header and the
 # audio-setup warning without a server.
 bramble_add_desktop_tests(DesktopLayout desktop-layout-test.sh 180 SCENARIOS fullscreen compact warning
@@ -168,6 +173,11 @@ bramble_add_desktop_tests(DesktopFlows desktop-flows-test.sh 240 SCENARIOS effec
 # written comes back whole at every start; a named project's autosaved changes are offered back
 # after a kill, and again after a second kill before any save.
 bramble_add_desktop_tests(DesktopSave desktop-save-test.sh 900 SCENARIOS kill-rounds named-recovery)
+
+# SIGKILL at twelve moments of a session, among them after the tick that follows a take closed by
+# Stop All or at the bar line after a mid-take tick: every take closed by then comes back whole.
+# The optimised program runs it too: on-xvfb.sh ... desktop-kill-test.sh moments PROGRAM SENDER.
+bramble_add_desktop_tests(DesktopKill desktop-kill-test.sh 900 SCENARIOS moments)
 
 # Latency calibration in the desktop program over a JACK loopback, the server lost during a
 # measurement, and the whole window painted after the splash's hand-over.
