@@ -245,7 +245,7 @@ TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index,
             }
         }
 
-        if (const auto capacity = track.getCapacity(); capacity > 0)
+        if (const auto capacity = engine.readCapacity (track); capacity > 0)
         {
             view.progress = (float) writePosition / (float) capacity;
             timeBase = writePosition;
