@@ -216,9 +216,10 @@ private:
         bool effects = false, midiIn = false, midiOut = false;
     };
 
-    // samplesPerBeat: the project's beat, for the beats a tagged loop holds (its tag when 0).
+    // samplesPerBeat: the project's beat, for the beats a tagged loop holds (its tag when 0);
+    // capacity: the buffer a recording fills, read through the engine.
     static TrackViewState buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar,
-                                          double samplesPerBeat);
+                                          double samplesPerBeat, int capacity);
     static TrackLamps lampsFor (const LoopTrack& track, juce::uint32 nowMs);
     void updateLoopUi();
     void publishShaderCircles();

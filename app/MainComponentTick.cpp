@@ -192,7 +192,8 @@ void MainComponent::updateLoopUi()
         {
             const auto lamps = lampsFor (*track, now);
             auto& tile = *trackControls[(size_t) i];
-            auto view = buildTrackView (*track, i, sampleRate, countdown, engine.getProjectBeatsPerBar(), samplesPerBeat);
+            const auto capacity = track->state.load() == State::Recording ? engine.readCapacity (*track) : 0;
+            auto view = buildTrackView (*track, i, sampleRate, countdown, engine.getProjectBeatsPerBar(), samplesPerBeat, capacity);
 
             // No block runs without a device: the loop stands where it stopped, and shows so.
             if (audioDeviceLost && (view.state == State::Playing || view.state == State::Overdub || view.state == State::Recording))
@@ -214,7 +215,7 @@ void MainComponent::updateLoopUi()
 }
 
 TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index, double sampleRate, const juce::String& countdown, int beatsPerBar,
-                                              double samplesPerBeat)
+                                              double samplesPerBeat, int capacity)
 {
     const auto state = track.state.load();
     const auto length = track.length.load();
@@ -245,7 +246,7 @@ TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index,
             }
         }
 
-        if (const auto capacity = engine.readCapacity (track); capacity > 0)
+        if (capacity > 0)
         {
             view.progress = (float) writePosition / (float) capacity;
             timeBase = writePosition;

@@ -39,7 +39,7 @@ struct MainComponentTestAccess
 
     static TrackViewState view (const LoopTrack& t, int index, double rate, const juce::String& countdown = {}, double samplesPerBeat = 0.0)
     {
-        return MainComponent::buildTrackView (t, index, rate, countdown, 4, samplesPerBeat);
+        return MainComponent::buildTrackView (t, index, rate, countdown, 4, samplesPerBeat, t.getCapacity());
     }
 
     static Lamps lamps (const LoopTrack& t, juce::uint32 now) { return MainComponent::lampsFor (t, now); }
