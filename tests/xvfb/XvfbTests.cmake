@@ -135,7 +135,7 @@ bramble_add_desktop_tests(DesktopServer desktop-server-test.sh 180 SCENARIOS ser
 
 # The main window's layout modes end to end: fullscreen by key, the compact header and the
 # audio-setup warning without a server.
-bramble_add_desktop_tests(DesktopLayout desktop-layout-test.sh 180 SCENARIOS fullscreen compact warning
+bramble_add_desktop_tests(DesktopLayout desktop-layout-test.sh 180 SCENARIOS fullscreen compact warning minimum
                           EXTRA "${CMAKE_BINARY_DIR}/ui-snapshots")
 
 # Learn mode end to end: the cog menu from the keyboard, Stop All bound to key P, the banner's

@@ -4,7 +4,8 @@
 #   desktop-layout-test.sh SCENARIO PROGRAM SEND_WM_DELETE SNAPSHOT_DIR
 # Scenarios: fullscreen (F11 and Escape, the window keeping its size), compact (779 px wide
 # gives the icon-only logo), warning (without a JACK server the orange band names the problem,
-# and a click on it opens the settings).
+# and a click on it opens the settings), minimum (under openbox the window announces the
+# minimum its layout needs and stops there when made smaller).
 set -euo pipefail
 
 scenario="$1"
@@ -148,6 +149,31 @@ case "$scenario" in
         close_window "$window"
         expect_clean_exit main "$pid"
         in_order main "Audio init failed: " "Audio config warning: no audio device is running" "${close_lines[@]}"
+        ;;
+
+    minimum)
+        # Under a window manager the window is told the smallest size its layout needs, and
+        # dragged smaller it stops there with nothing cut.
+        command -v openbox > /dev/null || fail "openbox is not installed (scripts/install-deps installs it)"
+        setpriv --pdeathsig KILL openbox --sm-disable > "$work/openbox.log" 2>&1 < /dev/null &
+        wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+        wait_until 10 wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+        start_main
+
+        hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+        read -r min_w min_h <<< "$(sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p' <<< "$hints")"
+        [ -n "$min_w" ] || fail "no minimum size announced: $hints"
+        [ "$min_w" -ge 400 ] && [ "$min_h" -ge 460 ] || fail "announced minimum ${min_w}x$min_h, below the layout's 400x460"
+
+        xdotool windowsize "$window" 100 100
+        at_minimum() { read -r w h <<< "$(window_size "$window")" && [ "$w" -lt 980 ] && [ "$w" -ge 400 ] && [ "$h" -ge 460 ]; }
+        wait_until 5 at_minimum || fail "dragged small the window is $(window_size "$window"), below 400x460"
+        wait_for_size "$window" "$min_w" "$min_h"
+        capture "$window" desktop-minimum > /dev/null
+
+        close_window "$window"
+        answer_dont_save
+        expect_clean_exit main "$pid"
         ;;
 
     *)
