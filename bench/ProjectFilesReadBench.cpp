@@ -1,3 +1,4 @@
+#include "projects/ProjectLoadPlan.h"
 #include "projects/ProjectPersistence.h"
 #include "projects/TrackFiles.h"
 
@@ -5,7 +6,9 @@
 
 // Reading a MIDI file with many unmatched note-ons or many tempo changes must take at most
 // 50 ms (the framework's own pairing and tick conversion grow with the square); a project.xml
-// of 64 tracks must read within 5 ms.
+// of 64 tracks must read within 5 ms; the plan of 64 tracks that all name one WAV holding the
+// most chunks it may, each just past a read buffer, within 100 ms (it runs on the message
+// thread).
 
 namespace
 {
@@ -131,8 +134,69 @@ void LoadProjectXmlOfSixtyFourTracks (benchmark::State& state)
         benchmark::DoNotOptimize (metadata.tracks.size());
     }
 }
+
+void PlanSixtyFourTracksOfTheMostChunks (benchmark::State& state)
+{
+    const auto folder = scratchFile ("plan-chunks");
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    // 1,023 chunks of 64 KiB + 2 before one second of 24-bit stereo.
+    juce::MemoryOutputStream body;
+    body.write ("WAVEfmt ", 8);
+    body.writeInt (16);
+    body.writeShort (1);
+    body.writeShort (2);
+    body.writeInt (48000);
+    body.writeInt (48000 * 6);
+    body.writeShort (6);
+    body.writeShort (24);
+
+    for (int i = 0; i < 1022; ++i)
+    {
+        body.write ("junk", 4);
+        body.writeInt (64 * 1024 + 2);
+        body.writeRepeatedByte (0, 64 * 1024 + 2);
+    }
+
+    body.write ("data", 4);
+    body.writeInt (48000 * 6);
+    body.writeRepeatedByte (0, 48000 * 6);
+
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt ((int) body.getDataSize());
+    wav << body.getMemoryBlock();
+    folder.getChildFile ("track.wav").replaceWithData (wav.getData(), wav.getDataSize());
+
+    juce::String xml ("<brambletune-project version=\"1\" sampleRate=\"48000\"><tracks>");
+
+    for (int i = 1; i <= 64; ++i)
+        xml << "<track index=\"" << i << "\" file=\"track.wav\" lengthSamples=\"48000\"/>";
+
+    folder.getChildFile ("project.xml").replaceWithText (xml + "</tracks></brambletune-project>");
+    const auto metadata = loadProjectMetadata (folder.getChildFile ("project.xml"), 2);
+    LoadLimits limits;
+    limits.maxLoopSamples = 600 * 48000;
+    limits.initialLoopSamples = 65024;
+    limits.channels = 2;
+    limits.budgetBytes = (juce::int64) 1 << 40;
+
+    for (auto _ : state)
+    {
+        const auto plan = planProjectLoad (metadata, folder, limits);
+
+        if (! plan.ok || plan.entries.empty() || plan.entries[0].source != EntryLoad::Source::audio)
+            state.SkipWithError ("the plan did not read the track");
+
+        benchmark::DoNotOptimize (plan.bytes);
+    }
+
+    folder.deleteRecursively();
+}
 } // namespace
 
+BENCHMARK (PlanSixtyFourTracksOfTheMostChunks)->Unit (benchmark::kMillisecond);
 BENCHMARK (ReadMidiEightyThousandUnmatchedNoteOns)->Unit (benchmark::kMillisecond);
 BENCHMARK (ReadMidiTwentyThousandTempoChanges)->Unit (benchmark::kMillisecond);
 BENCHMARK (LoadProjectXmlOfSixtyFourTracks)->Unit (benchmark::kMillisecond);

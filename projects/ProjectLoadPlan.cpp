@@ -243,6 +243,16 @@ LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& pro
 
     const auto maxLoop = std::max (0, limits.maxLoopSamples);
 
+    struct Header
+    {
+        bool read = false;
+        juce::int64 frames = 0;
+        juce::String error;
+        double rate = 0.0;
+    };
+
+    std::map<juce::String, Header> headers;
+
     for (size_t k = 0; k < metadata.tracks.size(); ++k)
     {
         const auto& t = metadata.tracks[k];
@@ -262,9 +272,18 @@ LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& pro
             continue;
         }
 
-        juce::String error;
-        double fileRate = 0.0;
-        const auto present = audioFramesPresent (file, error, &fileRate);
+        // Tracks may name one file many times: its header is read once.
+        auto& header = headers[file.getFullPathName()];
+
+        if (! header.read)
+        {
+            header.frames = audioFramesPresent (file, header.error, &header.rate);
+            header.read = true;
+        }
+
+        const auto& error = header.error;
+        const auto fileRate = header.rate;
+        const auto present = header.frames;
 
         if (present <= 0)
         {

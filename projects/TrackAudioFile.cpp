@@ -19,6 +19,10 @@ constexpr int kPassFrames = 16384;
 /** The chunk list is read through a buffer of this size, so that small chunks cost no call each. */
 constexpr int kHeaderBufferBytes = 64 * 1024;
 
+// The chunk walks read 8 bytes a chunk: a small buffer keeps a walk over chunks that each
+// pass a buffer from reading the whole file.
+constexpr int kChunkWalkBufferBytes = 4096;
+
 constexpr int kFormatPcm = 1;
 constexpr int kFormatFloat = 3;
 constexpr int kFormatExtensible = 0xfffe;
@@ -262,7 +266,7 @@ bool openTrackAudio (const juce::File& file, OpenedTrackAudio& opened, juce::Str
 
     if (startsAsWav (*stream, isRf64))
     {
-        juce::BufferedInputStream buffered (*stream, kHeaderBufferBytes);
+        juce::BufferedInputStream buffered (*stream, kChunkWalkBufferBytes);
 
         if (const auto chunks = readWavChunks (buffered, fileSize, isRf64, opened.header); chunks.failed())
         {
@@ -275,7 +279,7 @@ bool openTrackAudio (const juce::File& file, OpenedTrackAudio& opened, juce::Str
     }
 
     {
-        juce::BufferedInputStream buffered (*stream, kHeaderBufferBytes);
+        juce::BufferedInputStream buffered (*stream, kChunkWalkBufferBytes);
 
         if (const auto chunks = checkAiffChunks (buffered, fileSize); chunks.failed())
         {
