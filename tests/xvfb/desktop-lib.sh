@@ -4,7 +4,7 @@
 # answered, and the helpers below. Waits take their deadlines from waits.sh.
 
 # shellcheck source=waits.sh
-source "$(dirname "$0")/waits.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/waits.sh"
 
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY: run this through on-xvfb.sh" >&2; exit 1; }
 work=$(mktemp -d)
