@@ -588,12 +588,7 @@ void MainComponent::rewriteMidiSidecarsForCurrentProject()
             continue;
 
         auto& track = *engine.getTrack (i);
-        juce::MidiMessageSequence events;
-
-        {
-            const juce::ScopedLock sl (track.midiSequenceLock);
-            events = track.midiSequence;
-        }
+        const auto events = track.copyMidiSequence();
 
         if (events.getNumEvents() == 0)
             continue;

@@ -50,10 +50,7 @@ void giveStagedCapacity (LoopEngine& engine, LoopTrack& track, int capacity)
     loop.clear();
     layer.clear();
 
-    const LoopEngine::ScopedTrackChange change (engine);
-    std::swap (track.loopBuffer, loop);
-    std::swap (track.overdubLayer, layer);
-    track.ledger.reset (capacity);
+    engine.swapTrackBuffers (track, loop, layer);
 }
 } // namespace
 

@@ -468,13 +468,7 @@ void MainComponent::saveTrackRoutingByPosition()
 
 bool MainComponent::sessionHasLoops() const
 {
-    const juce::ScopedLock sl (engine.engineLock);
-
-    for (int i = 0; i < engine.getNumTracks(); ++i)
-        if (const auto* track = engine.getTrack (i); track != nullptr && track->length.load() > 0 && track->loopBuffer.getNumSamples() > 0)
-            return true;
-
-    return false;
+    return engine.anyTrackHoldsLoop();
 }
 
 void MainComponent::markProjectDirty()

@@ -1,18 +1,16 @@
+#include "RealtimeAudioThread.h"
 #include "engine/LoopEngine.h"
 #include "projects/EngineSession.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 
-#include <time.h>
-
-// A snapshot of 16 playing tracks of 60 seconds of stereo at 48 kHz while an audio thread runs a
-// block of 256 samples every 5.3 ms, as a device would: the whole snapshot must take at most
-// 0.2 s, and no hold of the engine lock (one chunk) more than 1 ms. The same with 16 tracks of
-// ten minutes, the longest loops (7.4 GB with their layers, and 3.7 GB a copy).
+// A snapshot of 16 playing tracks of 60 seconds of stereo at 48 kHz while an audio thread at
+// real-time priority runs a block of 256 samples every 5.3 ms, as a device would, with (argument
+// 1) or without a CPU hog on every core: the whole snapshot must take at most 0.2 s, and the
+// audio thread must wait at most 0.5 ms and keep its longest block within its budget. The same
+// with 16 tracks of ten minutes, the longest loops (7.4 GB with their layers, and 3.7 GB a copy).
 
 namespace
 {
@@ -34,19 +32,20 @@ LoopEngine& makeFullEngine (int samples)
     for (int i = 0; i < kTracks; ++i)
     {
         auto& t = *e->getTrack (i);
-        const juce::ScopedLock sl (e->engineLock);
-        t.loopBuffer.setSize (2, samples);
-        t.overdubLayer.setSize (2, samples);
-        t.overdubLayer.clear();
+        e->runWithAudioHeldOff ([&] {
+            t.loopBuffer.setSize (2, samples);
+            t.overdubLayer.setSize (2, samples);
+            t.overdubLayer.clear();
 
-        for (int c = 0; c < 2; ++c)
-            for (int n = 0; n < samples; ++n)
-                t.loopBuffer.setSample (c, n, random.nextFloat() - 0.5f);
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < samples; ++n)
+                    t.loopBuffer.setSample (c, n, random.nextFloat() - 0.5f);
 
-        t.ledger.reset (samples);
-        t.length = samples;
-        t.writePosition = samples;
-        t.state = LoopStateMachine::State::Playing;
+            t.ledger.reset (samples);
+            t.length = samples;
+            t.writePosition = samples;
+            t.state = LoopStateMachine::State::Playing;
+        });
     }
 
     return *e;
@@ -64,14 +63,6 @@ LoopEngine& tenMinuteEngine()
     return engine;
 }
 
-/** The calling thread's CPU time: what a block costs, without the time the thread was preempted. */
-long long threadCpuNs()
-{
-    timespec t {};
-    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (long long) t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
 double milliseconds (Clock::duration d)
 {
     return std::chrono::duration<double, std::milli> (d).count();
@@ -79,8 +70,8 @@ double milliseconds (Clock::duration d)
 
 void snapshotWhileAudioRuns (benchmark::State& state, LoopEngine& engine)
 {
-    // A slice's time from the end of the one before bounds the hold of bufferReadLock that read
-    // it; the engine lock is held only by slices read when blocks leave no gap (slicesUnderLock).
+    // A slice's time from the end of the one before bounds how long the copy keeps the buffers in
+    // place; slices that blocks copied for it, where they left no gap, are counted apart.
     auto chunkStart = Clock::now();
     Clock::duration longestChunk {};
     engine.snapshotChunkCopied = [&] (int, int) {
@@ -88,28 +79,10 @@ void snapshotWhileAudioRuns (benchmark::State& state, LoopEngine& engine)
         chunkStart = Clock::now();
     };
 
-    std::atomic<bool> stop { false };
-    std::atomic<long long> longestBlockNs { 0 }, longestBlockCpuNs { 0 };
-
-    std::thread audio ([&] {
-        std::vector<float> left (kBlock), right (kBlock);
-        float* outputs[] = { left.data(), right.data() };
-
-        const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * kBlock / 48000.0));
-        auto due = Clock::now();
-
-        while (! stop.load())
-        {
-            const auto start = Clock::now();
-            const auto cpuStart = threadCpuNs();
-            engine.processAudioBlock (nullptr, 0, outputs, 2, kBlock);
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - start).count();
-            longestBlockNs = std::max (longestBlockNs.load(), (long long) ns);
-            longestBlockCpuNs = std::max (longestBlockCpuNs.load(), threadCpuNs() - cpuStart);
-            due += period;
-            std::this_thread::sleep_until (due);
-        }
-    });
+    const auto publishedAtStart = engine.snapshotSlicesPublished.load();
+    const bramble::bench::CpuHog hog (state.range (0) != 0);
+    bramble::bench::RealtimeAudioThread blocks (engine, 48000.0, kBlock);
+    blocks.start();
 
     for (auto _ : state)
     {
@@ -117,14 +90,12 @@ void snapshotWhileAudioRuns (benchmark::State& state, LoopEngine& engine)
         benchmark::DoNotOptimize (bramble::EngineSession::capture (engine));
     }
 
-    stop = true;
-    audio.join();
+    blocks.stop();
     engine.snapshotChunkCopied = nullptr;
 
+    blocks.report (state);
     state.counters["longestSliceMs"] = milliseconds (longestChunk);
-    state.counters["slicesUnderLock"] = (double) engine.snapshotSlicesUnderLock.load();
-    state.counters["longestAudioBlockMs"] = (double) longestBlockNs.load() / 1.0e6;
-    state.counters["longestAudioBlockCpuMs"] = (double) longestBlockCpuNs.load() / 1.0e6;
+    state.counters["slicesPublished"] = (double) (engine.snapshotSlicesPublished.load() - publishedAtStart);
 }
 
 void SnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
@@ -161,5 +132,5 @@ void PlainCopyOfSixteenMinuteTracks (benchmark::State& state)
 } // namespace
 
 BENCHMARK (PlainCopyOfSixteenMinuteTracks)->Unit (benchmark::kMillisecond)->Iterations (10);
-BENCHMARK (SnapshotSixteenMinuteTracksWhileAudioRuns)->Unit (benchmark::kMillisecond)->Iterations (10);
-BENCHMARK (SnapshotSixteenTenMinuteTracksWhileAudioRuns)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (SnapshotSixteenMinuteTracksWhileAudioRuns)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (SnapshotSixteenTenMinuteTracksWhileAudioRuns)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);

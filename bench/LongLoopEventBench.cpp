@@ -45,27 +45,27 @@ struct LongLoop
         }
 
         {
-            const juce::ScopedLock sl (engine.engineLock);
-
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                auto* loop = t.loopBuffer.getWritePointer (ch);
-                auto* layer = t.overdubLayer.getWritePointer (ch);
-
-                for (int k = 0; k < length; ++k)
+            engine.runWithAudioHeldOff ([&] {
+                for (int ch = 0; ch < 2; ++ch)
                 {
-                    loop[k] = 0.001f * (float) (k % 100);
-                    layer[k] = 0.0005f * (float) (k % 37);
-                }
-            }
+                    auto* loop = t.loopBuffer.getWritePointer (ch);
+                    auto* layer = t.overdubLayer.getWritePointer (ch);
 
-            t.length = length;
-            t.writePosition = length;
-            t.playPosition = length / 3;
-            t.recordStartOffset = 0;
-            t.growRequest = false;
-            t.layerDirty = true;
-            t.state = LoopStateMachine::State::Playing;
+                    for (int k = 0; k < length; ++k)
+                    {
+                        loop[k] = 0.001f * (float) (k % 100);
+                        layer[k] = 0.0005f * (float) (k % 37);
+                    }
+                }
+
+                t.length = length;
+                t.writePosition = length;
+                t.playPosition = length / 3;
+                t.recordStartOffset = 0;
+                t.growRequest = false;
+                t.layerDirty = true;
+                t.state = LoopStateMachine::State::Playing;
+            });
         }
 
         for (int ch = 0; ch < 2; ++ch)

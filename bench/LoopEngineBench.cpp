@@ -1,4 +1,5 @@
 #include "BenchTrackBuffers.h"
+#include "RealtimeAudioThread.h"
 #include "engine/LoopEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -133,41 +134,21 @@ void EngineBlockOverdubbing (benchmark::State& state)
 BENCHMARK (EngineBlockOverdubbing)->ArgsProduct ({ { 8, 16 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 
 //==============================================================================
-/** Measures the longest time another thread waits for the engine lock while work runs. */
+/** Runs work while the engine's blocks run at real-time priority, and reports the audio
+    thread's longest wait and longest block meanwhile.
+*/
 template <typename Work>
-double longestLockWaitMs (LoopEngine& engine, Work&& work)
+void reportBlocksDuring (benchmark::State& state, LoopEngine& engine, Work&& work)
 {
-    std::atomic<bool> running { true };
-    std::atomic<double> longest { 0.0 };
-
-    std::thread probe ([&] {
-        while (running.load())
-        {
-            const auto start = std::chrono::steady_clock::now();
-            engine.engineLock.enter();
-            const auto waited = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-            engine.engineLock.exit();
-            longest = std::max (longest.load(), waited);
-            std::this_thread::yield();
-        }
-    });
-
+    bramble::bench::RealtimeAudioThread blocks (engine, kRate, 256);
+    blocks.start();
     work();
-    running = false;
-    probe.join();
-    return longest.load();
-}
-
-void reportLockHold (benchmark::State& state, double longestMs)
-{
-    state.counters["longest_lock_wait_ms"] = longestMs;
-    state.counters["block_ms_at_256"] = 256.0 / kRate * 1000.0;
+    blocks.stop();
+    blocks.report (state);
 }
 
 void LockHoldPrepareEightTracks (benchmark::State& state)
 {
-    double longest = 0.0;
-
     for (auto _ : state)
     {
         LoopEngine engine;
@@ -176,16 +157,12 @@ void LockHoldPrepareEightTracks (benchmark::State& state)
         for (int i = 0; i < 8; ++i)
             engine.addTrack();
 
-        longest = std::max (longest, longestLockWaitMs (engine, [&] { engine.prepareLoopBuffer (false); }));
+        reportBlocksDuring (state, engine, [&] { engine.prepareLoopBuffer (false); });
     }
-
-    reportLockHold (state, longest);
 }
 
 void LockHoldGrowthSwap (benchmark::State& state)
 {
-    double longest = 0.0;
-
     for (auto _ : state)
     {
         LoopEngine engine;
@@ -195,24 +172,20 @@ void LockHoldGrowthSwap (benchmark::State& state)
         auto& t = *engine.getTrack (0);
         t.state = LoopStateMachine::State::Recording;
 
-        longest = std::max (longest, longestLockWaitMs (engine, [&] {
-                                // Each doubling from the initial capacity to 600 s.
-                                while (t.getCapacity() < engine.getMaxLoopSamples())
-                                {
-                                    t.writePosition = t.getCapacity() - 10;
-                                    t.growRequest = true;
-                                    engine.growTrackBuffersIfRequested();
-                                }
-                            }));
+        reportBlocksDuring (state, engine, [&] {
+            // Each doubling from the initial capacity to 600 s.
+            while (t.getCapacity() < engine.getMaxLoopSamples())
+            {
+                t.writePosition = t.getCapacity() - 10;
+                t.growRequest = true;
+                engine.growTrackBuffersIfRequested();
+            }
+        });
     }
-
-    reportLockHold (state, longest);
 }
 
 void LockHoldRemoveLastTrack (benchmark::State& state)
 {
-    double longest = 0.0;
-
     for (auto _ : state)
     {
         LoopEngine engine;
@@ -221,16 +194,12 @@ void LockHoldRemoveLastTrack (benchmark::State& state)
         engine.addTrack();
         engine.addTrack();
 
-        longest = std::max (longest, longestLockWaitMs (engine, [&] { engine.removeLastTrack(); }));
+        reportBlocksDuring (state, engine, [&] { engine.removeLastTrack(); });
     }
-
-    reportLockHold (state, longest);
 }
 
 void LockHoldLinkHarmoniesOnLongBuffers (benchmark::State& state)
 {
-    double longest = 0.0;
-
     for (auto _ : state)
     {
         LoopEngine engine;
@@ -247,12 +216,35 @@ void LockHoldLinkHarmoniesOnLongBuffers (benchmark::State& state)
             engine.growTrackBuffersIfRequested();
         }
 
-        longest = std::max (longest, longestLockWaitMs (engine, [&] { engine.addHarmoniesTrack (0); }));
+        reportBlocksDuring (state, engine, [&] { engine.addHarmoniesTrack (0); });
     }
-
-    reportLockHold (state, longest);
 }
 
+/** Adds a track, moves it to the front and deletes it again, while 16 tracks play, with
+    (argument 1) or without a CPU hog on every core.
+*/
+void TrackListChangesWhileSixteenPlay (benchmark::State& state)
+{
+    PlayingEngine playing (16, 256);
+    auto& engine = playing.engine;
+    const bramble::bench::CpuHog hog (state.range (0) != 0);
+    bramble::bench::RealtimeAudioThread blocks (engine, kRate, 256);
+    blocks.start();
+
+    for (auto _ : state)
+    {
+        engine.addTrack();
+        engine.moveTrack (engine.getNumTracks() - 1, 0);
+        engine.moveTrack (0, 8);
+        engine.removeTrack (8);
+    }
+
+    blocks.stop();
+    blocks.report (state);
+    state.counters["tracks"] = engine.getNumTracks();
+}
+
+BENCHMARK (TrackListChangesWhileSixteenPlay)->Arg (0)->Arg (1)->Iterations (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (LockHoldPrepareEightTracks)->Iterations (3)->Unit (benchmark::kMillisecond);
 BENCHMARK (LockHoldGrowthSwap)->Iterations (3)->Unit (benchmark::kMillisecond);
 BENCHMARK (LockHoldRemoveLastTrack)->Iterations (3)->Unit (benchmark::kMillisecond);

@@ -71,23 +71,23 @@ struct MidiEngine
             t.length = std::min (kLoopSamples - i * 1000, t.getCapacity());
             t.state = LoopStateMachine::State::Playing;
 
-            const juce::ScopedLock sl (t.midiSequenceLock);
+            t.editMidiSequence ([&] (juce::MidiMessageSequence&) {
+                for (int k = 0; k < eventsPerTrack; ++k)
+                {
+                    const double at = (double) (((long long) k * t.length.load()) / eventsPerTrack);
+                    const int note = 36 + k % 48;
+                    const auto m = k % 2 == 0 ? juce::MidiMessage::noteOn (1 + i % 16, note, (juce::uint8) 100)
+                                              : juce::MidiMessage::noteOff (1 + i % 16, note - 1, (juce::uint8) 0);
+                    t.midiSequence.addEvent (m.withTimeStamp (at));
+                }
 
-            for (int k = 0; k < eventsPerTrack; ++k)
-            {
-                const double at = (double) (((long long) k * t.length.load()) / eventsPerTrack);
-                const int note = 36 + k % 48;
-                const auto m = k % 2 == 0 ? juce::MidiMessage::noteOn (1 + i % 16, note, (juce::uint8) 100)
-                                          : juce::MidiMessage::noteOff (1 + i % 16, note - 1, (juce::uint8) 0);
-                t.midiSequence.addEvent (m.withTimeStamp (at));
-            }
-
-            if (withOutputs)
-            {
-                const juce::String id ("out" + juce::String (i));
-                engine.ensureMidiOutput (id);
-                t.setMidiOutDeviceId (id);
-            }
+                if (withOutputs)
+                {
+                    const juce::String id ("out" + juce::String (i));
+                    engine.ensureMidiOutput (id);
+                    t.setMidiOutDeviceId (id);
+                }
+            });
         }
 
         for (int ch = 0; ch < 2; ++ch)
@@ -214,8 +214,9 @@ void MidiInputMessage16Tracks (benchmark::State& state)
             for (int i = 0; i < 16; ++i)
             {
                 auto& t = *engine.getTrack (i);
-                const juce::ScopedLock sl (t.midiSequenceLock);
-                t.midiSequence.clear();
+                t.editMidiSequence ([&] (juce::MidiMessageSequence&) {
+                    t.midiSequence.clear();
+                });
             }
 
             state.ResumeTiming();

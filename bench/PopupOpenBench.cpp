@@ -47,10 +47,11 @@ struct BenchMain
             },
             {});
 
-        const juce::ScopedLock hold (engine.engineLock);
-        auto* track = engine.getTrack (0);
-        track->loopBuffer.setSize (2, 4800);
-        track->length.store (4800);
+        engine.runWithAudioHeldOff ([&] {
+            auto* track = engine.getTrack (0);
+            track->loopBuffer.setSize (2, 4800);
+            track->length.store (4800);
+        });
     }
 
     ~BenchMain() { main->setLookAndFeel (nullptr); }

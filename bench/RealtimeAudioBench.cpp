@@ -49,20 +49,6 @@ void fillPlayingLoops (LoopEngine& engine, int numTracks)
     }
 }
 
-void report (benchmark::State& state, const RealtimeAudioThread& audio, double budgetMs)
-{
-    state.counters["longest_wait_ms"] = audio.longestWaitMs();
-    state.counters["longest_block_cpu_ms"] = audio.longestBlockCpuMs();
-    state.counters["longest_block_wall_ms"] = audio.longestBlockWallMs();
-    state.counters["block_cpu_percent_of_budget"] = 100.0 * audio.longestBlockCpuMs() / budgetMs;
-    state.counters["budget_ms"] = budgetMs;
-    state.counters["blocks"] = (double) audio.blocks();
-    state.counters["sched_fifo"] = audio.isRealtime() ? 1.0 : 0.0;
-
-    if (! audio.isRealtime())
-        state.SetLabel ("SCHED_FIFO refused: the audio thread ran at normal priority");
-}
-
 // A device change to 96 kHz and 128 frames while 8 one-minute loops play: the device restarts
 // at the new rate, then the loops are kept for it. Arg 1: hog.
 void RealtimeDeviceChangeEightMinuteLoops (benchmark::State& state)
@@ -96,7 +82,7 @@ void RealtimeDeviceChangeEightMinuteLoops (benchmark::State& state)
         if (! prepared || kept != 8)
             state.SkipWithError ("the loops were not kept");
 
-        report (state, audio, audio.budgetMs());
+        audio.report (state);
     }
 }
 
@@ -131,7 +117,7 @@ void RealtimeLoadSixteenMinuteLoops (benchmark::State& state)
 
         state.counters["load_ms"] = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
         audio.stop();
-        report (state, audio, audio.budgetMs());
+        audio.report (state);
     }
 }
 
@@ -173,7 +159,7 @@ void RealtimeKitAndStyleChange (benchmark::State& state)
         if (sampler.getLoadedKit() != 2 || groove.getLoadedStyleIndex() != 5)
             state.SkipWithError ("the kit or the style was not swapped in");
 
-        report (state, audio, audio.budgetMs());
+        audio.report (state);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/LoopEngine.h"
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <pthread.h>
 #include <sched.h>
@@ -67,6 +69,21 @@ public:
     double longestBlockWallMs() const noexcept { return longestWallNs.load() / 1.0e6; }
     double budgetMs() const noexcept { return periodNs / 1.0e6; }
     long long blocks() const noexcept { return numBlocks.load(); }
+
+    /** The figures as a benchmark's counters, and a label where SCHED_FIFO was refused. */
+    void report (benchmark::State& state) const
+    {
+        state.counters["longest_wait_ms"] = longestWaitMs();
+        state.counters["longest_block_cpu_ms"] = longestBlockCpuMs();
+        state.counters["longest_block_wall_ms"] = longestBlockWallMs();
+        state.counters["block_cpu_percent_of_budget"] = 100.0 * longestBlockCpuMs() / budgetMs();
+        state.counters["budget_ms"] = budgetMs();
+        state.counters["blocks"] = (double) blocks();
+        state.counters["sched_fifo"] = isRealtime() ? 1.0 : 0.0;
+
+        if (! isRealtime())
+            state.SetLabel ("SCHED_FIFO refused: the audio thread ran at normal priority");
+    }
 
 private:
     static long long nanos (clockid_t clock) noexcept

@@ -25,11 +25,21 @@
 /**
     The real-time engine: owns the loop tracks and runs them block by block.
 
-    The audio thread holds engineLock for the whole of processAudioBlock. The message thread
-    changes a track through its atomics at any time, and structurally (adding, removing,
-    moving, preparing buffers, swapping a grown buffer) only while it holds engineLock, then
-    trackListLock, which also guards walking the list from the MIDI threads. Everything the
-    audio thread publishes (states, positions, meters, events) is an atomic.
+    The audio thread never waits. Structural changes (adding, removing and moving tracks, linking
+    harmonies, swapping a track's buffers, installing a loop) are requests that the audio thread
+    serves at the start of a block, each a constant-time step (a pointer swap), while the thread
+    that asked waits; it takes the request under a try-lock and leaves it for the next block when
+    the lock is busy. While no block comes (no device runs, or the asking thread is the one that
+    runs the blocks) the asking thread runs the change itself, holding blocks off: a block that
+    comes meanwhile plays nothing. A change whose work grows with a loop's length (carrying a
+    harmonies follower's audio into larger buffers, looking it through for sound) is never a
+    request: the asking thread does it with blocks held off. The message thread changes a track otherwise only through its
+    atomics. Everything the audio thread publishes (states, positions, meters, events) is an
+    atomic. A reader of the loop buffers off the audio thread (a snapshot) reads between blocks
+    and keeps the list and the buffers in place meanwhile.
+
+    Threads: "audio" is the device's callback thread; "message" the message thread (or a test or
+    tool that stands for it); "any" every thread.
 */
 class MidiActionDispatcher;
 
@@ -81,18 +91,22 @@ public:
     */
     void prepare (double sampleRate, int blockSize, int numOutputChannels);
 
-    /** Estimates the record latency from the device and prepares for it; null = no device. */
+    /** Estimates the record latency from the device and prepares for it; null = no device. The
+        device-start notification, before the first block.
+    */
     void deviceAboutToStart (juce::AudioIODevice* device);
 
     /** The device stopped: sample rate and block size become 0, everything else stays, the rate
-        of the loops (getLoopSampleRate) too.
+        of the loops (getLoopSampleRate) too. The device-stop notification, any thread.
     */
     void deviceStopped();
 
-    /** Prepares without a device: two outputs and fresh loop buffers. */
+    /** Prepares without a device: two outputs and fresh loop buffers. Message thread. */
     void prepareForOfflineRender (double sampleRate, int blockSize);
 
-    /** A measured record latency; may be called while audio runs. */
+    /** A measured record latency; may be called while audio runs. Message thread; the getters
+        on any thread, as every getter below that reads an atomic.
+    */
     void setRecordLatencySamples (int samples);
     int getRecordLatencySamples() const noexcept { return recordLatencySamples.load(); }
     int getPadRecordDelaySamples() const noexcept { return padRecordDelaySamples.load(); }
@@ -127,10 +141,10 @@ public:
     void requestStopAll() noexcept { stopAllRequested.exchange (true); }
     void requestPlayAll() noexcept { playAllRequested.exchange (true); }
 
-    /** Stops every track (and the drum machine) at once; message thread, takes engineLock. */
+    /** Stops every track (and the drum machine) at once, between two blocks. Message thread. */
     void stopAllTracksImmediate();
 
-    /** Clears every track under engineLock and raises the engine-wide event 11 ("all loops
+    /** Clears every track between two blocks and raises the engine-wide event 11 ("all loops
         cleared"); the tracks raise no events of their own. Message thread.
     */
     void clearAllTracksUnderLock();
@@ -142,13 +156,19 @@ public:
 
     static constexpr int kAllLoopsClearedEvent = 11;
 
+    /** Whether anything plays, records or waits to; whether any track holds or takes a loop.
+        Message or audio thread.
+    */
     bool anyTrackActive() const noexcept;
     bool hasRecordedLoops() const noexcept;
+
+    /** True when a track holds a loop in its buffers. Message thread. */
+    bool anyTrackHoldsLoop() const noexcept;
 
     //==============================================================================
     // The master loop: the tempo bar when the tempo clock runs, else the master track: the first
     // sounding track in list order when the last master stopped sounding, kept while it sounds
-    // (a move, a stop of the others, a stop-all and play-all keep it).
+    // (a move, a stop of the others, a stop-all and play-all keep it). Message or audio thread.
     int getEffectiveMasterLength() const noexcept;
     int getEffectiveMasterPhase() const noexcept;
     int findMasterTrackIndex() const noexcept;
@@ -171,32 +191,37 @@ public:
     static juce::String loopStateName (LoopStateMachine::State state);
 
     /** Applies a transition: clear, reset the play position, then store state and event.
-        Does nothing for an invalid transition. Audio thread, or message thread under engineLock.
+        Does nothing for an invalid transition. Audio thread, or inside a structural change.
     */
     void applyTransition (LoopTrack& track, const LoopStateMachine::Transition& t);
 
     /** Empties a track (and first its harmonies follower): loop, layer, positions, tag, gain
         and mute; keeps its source, routing, effects, link, unconsumed requests and event.
-        Audio thread, or message thread under engineLock.
+        Audio thread, or inside a structural change.
     */
     void clearTrack (LoopTrack& track);
 
     //==============================================================================
-    // Track list. Message thread unless noted.
+    // Track list. Message thread unless noted; each change is served between two blocks.
     int getNumTracks() const noexcept { return (int) tracks.size(); }
 
-    /** The track at index, or null out of range. Message thread, or under engineLock. */
+    /** The track at index, or null out of range. Message or audio thread. */
     LoopTrack* getTrack (int index) noexcept;
     const LoopTrack* getTrack (int index) const noexcept;
 
+    /** Adds an empty track at the end; removes an empty track (never the last one), true when
+        it did; removes the last track whatever it holds. Message thread.
+    */
     void addTrack();
     bool removeTrack (int index);
     void removeLastTrack();
 
     /** Adds tracks at the end or removes the last ones, whatever they hold, until there are n
-        (at least 1, at most kMaxTracks). Each change takes engineLock, then trackListLock.
+        (at least 1, at most kMaxTracks), one structural change each.
     */
     void setTrackCount (int n);
+
+    /** Moves the track at from to to, the others shifting up or down. Message thread. */
     void moveTrack (int from, int to);
 
     /** What a save of the tracks writes of them, read from their atomics and routing while the
@@ -205,12 +230,15 @@ public:
     */
     bramble::EngineContentMark readContentMark() const;
 
+    /** Harmonies followers: add one after its leader, link or unlink one, unlink all. Message
+        thread; the index queries also on the audio thread.
+    */
     int addHarmoniesTrack (int leaderIndex);
     bool linkHarmoniesTrack (int leaderIndex, int followerIndex);
     bool unlinkHarmoniesTrack (int leaderIndex);
     void unlinkAllHarmoniesTracks();
 
-    /** The first track that follows leader, or null. Audio thread, or under engineLock. */
+    /** The first track that follows leader, or null. Audio or message thread. */
     LoopTrack* followerOf (const LoopTrack& leader) const noexcept;
     int getHarmoniesTrackIndex (int leaderIndex) const noexcept;
     int getHarmoniesLeaderIndex (int trackIndex) const noexcept;
@@ -242,19 +270,22 @@ public:
         Keeping them, a track that holds a loop keeps its buffers and undo layer as they are (its
         channels too, until it is emptied), a take still recording closes at what it holds, an
         overdub ends and an armed track stays armed. Every new buffer and effects line is made
-        and made resident before engineLock is taken, and only swapped in under it: the lock is
-        held for a few steps a track. An allocation failure is logged and leaves every track as it
-        was; it returns false then. Message thread.
+        and made resident first, and only swapped in between two blocks, a few steps a track. An
+        allocation failure is logged and leaves every track as it was; it returns false then.
+        Message thread.
     */
     bool prepareLoopBuffer (bool preserveLoops);
+
+    /** A copy of every track's loop and settings, and its restore. With audio held off. */
     std::vector<PreparedTrackSnapshot> snapshotPreparedTracks() const;
     void restorePreparedTrack (LoopTrack& track, const PreparedTrackSnapshot& snapshot, int numChannels);
 
     /** Serves the tracks' grow requests, and gives a track that holds no loop buffers of the
         initial capacity and the device's channels again; the UI tick calls it first among the
-        engine services. The new buffers are allocated and made resident before engineLock is
-        taken, the bulk of a recording is copied under bufferReadLock alone, and the old buffers
-        are freed after both. Message thread (the growth thread serves the requests alone).
+        engine services. The new buffers are allocated and made resident first, the bulk of a
+        recording is copied while the buffers are kept in place, and only the rest is copied and
+        the buffers swapped between two blocks; the old buffers are freed after. Message thread
+        (the growth thread serves the requests alone).
     */
     void growTrackBuffersIfRequested();
 
@@ -274,7 +305,7 @@ public:
     */
     int readCapacity (const LoopTrack& track) const noexcept;
 
-    /** The initial capacity of a track's buffers of that many channels at that rate. */
+    /** The initial capacity of a track's buffers of that many channels at that rate. Any thread. */
     static int initialCapacityFor (double sampleRate, int numChannels) noexcept;
 
     /** Called between the unlocked copy of a growing recording and the swap; a test ends the
@@ -282,18 +313,86 @@ public:
     */
     std::function<void()> growthCopyMade;
 
-    /** Called after each slice that a snapshot's audio copy read, with bufferReadLock released
-        again; a test counts the slices there. The copying thread.
+    /** Called after each slice that a snapshot's audio copy read, outside any of the engine's
+        locks; a test counts the slices there. The copying thread.
     */
     std::function<void (int start, int numSamples)> snapshotChunkCopied;
 
-    /** Counts the slices a snapshot read under engineLock because blocks left it no gap, so that
-        a test or benchmark sees how often a snapshot made a block wait. Any thread.
+    /** Counts the slices a snapshot's copy had a block copy for it because blocks left it no gap
+        between them, so that a test or benchmark sees how often that happened. Any thread.
     */
-    std::atomic<long long> snapshotSlicesUnderLock { 0 };
+    std::atomic<long long> snapshotSlicesPublished { 0 };
+
+    /** Samples a snapshot's copy reads between two blocks at most. */
+    static constexpr int kReadSliceSamples = 16384;
+
+    /** The smallest slice that copy halves down to while windows between blocks fail. */
+    static constexpr int kMinReadSliceSamples = 1024;
+
+    /** Samples a block copies for a snapshot whose windows keep failing: a bounded step at the
+        end of the block.
+    */
+    static constexpr int kPublishedSliceSamples = 8192;
+
+    /** Failed windows in a row that a copy yields through before it sleeps between tries. */
+    static constexpr int kFailedWindowsBeforeSleep = 8;
+
+    /** How long windows may fail before the copy has the blocks copy its slices. */
+    static constexpr int kNoGapMs = 10;
+
+    /** Whether a copy keeps only one take whole, or takes what the track plays slice by slice. */
+    enum class TakeCheck
+    {
+        oneTake,
+        asItPlays
+    };
+
+    /** Fills dest with what the track of that serial plays over its first numSamples: the loop
+        plus its layer where it counts. It reads a slice at a time between two blocks (see
+        BufferWriteSequence), with the list and the buffers kept in place; when blocks leave it no
+        gap for kNoGapMs, each later block copies a slice for it. With TakeCheck::oneTake, false
+        (dest empty) when the track went, was cleared, recorded anew, committed or undone during
+        the copy, or is shorter than numSamples; with asItPlays, false only when it went or got
+        shorter. Any thread but the audio thread.
+    */
+    bool copyPlayedAudio (juce::uint32 serial, int numSamples, juce::AudioBuffer<float>& dest, TakeCheck check = TakeCheck::oneTake);
+
+    /** Calls visit for every track in list order, with the list and every track's buffers kept in
+        place meanwhile (no structural change runs). Their samples and atomics may still change
+        under a running block. Any thread but the audio thread.
+    */
+    void visitTracksInPlace (const std::function<void (LoopTrack& track, int index)>& visit);
+
+    /** Calls read with the track of that serial inside a window between two blocks, until one
+        window was whole (true), or attempts windows failed or the track went (false). read must
+        take no lock and keep what it reads only for the last call. Any thread but the audio
+        thread.
+    */
+    bool readTrackBetweenBlocks (juce::uint32 serial, int attempts, const std::function<void (const LoopTrack& track)>& read);
+
+    /** Puts a stopped loop of numSamples into an emptied track: audio's samples (a mono buffer
+        fills every channel), or silence when audio is null. The buffers are made and filled
+        first, so resident, and swapped in between two blocks; the replaced ones are freed after.
+        False, with the track unchanged, when the memory runs out. Message thread.
+    */
+    bool installStoppedLoop (LoopTrack& track, const juce::AudioBuffer<float>* audio, int numSamples, int inputSource);
+
+    /** Swaps a track's loop and layer buffers with these between two blocks; the track then owes
+        no commit or zeroing. The replaced buffers come back in loop and layer, for the caller to
+        free. For a track that neither records nor plays. Message thread.
+    */
+    void swapTrackBuffers (LoopTrack& track, juce::AudioBuffer<float>& loop, juce::AudioBuffer<float>& layer);
+
+    /** Runs change with every track in the calling thread's hands: no block runs meanwhile and a
+        block that comes plays nothing (its outputs stay as the host cleared them). For work
+        without a request of its own that may take long: a tool that stages a scene, a test that
+        writes into a track. Any thread but the audio thread; nested calls run at once.
+    */
+    void runWithAudioHeldOff (const std::function<void()>& change);
 
     /** Does the commits and zeroing a track's buffers still owe, so that they hold exactly its
-        loop and layer: before reading them whole. Message thread, under engineLock.
+        loop and layer: before reading them whole. Inside a structural change, or with audio
+        held off.
     */
     void settleTrackAudio (LoopTrack& track);
 
@@ -304,7 +403,8 @@ public:
     int getLoopChannelCount() const noexcept { return numOutputChannels.load() == 1 ? 1 : 2; }
 
     //==============================================================================
-    // Sources, monitoring and meters.
+    // Sources, monitoring and meters: the static helpers on any thread, the readers of inputs on
+    // the audio thread, the peaks on any.
     static int stereoPairSourceValue (int firstChannel) noexcept { return -2 - firstChannel; }
     static bool isSpecialSource (int source) noexcept;
     static bool isStereoPairSource (int source) noexcept { return source < -1 && ! isSpecialSource (source); }
@@ -339,15 +439,16 @@ public:
     /** The pipeline: dispatcher, activity stamps, recording, sync record, harmonizer. MIDI threads. */
     void consumeMidiInputMessage (const juce::MidiMessage& message, const juce::String& deviceIdentifier, const juce::String& deviceName);
 
-    /** Stored under engineLock; the owner clears it only after the MIDI inputs stopped. */
+    /** Stored atomically; the owner clears it only after the MIDI inputs stopped. Message thread. */
     void setActionDispatcher (MidiActionDispatcher* dispatcher);
 
     /** A note-on above velocity 0 from a track's MIDI input starts that armed track. MIDI threads. */
     void offerSyncRecordTrigger (const juce::MidiMessage& message, const juce::String& deviceIdentifier);
 
+    /** The key of a device's slot. Any thread. */
     static int midiDeviceKey (const juce::String& deviceIdentifier) noexcept;
 
-    /** The stamp of a device and channel (0 = any channel), 0 when the device has no slot. */
+    /** The stamp of a device and channel (0 = any channel), 0 when the device has no slot. Any thread. */
     juce::uint32 getMidiDeviceActivityMs (const juce::String& deviceIdentifier, int channel) const noexcept;
 
     /** True while a stamp is non-zero and at most kMidiActivityWindowMs old at nowMs. */
@@ -415,9 +516,11 @@ public:
     */
     void triggerPad (int pad, float velocity);
 
+    /** The pad engine; see DrumSampler for its threads. */
     DrumSampler& getDrumSampler() noexcept { return drumSampler; }
     const DrumSampler& getDrumSampler() const noexcept { return drumSampler; }
 
+    /** The pads' mix of this block and its record-delayed copy. Audio thread. */
     float readPadMixAtSample (int channel, int sample) const noexcept;
     float readPadRecordMixAtSample (int channel, int sample) const noexcept { return delayedPadSample (channel, sample); }
     void renderDelayedPadForRecording (int numSamples) noexcept;
@@ -474,7 +577,7 @@ public:
     std::function<std::unique_ptr<MidiOutputSink> (const juce::String&)> openMidiOutputDevice = &JuceMidiOutputSink::open;
 
     //==============================================================================
-    // The harmonizer.
+    // The harmonizer: switched and routed from the message thread.
     void setHarmonizerEnabled (bool on);
     bool isHarmonizerEnabled() const noexcept { return harmonizerEnabled.load(); }
     void setHarmonizerMidiDevice (const juce::String& identifier);
@@ -491,6 +594,7 @@ public:
     /** Writes the keys already held into harmonies tracks that have just started recording. UI tick. */
     void serviceHarmoniesNotes();
 
+    /** The harmonizer's part of a block, and the voice note it follows. Audio thread. */
     void renderHarmonizer (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples) noexcept;
     void trackVoiceNoteForRecording (int numSamples) noexcept;
 
@@ -511,6 +615,7 @@ public:
         double bars = 0.0;
     };
 
+    /** Tempo, time signatures and beat tags: set from the message thread, read on any. */
     void setTempoBpm (double bpm);
     bool followingTempoClock() const noexcept { return getTempoBarLength() > 0 && tempoBpm.load() > 0.0; }
     int getTempoBarLength() const noexcept;
@@ -543,7 +648,8 @@ public:
     static constexpr double kGrooveNoteSeconds = 0.07;
 
     //==============================================================================
-    // Audio-thread steps of a block, public so that the block's parts can be driven alone.
+    // Audio-thread steps of a block, public so that the block's parts can be driven alone: the
+    // audio thread, or a thread that holds audio off (runWithAudioHeldOff).
     void pressTrack (LoopTrack& t);
     void stopTrack (LoopTrack& t);
     void closeTrackForPlayback (LoopTrack& t, int length, LoopStateMachine::Event event);
@@ -565,37 +671,6 @@ public:
     static constexpr float kMaxTrackGain = 2.0f;
 
     //==============================================================================
-    juce::CriticalSection engineLock;
-    juce::CriticalSection trackListLock;
-
-    /** Keeps the track list and every track's buffers in place for a reader off the message
-        thread (a snapshot's copy), which holds it for a bounded slice at a time. The message
-        thread takes it before engineLock for every change of the list or of a track's buffers
-        (see ScopedTrackChange); the audio thread never takes it.
-    */
-    juce::CriticalSection bufferReadLock;
-
-    /** Odd while a block runs; see BufferWriteSequence. Written by processAudioBlock only. */
-    bramble::BufferWriteSequence bufferWrites;
-
-    /** bufferReadLock, then engineLock: what the message thread holds while it changes the track
-        list or a track's buffers.
-    */
-    class ScopedTrackChange
-    {
-    public:
-        explicit ScopedTrackChange (LoopEngine& engine) : readers (engine.bufferReadLock), block (engine.engineLock) {}
-
-    private:
-        const juce::ScopedLock readers;
-        const juce::ScopedLock block;
-
-        JUCE_DECLARE_NON_COPYABLE (ScopedTrackChange)
-    };
-
-    /** The track of that serial, or null. Under engineLock or bufferReadLock. */
-    LoopTrack* findTrackBySerial (juce::uint32 serial) const noexcept;
-
     // Switches and settings the message thread writes; the audio thread reads them per block.
     std::atomic<bool> syncRecord { true };
     std::atomic<bool> inputMonitoring { false };
@@ -629,6 +704,101 @@ public:
     std::atomic<int> harmonizerBusLength { 0 };
 
 private:
+    //==============================================================================
+    // Structural changes.
+
+    /** A change waiting for the audio thread, on the stack of the thread that asked. */
+    struct TrackChange
+    {
+        void (*run) (void* context) = nullptr;
+        void* context = nullptr;
+        std::atomic<bool> done { false };
+    };
+
+    /** Runs change between two blocks: on the audio thread at the start of the next block while
+        blocks come, else on the calling thread with blocks held off. change must take constant
+        time and allocate or free nothing. Blocks the calling thread until it ran. Any thread but
+        the audio thread.
+    */
+    template <typename Change>
+    void changeTracks (Change&& change)
+    {
+        TrackChange request;
+        request.context = &change;
+        request.run = [] (void* context) { (*static_cast<std::remove_reference_t<Change>*> (context))(); };
+        runTrackChange (request);
+    }
+
+    void runTrackChange (TrackChange& request);
+
+    /** Takes and runs a waiting change; a busy engineLock leaves it for the next block. Audio thread. */
+    void serveTrackChange() noexcept;
+
+    /** True when blocks came lately from a thread other than the calling one. */
+    bool blocksRunElsewhere() const noexcept;
+
+    /** Keeps blocks off until release: returns once no block runs. Blocks that come meanwhile
+        play nothing.
+    */
+    void holdAudioOff() noexcept;
+    void releaseAudio() noexcept;
+    bool holdsAudioOff() const noexcept;
+
+    /** A slice that a block copies for a snapshot's reader, on the reader's stack. */
+    struct SliceRequest
+    {
+        juce::uint32 serial = 0;
+        int start = 0;
+        int count = 0;
+        juce::AudioBuffer<float>* dest = nullptr;
+
+        // What the block found: false when the track went, was too short or changed its channels.
+        bool copied = false;
+        juce::uint32 take = 0;
+        juce::uint32 generation = 0;
+        bool undone = false;
+        int length = 0;
+        std::atomic<bool> done { false };
+    };
+
+    /** Copies a waiting slice request. Audio thread, at the end of a block. */
+    void servePublishedSlice() noexcept;
+
+    /** Asks the blocks for a slice and waits for it; false when none came in time. */
+    bool readPublishedSlice (SliceRequest& request);
+
+    /** The track of that serial, or null. Audio thread, inside a change, or with the list kept in
+        place.
+    */
+    LoopTrack* findTrackBySerial (juce::uint32 serial) const noexcept;
+
+    /** Guards the hand-over of a change: the thread that asks holds it to post or take back its
+        request, the audio thread only tries it. Never held for more than a few steps.
+    */
+    juce::CriticalSection engineLock;
+
+    /** Guards walking the track list from the MIDI threads and the message thread's MIDI services;
+        a structural change holds it while it waits. The audio thread never takes it.
+    */
+    juce::CriticalSection trackListLock;
+
+    /** Keeps the track list and every track's buffers in place for a reader off the audio thread
+        (a snapshot's copy), which holds it for a bounded slice at a time; a structural change holds
+        it while it waits. The audio thread never takes it.
+    */
+    juce::CriticalSection bufferReadLock;
+
+    /** Odd while a block runs; see BufferWriteSequence. Written by processAudioBlock only. */
+    bramble::BufferWriteSequence bufferWrites;
+
+    std::atomic<TrackChange*> pendingTrackChange { nullptr };
+    std::atomic<SliceRequest*> pendingSlice { nullptr };
+    std::atomic<bool> audioInBlock { false };
+    std::atomic<bool> audioHeldOff { false };
+    std::atomic<juce::Thread::ThreadID> audioHolder { nullptr };
+    std::atomic<juce::int64> lastBlockStartMs { 0 };
+    std::atomic<juce::Thread::ThreadID> lastBlockThread { nullptr };
+
     //==============================================================================
     MidiDeviceActivity* findOrClaimMidiDeviceSlot (int key) noexcept;
     void closeRecording (LoopTrack& t, int recorded, bool stopAfterClose);

@@ -6,14 +6,28 @@ using Event = LoopStateMachine::Event;
 //==============================================================================
 void LoopEngine::processAudioBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples)
 {
-    const juce::ScopedLock sl (engineLock);
+    audioInBlock.store (true);
+
+    // The tracks are in another thread's hands (no block came when it asked): nothing plays.
+    if (audioHeldOff.load())
+    {
+        audioInBlock.store (false);
+        return;
+    }
+
+    lastBlockThread.store (juce::Thread::getCurrentThreadId());
+    lastBlockStartMs.store ((juce::int64) juce::Time::getMillisecondCounter());
 
     // A reader of the loop buffers off the audio thread keeps only what it copied between blocks.
     bufferWrites.beginWrite();
+    serveTrackChange();
     meterInputs (inputs, numInputs, numSamples);
     serveRequests();
     processLoop (inputs, numInputs, outputs, numOutputs, numSamples);
     bufferWrites.endWrite();
+
+    servePublishedSlice();
+    audioInBlock.store (false);
 }
 
 void LoopEngine::serveRequests()
@@ -451,8 +465,7 @@ void LoopEngine::stopAllTracks()
 
 void LoopEngine::stopAllTracksImmediate()
 {
-    const ScopedTrackChange change (*this);
-    stopAllTracks();
+    changeTracks ([this] { stopAllTracks(); });
 }
 
 void LoopEngine::playAllTracks()

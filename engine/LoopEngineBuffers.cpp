@@ -95,7 +95,7 @@ bool LoopEngine::prepareLoopBuffer (bool preserveLoops)
                && t.overdubLayer.getNumChannels() == channels;
     };
 
-    // Everything a track may need is made before the lock: fresh buffers for a track that keeps no
+    // Everything a track may need is made before the change: fresh buffers for a track that keeps no
     // audio, and the effects' lines at the new rate. A track whose loop is kept keeps its buffers.
     struct Plan
     {
@@ -126,8 +126,8 @@ bool LoopEngine::prepareLoopBuffer (bool preserveLoops)
         return false;
     }
 
-    {
-        const ScopedTrackChange change (*this);
+    // Swapped in between two blocks: a few constant steps a track.
+    changeTracks ([&] {
         maxLoopSamples.exchange (newMax);
         initialLoopSamples.exchange (newInitial);
 
@@ -160,11 +160,11 @@ bool LoopEngine::prepareLoopBuffer (bool preserveLoops)
                 t.ledger.reset (newInitial);
             }
         }
-    }
+    });
 
     DevLog::write ("Prepared loop buffer: " + juce::String (getNumTracks()) + " track(s), " + juce::String (channels)
                    + " channel(s), 600 seconds max" + (preserveLoops ? ", loops preserved" : ""));
-    return true; // the old buffers and lines are freed here, outside the lock
+    return true; // the old buffers and lines are freed here, off the audio thread
 }
 
 bool LoopEngine::keepsAudioAcrossPreparation (const LoopTrack& t) noexcept
@@ -400,14 +400,13 @@ void LoopEngine::growTrack (juce::uint32 serial)
     }
     catch (const std::bad_alloc&)
     {
-        {
-            // The audio thread closes this take once it fills the buffer; a later take may grow.
-            const ScopedTrackChange change (*this);
+        // The audio thread closes this take once it fills the buffer; a later take may grow.
+        changeTracks ([&] {
             auto* t = findTrackBySerial (serial);
 
             if (t != nullptr && t->recordingTake.load() == take)
                 t->growFailedTake.store ((juce::int64) take);
-        }
+        });
 
         DevLog::write ("Could not grow the loop buffer of track " + juce::String (index + 1)
                        + ": out of memory; the recording stops at " + juce::String (e) + " samples");
@@ -415,7 +414,7 @@ void LoopEngine::growTrack (juce::uint32 serial)
     }
 
     // The track as it was planned for: a take that ended meanwhile (closed, cleared, recorded
-    // anew) or buffers swapped meanwhile keep what they have. Under bufferReadLock or engineLock.
+    // anew) or buffers swapped meanwhile keep what they have. With the buffers kept in place, or inside a change.
     const auto sameTake = [&]() -> LoopTrack* {
         auto* t = findTrackBySerial (serial);
         return t != nullptr && t->recordingTake.load() == take && t->getCapacity() == e ? t : nullptr;
@@ -448,8 +447,7 @@ void LoopEngine::growTrack (juce::uint32 serial)
     if (growthCopyMade)
         growthCopyMade();
 
-    {
-        const ScopedTrackChange change (*this);
+    changeTracks ([&] {
         auto* t = sameTake();
 
         if (t == nullptr)
@@ -465,9 +463,9 @@ void LoopEngine::growTrack (juce::uint32 serial)
 
         // A recording owes no commit, and the new buffers hold nothing a clear left.
         t->ledger.reset (c);
-    }
+    });
 
-    // The old buffers, now in `grown`, are freed here without the lock.
+    // The old buffers, now in `grown`, are freed here, off the audio thread.
 }
 
 void LoopEngine::shrinkEmptiedTrack (juce::uint32 serial)
@@ -504,8 +502,7 @@ void LoopEngine::shrinkEmptiedTrack (juce::uint32 serial)
         return; // tried again at the next pass
     }
 
-    {
-        const ScopedTrackChange change (*this);
+    changeTracks ([&] {
         auto* t = findTrackBySerial (serial);
 
         if (t == nullptr || t->recordingTake.load() != take || ! holdsNothing (*t))
@@ -516,9 +513,9 @@ void LoopEngine::shrinkEmptiedTrack (juce::uint32 serial)
 
         // The fresh buffers hold nothing, so the zeroing a clear left is dropped.
         t->ledger.reset (initial);
-    }
+    });
 
-    // The large buffers, now in `small`, are freed here without the lock.
+    // The large buffers, now in `small`, are freed here, off the audio thread.
 }
 
 void LoopEngine::settleTrackAudio (LoopTrack& track)

@@ -16,7 +16,6 @@ void LoopEngine::handleIncomingMidiMessage (juce::MidiInput* source, const juce:
 
 void LoopEngine::setActionDispatcher (MidiActionDispatcher* dispatcher)
 {
-    const juce::ScopedLock sl (engineLock);
     actionDispatcher.store (dispatcher);
 }
 

@@ -441,10 +441,10 @@ void LoopEngine::clearTrack (LoopTrack& track)
 
 void LoopEngine::clearAllTracksUnderLock()
 {
-    const ScopedTrackChange change (*this);
-
-    for (auto& track : tracks)
-        clearTrack (*track);
+    changeTracks ([this] {
+        for (auto& track : tracks)
+            clearTrack (*track);
+    });
 
     globalLoopEvent.exchange (kAllLoopsClearedEvent);
 }

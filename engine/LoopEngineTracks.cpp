@@ -18,7 +18,7 @@ void LoopEngine::addTrack()
     auto track = std::make_unique<LoopTrack>();
     track->serial = nextTrackSerial++;
 
-    // Allocated before the lock, so that a block never waits for the zero-filling.
+    // Allocated and zero-filled here, off the audio thread.
     const int capacity = initialLoopSamples.load();
 
     if (maxLoopSamples.load() > 0)
@@ -28,29 +28,41 @@ void LoopEngine::addTrack()
         track->overdubLayer = std::move (buffers.layer);
     }
 
-    // Not in the list yet, so its chain can be prepared without the lock.
+    // Not in the list yet, so it is prepared and emptied here, off the audio thread.
     track->effects.prepare (sampleRate.load() > 0.0 ? sampleRate.load() : kFallbackSampleRate);
-
-    const ScopedTrackChange change (*this);
 
     if (maxLoopSamples.load() > 0)
         clearTrack (*track);
 
-    const juce::ScopedLock listLock (trackListLock);
-    tracks.push_back (std::move (track));
+    // A full list moves into a larger one between two blocks, so that the push allocates nothing.
+    std::vector<std::unique_ptr<LoopTrack>> larger;
+
+    if (tracks.size() == tracks.capacity())
+        larger.reserve (std::max ((size_t) kMaxTracks, 2 * tracks.capacity()));
+
+    changeTracks ([&] {
+        if (larger.capacity() > tracks.capacity())
+        {
+            for (auto& t : tracks)
+                larger.push_back (std::move (t));
+
+            std::swap (tracks, larger);
+        }
+
+        tracks.push_back (std::move (track));
+    });
+
+    // The old list, now in `larger`, is freed here.
 }
 
 bool LoopEngine::removeTrack (int index)
 {
     std::unique_ptr<LoopTrack> removed;
 
-    {
-        const ScopedTrackChange change (*this);
-        const juce::ScopedLock listLock (trackListLock);
-
+    changeTracks ([&] {
         if (getNumTracks() <= 1 || ! juce::isPositiveAndBelow (index, getNumTracks())
             || tracks[(size_t) index]->state.load() != State::Empty)
-            return false;
+            return;
 
         auto* track = tracks[(size_t) index].get();
 
@@ -58,25 +70,23 @@ bool LoopEngine::removeTrack (int index)
             if (other->harmoniesLeader.load() == track)
                 other->harmoniesLeader.exchange (nullptr);
 
-        // No block runs now: the notes a clear left on end here, not with a later block.
+        // Between two blocks: the notes a clear left on end here, not with a later block.
         releaseHangingNotes (*track);
         removed = std::move (tracks[(size_t) index]);
         tracks.erase (tracks.begin() + index);
-    }
+    });
 
-    // Freed after both locks are released.
+    // Freed here, off the audio thread.
+    const bool wasRemoved = removed != nullptr;
     removed.reset();
-    return true;
+    return wasRemoved;
 }
 
 void LoopEngine::removeLastTrack()
 {
     std::unique_ptr<LoopTrack> removed;
 
-    {
-        const ScopedTrackChange change (*this);
-        const juce::ScopedLock listLock (trackListLock);
-
+    changeTracks ([&] {
         if (getNumTracks() < 2)
             return;
 
@@ -89,7 +99,7 @@ void LoopEngine::removeLastTrack()
         releaseHangingNotes (*last);
         removed = std::move (tracks.back());
         tracks.pop_back();
-    }
+    });
 
     removed.reset();
 }
@@ -107,20 +117,19 @@ void LoopEngine::setTrackCount (int n)
 
 void LoopEngine::moveTrack (int from, int to)
 {
-    const ScopedTrackChange change (*this);
-    const juce::ScopedLock listLock (trackListLock);
-
     const int n = getNumTracks();
 
     if (! juce::isPositiveAndBelow (from, n) || ! juce::isPositiveAndBelow (to, n) || from == to)
         return;
 
-    const auto begin = tracks.begin();
+    changeTracks ([&] {
+        const auto begin = tracks.begin();
 
-    if (from < to)
-        std::rotate (begin + from, begin + from + 1, begin + to + 1);
-    else
-        std::rotate (begin + to, begin + from, begin + from + 1);
+        if (from < to)
+            std::rotate (begin + from, begin + from + 1, begin + to + 1);
+        else
+            std::rotate (begin + to, begin + from, begin + from + 1);
+    });
 }
 
 //==============================================================================
@@ -148,8 +157,8 @@ bool LoopEngine::linkHarmoniesTrack (int leaderIndex, int followerIndex)
         || getHarmoniesLeaderIndex (followerIndex) >= 0 || followerOf (*follower) != nullptr)
         return false;
 
-    // Room for the leader's loop, allocated before the lock; only the part the follower holds
-    // is copied under it.
+    // Room for the leader's loop, allocated first; only the part the follower holds is copied
+    // into it.
     int leaderCapacity = 0, leaderChannels = 0, followerCapacity = 0;
 
     {
@@ -165,32 +174,54 @@ bool LoopEngine::linkHarmoniesTrack (int leaderIndex, int followerIndex)
     if (followerCapacity < leaderCapacity)
         grown = allocateTrackBuffers (std::max (1, leaderChannels), leaderCapacity);
 
-    const ScopedTrackChange change (*this);
+    // A follower that holds nothing takes the fresh buffers by a swap between two blocks; one
+    // that holds audio has it carried over, which takes time with its length: blocks are held off
+    // for that. False when it needs the carry and may not do it.
+    const auto link = [&] (bool mayCarry) {
+        const bool grows = grown.loop.getNumSamples() > follower->getCapacity();
 
-    if (grown.loop.getNumSamples() > 0)
-    {
-        settleTrackAudio (*follower);
-        const int used = std::min (follower->getCapacity(), std::max (follower->writePosition.load(), follower->length.load()));
-        const int channels = std::min (grown.loop.getNumChannels(), follower->loopBuffer.getNumChannels());
+        if (grows)
+        {
+            const bool empty = (follower->state.load() == State::Empty || follower->state.load() == State::Armed)
+                               && follower->length.load() == 0 && follower->writePosition.load() == 0;
 
-        for (int ch = 0; ch < channels && used > 0; ++ch)
-            grown.loop.copyFrom (ch, 0, follower->loopBuffer, ch, 0, used);
+            if (! empty && ! mayCarry)
+                return false;
 
-        const int layerUsed = std::min (used, follower->getLayerCapacity());
-        const int layerChannels = std::min (grown.layer.getNumChannels(), follower->overdubLayer.getNumChannels());
+            if (! empty)
+            {
+                settleTrackAudio (*follower);
+                const int used = std::min (follower->getCapacity(), std::max (follower->writePosition.load(), follower->length.load()));
+                const int channels = std::min (grown.loop.getNumChannels(), follower->loopBuffer.getNumChannels());
 
-        for (int ch = 0; ch < layerChannels && layerUsed > 0; ++ch)
-            grown.layer.copyFrom (ch, 0, follower->overdubLayer, ch, 0, layerUsed);
+                for (int ch = 0; ch < channels && used > 0; ++ch)
+                    grown.loop.copyFrom (ch, 0, follower->loopBuffer, ch, 0, used);
 
-        std::swap (follower->loopBuffer, grown.loop);
-        std::swap (follower->overdubLayer, grown.layer);
-        follower->ledger.reset (follower->getCapacity());
-    }
+                const int layerUsed = std::min (used, follower->getLayerCapacity());
+                const int layerChannels = std::min (grown.layer.getNumChannels(), follower->overdubLayer.getNumChannels());
 
-    follower->inputSource.exchange (kSourceHarmonies);
-    follower->harmoniesLeader.exchange (leader);
+                for (int ch = 0; ch < layerChannels && layerUsed > 0; ++ch)
+                    grown.layer.copyFrom (ch, 0, follower->overdubLayer, ch, 0, layerUsed);
+            }
 
-    // The old buffers, now in `grown`, are freed after the lock is released.
+            // The fresh buffers hold exactly what the follower held: nothing left to zero.
+            std::swap (follower->loopBuffer, grown.loop);
+            std::swap (follower->overdubLayer, grown.layer);
+            follower->ledger.reset (follower->getCapacity());
+        }
+
+        follower->inputSource.exchange (kSourceHarmonies);
+        follower->harmoniesLeader.exchange (leader);
+        return true;
+    };
+
+    bool linked = false;
+    changeTracks ([&] { linked = link (false); });
+
+    if (! linked)
+        runWithAudioHeldOff ([&] { link (true); });
+
+    // The old buffers, now in `grown`, are freed here, off the audio thread.
     return true;
 }
 
@@ -206,49 +237,70 @@ bool LoopEngine::unlinkHarmoniesTrack (int leaderIndex)
     if (follower == nullptr)
         return false;
 
-    const ScopedTrackChange change (*this);
-    settleTrackAudio (*follower);
+    // A follower that must be looked through for sound (a loop, neither armed nor recording) is
+    // looked through with blocks held off, as that takes time with its length; any other is
+    // unlinked between two blocks. False when it needs the look and may not do it.
+    bool cleared = false;
 
-    const int n = std::min (follower->getCapacity(), follower->length.load());
-    bool holdsAudio = false;
+    const auto unlink = [&] (bool mayLook) {
+        const auto state = follower->state.load();
+        const bool emptied = follower->length.load() <= 0 || state == State::Armed || state == State::Recording;
 
-    const auto anyAbove = [] (const juce::AudioBuffer<float>& buffer, int numSamples) {
-        if (numSamples <= 0 || buffer.hasBeenCleared())
+        if (! emptied && ! mayLook)
             return false;
 
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            if (buffer.getMagnitude (ch, 0, numSamples) > 0.0f)
-                return true;
+        bool holdsAudio = false;
 
-        return false;
+        if (! emptied)
+        {
+            settleTrackAudio (*follower);
+            const int n = std::min (follower->getCapacity(), follower->length.load());
+
+            const auto anyAbove = [] (const juce::AudioBuffer<float>& buffer, int numSamples) {
+                if (numSamples <= 0 || buffer.hasBeenCleared())
+                    return false;
+
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    if (buffer.getMagnitude (ch, 0, numSamples) > 0.0f)
+                        return true;
+
+                return false;
+            };
+
+            holdsAudio = anyAbove (follower->loopBuffer, n) || anyAbove (follower->overdubLayer, std::min (follower->getLayerCapacity(), n));
+        }
+
+        follower->harmoniesLeader.exchange (nullptr);
+        follower->inputSource.exchange (kSourceNone);
+
+        if (! holdsAudio)
+        {
+            clearTrack (*follower);
+            cleared = true;
+            return true;
+        }
+
+        if (state == State::Overdub)
+            follower->state.exchange (State::Playing);
+
+        return true;
     };
 
-    if (n > 0)
-        holdsAudio = anyAbove (follower->loopBuffer, n) || anyAbove (follower->overdubLayer, std::min (follower->getLayerCapacity(), n));
+    bool done = false;
+    changeTracks ([&] { done = unlink (false); });
 
-    follower->harmoniesLeader.exchange (nullptr);
-    follower->inputSource.exchange (kSourceNone);
+    if (! done)
+        runWithAudioHeldOff ([&] { unlink (true); });
 
-    const auto state = follower->state.load();
-
-    if (! holdsAudio || state == State::Armed || state == State::Recording)
-    {
-        clearTrack (*follower);
-        return true;
-    }
-
-    if (state == State::Overdub)
-        follower->state.exchange (State::Playing);
-
-    return false;
+    return cleared;
 }
 
 void LoopEngine::unlinkAllHarmoniesTracks()
 {
-    const ScopedTrackChange change (*this);
-
-    for (auto& track : tracks)
-        track->harmoniesLeader.exchange (nullptr);
+    changeTracks ([this] {
+        for (auto& track : tracks)
+            track->harmoniesLeader.exchange (nullptr);
+    });
 }
 
 LoopTrack* LoopEngine::followerOf (const LoopTrack& leader) const noexcept

@@ -15,11 +15,11 @@
 /**
     One loop of the engine: a plain record shared by the audio, message and MIDI threads.
 
-    Buffers, positions, state and length are written by the audio thread inside the engine
-    lock, or by the message thread while it holds that lock. The message thread changes a
-    track otherwise only through single atomic stores: the request flags (set by exchange,
-    taken by the audio thread by exchange), gain, mute, input source and the routing fields.
-    Fields without an atomic belong to the audio thread alone.
+    Buffers, positions, state and length are written by the audio thread, or inside one of the
+    engine's structural changes. The message thread changes a track otherwise only through
+    single atomic stores: the request flags (set by exchange, taken by the audio thread by
+    exchange), gain, mute, input source and the routing fields. Fields without an atomic belong
+    to the audio thread alone. The track's locks are its own and the engine's.
 */
 class LoopTrack
 {
@@ -76,12 +76,9 @@ public:
     std::atomic<float> outputPeak { 0.0f };
     std::atomic<float> inputPeak { 0.0f };
 
-    // MIDI routing: the device identifiers under midiIdLock, the channels 0 (any) or 1..16.
-    juce::String midiInDeviceId;
+    // MIDI routing: the device identifiers behind their accessors, the channels 0 (any) or 1..16.
     std::atomic<int> midiInChannel { 0 };
-    juce::String midiOutDeviceId;
     std::atomic<int> midiOutChannel { 0 };
-    juce::CriticalSection midiIdLock;
 
     /** outputKeyOf (midiOutDeviceId), stored with it: all the audio thread reads of the output,
         so that it never copies or frees the text.
@@ -134,12 +131,31 @@ public:
         }
     }
 
-    /** The recorded MIDI: timestamps are sample positions in the loop. Both sequences are
-        guarded by midiSequenceLock; the audio thread only try-locks it.
+    /** The recorded MIDI: timestamps are sample positions in the loop. While other threads may
+        use the track, read it through copyMidiSequence and change it through editMidiSequence.
     */
     juce::MidiMessageSequence midiSequence;
+
+    /** What a clear set aside, freed by the UI tick. */
     juce::MidiMessageSequence retiredMidiSequence;
-    juce::CriticalSection midiSequenceLock;
+
+    /** A copy of the recorded MIDI. Any thread but the audio thread. */
+    juce::MidiMessageSequence copyMidiSequence() const
+    {
+        const juce::ScopedLock sl (midiSequenceLock);
+        return midiSequence;
+    }
+
+    /** Calls edit with the recorded MIDI, which it may change, and returns what edit returns;
+        nothing else reads or writes the MIDI meanwhile (the audio thread skips it for the block).
+        Any thread but the audio thread.
+    */
+    template <typename Edit>
+    decltype (auto) editMidiSequence (Edit&& edit)
+    {
+        const juce::ScopedLock sl (midiSequenceLock);
+        return edit (midiSequence);
+    }
 
     /** Moves with every change of midiSequence, under midiSequenceLock: what tells a save that
         the recorded MIDI changed. Read by any thread.
@@ -197,5 +213,14 @@ public:
     bool isFollower() const noexcept { return harmoniesLeader.load() != nullptr; }
 
 private:
+    friend class LoopEngine;
+
+    juce::String midiInDeviceId;
+    juce::String midiOutDeviceId;
+    juce::CriticalSection midiIdLock;
+
+    /** Guards both sequences; the audio thread only try-locks it. */
+    juce::CriticalSection midiSequenceLock;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopTrack)
 };

@@ -2,14 +2,11 @@
 
 #include "core/DevLog.h"
 #include "engine/LoopEngine.h"
-#include "engine/PageResidency.h"
 #include "projects/TrackFiles.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 namespace bramble
 {
@@ -49,32 +46,6 @@ private:
     juce::uint64 h = kFingerprintBasis;
 };
 
-//==============================================================================
-// Buffers a track needs for a loop of n samples, allocated before the engine lock.
-struct FreshBuffers
-{
-    std::optional<juce::AudioBuffer<float>> loop, layer;
-};
-
-FreshBuffers allocateFor (const LoopEngine& engine, const LoopTrack& track, int n)
-{
-    FreshBuffers fresh;
-    auto channels = track.loopBuffer.getNumChannels();
-    auto capacity = track.getCapacity();
-
-    if (capacity < n)
-    {
-        channels = EngineSession::kLoadChannels;
-        capacity = std::max (n, engine.getInitialLoopSamples());
-        fresh.loop.emplace (channels, capacity);
-    }
-
-    if (track.overdubLayer.getNumChannels() < channels || track.getLayerCapacity() < capacity)
-        fresh.layer.emplace (channels, capacity);
-
-    return fresh;
-}
-
 } // namespace
 
 //==============================================================================
@@ -85,128 +56,7 @@ bool EngineSession::copyTrackAudioForSnapshot (LoopEngine& engine, LoopTrack& tr
 
 bool EngineSession::copySerialAudio (LoopEngine& engine, juce::uint32 serial, int numSamples, juce::AudioBuffer<float>& dest)
 {
-    if (copyPlayedWithoutEngineLock (engine, serial, numSamples, dest))
-        return true;
-
-    dest.setSize (0, 0);
-    return false;
-}
-
-bool EngineSession::copyPlayedWithoutEngineLock (LoopEngine& engine, juce::uint32 serial, int numSamples, juce::AudioBuffer<float>& dest)
-{
-    int channels = 0;
-
-    {
-        const juce::ScopedLock readers (engine.bufferReadLock);
-        const auto* track = engine.findTrackBySerial (serial);
-
-        if (track == nullptr)
-            return false;
-
-        channels = track->loopBuffer.getNumChannels();
-    }
-
-    dest.setSize (channels, std::max (0, numSamples), false, false, true);
-
-    // A fresh buffer's pages fault in at their first write: take those faults here, before the
-    // copy. Every sample is written below, so nothing is cleared.
-    bramble::makeResident (dest);
-
-    // What the copy stands on: a clear, a new take, a commit or an undo meanwhile changes what
-    // the track plays as a whole, and the copy is then no longer one take.
-    std::optional<juce::uint32> take;
-    uint32_t generation = 0;
-    bool undone = false;
-
-    int slice = kReadSliceSamples;
-    int failedWindows = 0;
-    auto lastSlice = std::chrono::steady_clock::now();
-
-    // Blocks that leave no gap between them (an overloaded engine, a test that runs them back to
-    // back) would starve the reader: once windows have failed for kNoGapMs, the rest of the track
-    // is read in small slices under the engine lock, each a short wait for the block after it.
-    bool underLock = false;
-
-    for (int start = 0; start < numSamples;)
-    {
-        const int count = std::min (underLock ? kMinReadSliceSamples : slice, numSamples - start);
-        bool copied = false;
-
-        {
-            const juce::ScopedLock readers (engine.bufferReadLock);
-            auto* t = engine.findTrackBySerial (serial);
-
-            if (t == nullptr || t->loopBuffer.getNumChannels() != channels)
-                return false;
-
-            std::optional<juce::ScopedLock> block;
-
-            if (underLock)
-                block.emplace (engine.engineLock);
-
-            const auto window = underLock ? std::optional<uint32_t> (0) : engine.bufferWrites.beginRead();
-
-            if (window.has_value())
-            {
-                const auto nowTake = t->recordingTake.load();
-                const auto nowGeneration = t->ledger.getGeneration();
-                const auto nowUndone = t->undone.load();
-                const auto length = t->length.load();
-
-                // The first whole window fixes what the rest of the copy must still find.
-                const bool first = ! take.has_value();
-                const bool sameTake = (first || (*take == nowTake && generation == nowGeneration && undone == nowUndone))
-                                      && numSamples <= std::min (length, t->getCapacity());
-
-                if (sameTake)
-                    t->ledger.readPlayed (t->loopBuffer, t->overdubLayer, length, nowUndone, start, count, dest, start);
-
-                const bool whole = underLock || engine.bufferWrites.endRead (*window);
-
-                if (whole)
-                {
-                    if (! sameTake)
-                        return false;
-
-                    if (first)
-                    {
-                        take = nowTake;
-                        generation = nowGeneration;
-                        undone = nowUndone;
-                    }
-                }
-
-                copied = whole;
-            }
-        }
-
-        if (! copied)
-        {
-            slice = std::max (kMinReadSliceSamples, slice / 2);
-
-            if (++failedWindows <= kFailedWindowsBeforeSleep)
-                std::this_thread::yield();
-            else
-                std::this_thread::sleep_for (std::chrono::microseconds (100));
-
-            underLock = std::chrono::steady_clock::now() - lastSlice >= std::chrono::milliseconds (kNoGapMs);
-            continue;
-        }
-
-        lastSlice = std::chrono::steady_clock::now();
-
-        if (underLock)
-            engine.snapshotSlicesUnderLock.fetch_add (1);
-
-        if (engine.snapshotChunkCopied)
-            engine.snapshotChunkCopied (start, count);
-
-        start += count;
-        failedWindows = 0;
-        slice = std::min (kReadSliceSamples, slice * 2);
-    }
-
-    return true;
+    return engine.copyPlayedAudio (serial, numSamples, dest);
 }
 
 std::optional<TrackAudioIdentity> EngineSession::identify (LoopEngine& engine, LoopTrack& track)
@@ -216,38 +66,21 @@ std::optional<TrackAudioIdentity> EngineSession::identify (LoopEngine& engine, L
 
 std::optional<TrackAudioIdentity> EngineSession::identify (LoopEngine& engine, juce::uint32 serial)
 {
-    const juce::ScopedLock readers (engine.bufferReadLock);
-    auto* found = engine.findTrackBySerial (serial);
+    TrackAudioIdentity identity;
+    bool still = false;
 
-    if (found == nullptr)
-        return std::nullopt;
+    const auto whole = engine.readTrackBetweenBlocks (serial, kIdentityReadAttempts, [&] (const LoopTrack& track) {
+        const auto state = track.state.load();
+        identity.serial = track.serial;
+        identity.take = track.recordingTake.load();
+        identity.generation = track.ledger.getGeneration();
+        identity.undone = track.undone.load();
+        identity.length = std::min (track.length.load(), track.getCapacity());
+        identity.channels = track.loopBuffer.getNumChannels();
+        still = state == LoopStateMachine::State::Playing || state == LoopStateMachine::State::Stopped;
+    });
 
-    auto& track = *found;
-
-    for (int attempt = 0; attempt < kIdentityReadAttempts; ++attempt)
-    {
-        if (const auto window = engine.bufferWrites.beginRead(); window.has_value())
-        {
-            const auto state = track.state.load();
-            TrackAudioIdentity identity;
-            identity.serial = track.serial;
-            identity.take = track.recordingTake.load();
-            identity.generation = track.ledger.getGeneration();
-            identity.undone = track.undone.load();
-            identity.length = std::min (track.length.load(), track.getCapacity());
-            identity.channels = track.loopBuffer.getNumChannels();
-
-            if (engine.bufferWrites.endRead (*window))
-            {
-                const bool still = state == LoopStateMachine::State::Playing || state == LoopStateMachine::State::Stopped;
-                return still && identity.length > 0 ? std::optional<TrackAudioIdentity> (identity) : std::nullopt;
-            }
-        }
-
-        std::this_thread::yield();
-    }
-
-    return std::nullopt;
+    return whole && still && identity.length > 0 ? std::optional<TrackAudioIdentity> (identity) : std::nullopt;
 }
 
 ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine)
@@ -269,39 +102,34 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, 
 
     for (int attempt = 0;; ++attempt)
     {
-        {
-            const juce::ScopedLock readers (engine.bufferReadLock);
-            snapshot.trackCount = engine.getNumTracks();
-            snapshot.tracks.clear();
-            serials.clear();
+        snapshot.tracks.clear();
+        serials.clear();
 
-            for (int i = 0; i < engine.getNumTracks(); ++i)
+        engine.visitTracksInPlace ([&] (LoopTrack& track, int i) {
+            snapshot.trackCount = i + 1;
+            const auto length = track.length.load();
+            const auto capacity = track.getCapacity();
+
+            if (length < 1 || capacity < 1)
+                return;
+
+            auto t = readTrackSettings (track, i, std::min (length, capacity));
+
+            // A still track keeps its identity only if it also stands still through its copy.
+            t.audioIdentity = identify (engine, track);
+
+            if (t.audioIdentity.has_value() && t.audioIdentity->length == t.lengthSamples && reusable != nullptr)
             {
-                auto& track = *engine.getTrack (i);
-                const auto length = track.length.load();
-                const auto capacity = track.getCapacity();
-
-                if (length < 1 || capacity < 1)
-                    continue;
-
-                auto t = readTrackSettings (track, i, std::min (length, capacity));
-
-                // A still track keeps its identity only if it also stands still through its copy.
-                t.audioIdentity = identify (engine, track);
-
-                if (t.audioIdentity.has_value() && t.audioIdentity->length == t.lengthSamples && reusable != nullptr)
+                if (const auto found = reusable (i, *t.audioIdentity, snapshot.sampleRate))
                 {
-                    if (const auto found = reusable (i, *t.audioIdentity, snapshot.sampleRate))
-                    {
-                        t.reuseAudioFile = found->file;
-                        t.reuseAudioStamp = found->stamp;
-                    }
+                    t.reuseAudioFile = found->file;
+                    t.reuseAudioStamp = found->stamp;
                 }
-
-                snapshot.tracks.push_back (std::move (t));
-                serials.push_back (track.serial);
             }
-        }
+
+            snapshot.tracks.push_back (std::move (t));
+            serials.push_back (track.serial);
+        });
 
         bool whole = true;
 
@@ -322,12 +150,12 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, 
             return snapshot;
 
         // A track cleared, recorded anew or changed by an undo under the copy is read again with
-        // the rest, so that the snapshot holds one take of each; the last attempt reads under the
-        // engine lock, which nothing can change under.
+        // the rest, so that the snapshot holds one take of each; the last attempt takes what each
+        // track plays as it is copied.
         if (attempt + 2 >= kMaxCaptureAttempts)
         {
-            DevLog::write ("Snapshot: the loops changed while they were copied; copied under the engine lock");
-            return captureUnderEngineLock (engine, std::move (snapshot));
+            DevLog::write ("Snapshot: the loops changed while they were copied; copied as they play");
+            return captureAsTheyPlay (engine, std::move (snapshot));
         }
     }
 }
@@ -357,113 +185,48 @@ ProjectPersistence::TrackSnapshot EngineSession::readTrackSettings (LoopTrack& t
     t.beats = track.beats.load();
     t.midiInDeviceId = track.getMidiInDeviceId();
     t.midiOutDeviceId = track.getMidiOutDeviceId();
-
-    const juce::ScopedLock sl (track.midiSequenceLock);
-    t.midi = track.midiSequence;
+    t.midi = track.copyMidiSequence();
     return t;
 }
 
-ProjectPersistence::ProjectSnapshot EngineSession::captureUnderEngineLock (LoopEngine& engine, ProjectPersistence::ProjectSnapshot snapshot)
+ProjectPersistence::ProjectSnapshot EngineSession::captureAsTheyPlay (LoopEngine& engine, ProjectPersistence::ProjectSnapshot snapshot)
 {
-    const juce::ScopedLock readers (engine.bufferReadLock);
-
-    // The list as it is now: each track's settings, MIDI and audio are read anew from the track
-    // itself, so that a track moved or removed since the first listing mixes nothing.
-    snapshot.trackCount = engine.getNumTracks();
+    // The list as it is now: each track's settings and MIDI are read anew from the track itself and
+    // its audio is found by its serial, so that a track moved or removed since mixes nothing.
+    std::vector<juce::uint32> serials;
+    snapshot.trackCount = 0;
     snapshot.tracks.clear();
 
-    for (int i = 0; i < engine.getNumTracks(); ++i)
-    {
-        auto* track = engine.getTrack (i);
-        const auto length = std::min (track->length.load(), track->getCapacity());
+    engine.visitTracksInPlace ([&] (LoopTrack& track, int i) {
+        snapshot.trackCount = i + 1;
+        const auto length = std::min (track.length.load(), track.getCapacity());
 
         if (length < 1)
-            continue;
+            return;
 
-        // Everything is copied here, as the loops kept changing.
-        auto t = readTrackSettings (*track, i, length);
-        t.audio.setSize (track->loopBuffer.getNumChannels(), length);
-        t.audio.clear();
+        snapshot.tracks.push_back (readTrackSettings (track, i, length));
+        serials.push_back (track.serial);
+    });
 
-        for (int start = 0; start < length; start += kCopyChunkSamples)
-        {
-            const juce::ScopedLock sl (engine.engineLock);
-            track->ledger.readPlayed (track->loopBuffer, track->overdubLayer, track->length.load(), track->undone.load(), start,
-                                      std::min (kCopyChunkSamples, length - start), t.audio, start);
-        }
+    std::vector<ProjectPersistence::TrackSnapshot> kept;
 
-        snapshot.tracks.push_back (std::move (t));
+    for (size_t k = 0; k < serials.size(); ++k)
+    {
+        auto& t = snapshot.tracks[k];
+
+        if (engine.copyPlayedAudio (serials[k], t.lengthSamples, t.audio, LoopEngine::TakeCheck::asItPlays))
+            kept.push_back (std::move (t));
     }
 
+    snapshot.tracks = std::move (kept);
     return snapshot;
 }
 
 //==============================================================================
 void EngineSession::installLoop (LoopEngine& engine, LoopTrack& track, const juce::AudioBuffer<float>* audio, int n, int inputSource)
 {
-    auto fresh = allocateFor (engine, track, n);
-
-    // The emptied track is neither played nor zeroed by the audio thread while it is filled, and
-    // a snapshot's copy of it ends at its next slice.
-    {
-        const LoopEngine::ScopedTrackChange change (engine);
-
-        if (fresh.loop.has_value())
-            std::swap (track.loopBuffer, *fresh.loop);
-
-        if (fresh.layer.has_value())
-            std::swap (track.overdubLayer, *fresh.layer);
-
-        track.ledger.reset (track.getCapacity());
-        track.layerDirty.exchange (false);
-        track.length.exchange (0);
-    }
-
-    // Filled a chunk at a time, so that the audio thread never waits for more than one chunk.
-    auto& loop = track.loopBuffer;
-    auto& layer = track.overdubLayer;
-    const int total = std::max (loop.getNumSamples(), layer.getNumSamples());
-
-    for (int start = 0; start < total; start += kCopyChunkSamples)
-    {
-        const int count = std::min (kCopyChunkSamples, total - start);
-        const int inLoop = std::clamp (loop.getNumSamples() - start, 0, count);
-        const int inLayer = std::clamp (layer.getNumSamples() - start, 0, count);
-        const int copied = audio != nullptr ? std::clamp (n - start, 0, inLoop) : 0;
-        const juce::ScopedLock sl (engine.engineLock);
-
-        for (int ch = 0; ch < loop.getNumChannels(); ++ch)
-        {
-            if (copied > 0)
-                loop.copyFrom (ch, start, *audio, std::min (ch, audio->getNumChannels() - 1), start, copied);
-
-            if (inLoop > copied)
-                loop.clear (ch, start + copied, inLoop - copied);
-        }
-
-        if (inLayer > 0)
-            layer.clear (start, inLayer);
-    }
-
-    {
-        const LoopEngine::ScopedTrackChange change (engine);
-
-        // The buffers now hold exactly the loop: nothing left to commit or zero.
-        track.ledger.reset (track.getCapacity());
-        track.undone.exchange (false);
-        track.undoRequest.exchange (false);
-        track.inputSource.exchange (inputSource);
-        track.length.exchange (n);
-        track.writePosition.exchange (n);
-        track.playPosition.exchange (0);
-        track.queuedCloseLength.exchange (0);
-        track.closeQueued.exchange (false);
-        track.recordingTake.fetch_add (1);
-        track.state.exchange (LoopStateMachine::State::Stopped);
-        track.pendingEvent.exchange (0);
-    }
-
-    // The replaced buffers are freed here, outside the lock.
+    if (! engine.installStoppedLoop (track, audio, n, inputSource))
+        DevLog::write ("Could not install a loop of " + juce::String (n) + " samples: out of memory");
 }
 
 void EngineSession::applyTrackSettings (LoopEngine& engine, LoopTrack& track, const ProjectPersistence::TrackMetadata& t)
@@ -609,8 +372,6 @@ juce::uint64 EngineSession::stateFingerprint (LoopEngine& engine)
     f.mixInt (engine.getProjectBeatsPerBar());
     f.mixDouble (engine.getProjectBpm());
 
-    const juce::ScopedLock sl (engine.engineLock);
-
     for (int i = 0; i < engine.getNumTracks(); ++i)
     {
         const auto& track = *engine.getTrack (i);
@@ -637,9 +398,8 @@ juce::uint64 EngineSession::stateFingerprint (LoopEngine& engine)
         f.mixInt (track.midiOutChannel.load());
         f.mixInt (track.beats.load());
 
-        const juce::ScopedLock routing (track.midiIdLock);
-        f.mix ((juce::uint64) track.midiInDeviceId.hashCode64());
-        f.mix ((juce::uint64) track.midiOutDeviceId.hashCode64());
+        f.mix ((juce::uint64) track.getMidiInDeviceId().hashCode64());
+        f.mix ((juce::uint64) track.getMidiOutDeviceId().hashCode64());
     }
 
     return f.value();

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "engine/LoopEngine.h"
 #include "projects/ProjectLoadPlan.h"
 
 #include <functional>
 #include <optional>
-
-class LoopEngine;
-class LoopTrack;
 
 namespace bramble
 {
@@ -14,9 +12,8 @@ namespace bramble
 //==============================================================================
 /**
     Moves a project between the running engine and the project records, while the audio
-    thread keeps running: it reaches the engine only through its locks and atomics, holds the
-    engine lock for at most one chunk of audio at a time while it installs a loop, and copies a
-    snapshot without it.
+    thread keeps running: it reaches the engine only through its interface and the tracks'
+    atomics; the engine copies a snapshot between blocks and installs a loop by a swap.
 
     Besides the snapshot's audio copy, it keeps the whole engine state as one block of bytes
     (the state blob) for a host that stores an opaque state. Message thread unless noted.
@@ -24,38 +21,27 @@ namespace bramble
 class EngineSession
 {
 public:
-    /** Samples filled under one hold of the engine lock while a loop is installed. */
-    static constexpr int kCopyChunkSamples = 262144;
-
-    /** Samples a snapshot reads between two blocks, holding the engine's bufferReadLock. */
-    static constexpr int kReadSliceSamples = 16384;
+    /** Samples a snapshot reads between two blocks at most. */
+    static constexpr int kReadSliceSamples = LoopEngine::kReadSliceSamples;
 
     /** The smallest slice a snapshot's read halves down to while windows fail. */
-    static constexpr int kMinReadSliceSamples = 1024;
+    static constexpr int kMinReadSliceSamples = LoopEngine::kMinReadSliceSamples;
 
-    /** Failed windows in a row that a snapshot's read yields through before it sleeps between tries. */
-    static constexpr int kFailedWindowsBeforeSleep = 8;
-
-    /** How long windows may fail before a snapshot reads the rest of a track under the engine lock. */
-    static constexpr int kNoGapMs = 10;
-
-    /** Reads of a whole snapshot before its last read under the engine lock. */
+    /** Reads of a whole snapshot before its last read, which takes each track as it plays. */
     static constexpr int kMaxCaptureAttempts = 4;
 
-    /** Fills dest with what the track plays over its first numSamples: the loop plus its
-        layers where they count. It reads a slice at a time between blocks (see
-        BufferWriteSequence), holding bufferReadLock so that the track and its buffers stay in
-        place; only when blocks leave it no gap for kNoGapMs does it read the rest in small slices
-        under the engine lock. False, with dest empty, when the track went, or was cleared,
-        recorded anew, committed or undone during the copy, or is shorter than numSamples. Any
-        thread but the audio thread; the caller knows the track exists at the call.
+    /** Fills dest with what the track plays over its first numSamples, one take whole, as
+        LoopEngine::copyPlayedAudio reads it. False, with dest empty, when the track went, or was
+        cleared, recorded anew, committed or undone during the copy, or is shorter than
+        numSamples. Any thread but the audio thread; the caller knows the track exists at the call.
     */
     static bool copyTrackAudioForSnapshot (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest);
 
     /** The engine's tracks that hold a loop, with their settings, MIDI and audio, read as
         copyTrackAudioForSnapshot reads; when the loops keep changing under the copy, the last of
-        kMaxCaptureAttempts reads holds the engine lock a chunk at a time. Any thread but the audio thread: the message thread
-        or a save's writer thread, while the message thread may keep changing the engine.
+        kMaxCaptureAttempts reads takes each track as it plays, its settings read anew and its
+        audio found by its serial. Any thread but the audio thread: the message thread or a
+        save's writer thread, while the message thread may keep changing the engine.
     */
     static ProjectPersistence::ProjectSnapshot capture (LoopEngine& engine);
 
@@ -81,8 +67,8 @@ public:
     static constexpr int kIdentityReadAttempts = 64;
 
     /** What the track plays, while it holds a loop and neither records nor overdubs; read
-        between two blocks, holding bufferReadLock. Empty while it may change, or when blocks
-        left no gap in kIdentityReadAttempts tries. Any thread but the audio thread.
+        between two blocks. Empty while it may change, or when blocks left no gap in
+        kIdentityReadAttempts tries. Any thread but the audio thread.
     */
     static std::optional<TrackAudioIdentity> identify (LoopEngine& engine, LoopTrack& track);
 
@@ -106,9 +92,9 @@ public:
     static bool restore (LoopEngine& engine, const ProjectPersistence::ProjectMetadata& metadata, const juce::File& projectFolder);
 
     /** Puts a stopped loop of numSamples into an emptied track: audio's samples (a mono buffer
-        fills every channel), or silence when audio is null. A buffer too small for the loop is
-        replaced by one allocated before the engine lock is taken; the buffers are then filled
-        and cleared one chunk per hold of the lock. Message thread.
+        fills every channel), or silence when audio is null, through
+        LoopEngine::installStoppedLoop; a lack of memory leaves the track empty and is logged.
+        Message thread.
     */
     static void installLoop (LoopEngine& engine, LoopTrack& track, const juce::AudioBuffer<float>* audio, int numSamples, int inputSource);
 
@@ -133,9 +119,8 @@ public:
 
 private:
     static bool copySerialAudio (LoopEngine& engine, juce::uint32 serial, int numSamples, juce::AudioBuffer<float>& dest);
-    static bool copyPlayedWithoutEngineLock (LoopEngine& engine, juce::uint32 serial, int numSamples, juce::AudioBuffer<float>& dest);
     static ProjectPersistence::TrackSnapshot readTrackSettings (LoopTrack& track, int index, int lengthSamples);
-    static ProjectPersistence::ProjectSnapshot captureUnderEngineLock (LoopEngine& engine, ProjectPersistence::ProjectSnapshot snapshot);
+    static ProjectPersistence::ProjectSnapshot captureAsTheyPlay (LoopEngine& engine, ProjectPersistence::ProjectSnapshot snapshot);
 };
 
 } // namespace bramble

@@ -25,16 +25,16 @@ struct Copy : HostedMain
     void recordLoops (int count, int samples = kLoopSamples)
     {
         {
-            const juce::ScopedLock hold (engine.engineLock);
-
-            for (int t = 0; t < count; ++t)
-            {
-                auto* track = engine.getTrack (t);
-                track->loopBuffer.setSize (2, samples);
-                track->loopBuffer.clear();
-                track->loopBuffer.setSample (0, 0, 0.5f);
-                track->length.store (samples);
-            }
+            engine.runWithAudioHeldOff ([&] {
+                for (int t = 0; t < count; ++t)
+                {
+                    auto* track = engine.getTrack (t);
+                    track->loopBuffer.setSize (2, samples);
+                    track->loopBuffer.clear();
+                    track->loopBuffer.setSample (0, 0, 0.5f);
+                    track->length.store (samples);
+                }
+            });
         }
 
         Access::markProjectDirty (**this);

@@ -381,9 +381,10 @@ TEST (MainComponentDevices, SuspendClosesAnOpenDeviceAndResumeRestartsOnlyThatOn
         // A changed scratch project with a loop: the autosave tick writes it before the device closes.
         d.engine.prepare (48000.0, 256, 2);
         {
-            const juce::ScopedLock hold (d.engine.engineLock);
-            d.engine.getTrack (0)->loopBuffer.setSize (2, 480);
-            d.engine.getTrack (0)->length.store (480);
+            d.engine.runWithAudioHeldOff ([&] {
+                d.engine.getTrack (0)->loopBuffer.setSize (2, 480);
+                d.engine.getTrack (0)->length.store (480);
+            });
         }
         Access::projectDirty (*d.main) = true;
         const auto scratchXml = Access::scratchDirectory (*d.main).getChildFile ("project.xml");
@@ -508,13 +509,12 @@ TEST (MainComponentDevices, ADeviceItsDriverStoppedShowsAtOnceTurnsCommandsAwayO
     h.backend.activeInputNames = { "in 1" };
     h.engine.prepare (48000.0, 256, 2);
 
-    {
-        const juce::ScopedLock hold (h.engine.engineLock);
+    h.engine.runWithAudioHeldOff ([&] {
         auto& track = *h.engine.getTrack (0);
         track.loopBuffer.setSize (2, 480);
         track.length.store (480);
         track.state.store (State::Playing);
-    }
+    });
 
     Access::tick (*h);
     ASSERT_FALSE (Access::warningShown (*h));

@@ -215,10 +215,11 @@ TEST (LabelContrast, EveryTextOfThePopupsReadsOnItsFace)
     h.engine.prepare (48000.0, 256, 2);
 
     {
-        const juce::ScopedLock hold (h.engine.engineLock);
-        auto* track = h.engine.getTrack (0);
-        track->loopBuffer.setSize (2, 96000);
-        track->length.store (96000);
+        h.engine.runWithAudioHeldOff ([&] {
+            auto* track = h.engine.getTrack (0);
+            track->loopBuffer.setSize (2, 96000);
+            track->length.store (96000);
+        });
     }
 
     // A call-out's face, under its content.

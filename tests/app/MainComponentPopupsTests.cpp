@@ -22,10 +22,11 @@ using bramble::test::runPendingMessages;
 /** Gives a track a recorded loop of length frames. */
 void recordLoop (LoopEngine& engine, int index, int length)
 {
-    const juce::ScopedLock hold (engine.engineLock);
-    auto* track = engine.getTrack (index);
-    track->loopBuffer.setSize (2, length);
-    track->length.store (length);
+    engine.runWithAudioHeldOff ([&] {
+        auto* track = engine.getTrack (index);
+        track->loopBuffer.setSize (2, length);
+        track->length.store (length);
+    });
 }
 
 /** Takes what the main component launches instead of showing it in a call-out box. */

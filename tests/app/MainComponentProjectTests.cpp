@@ -44,17 +44,17 @@ struct PreparedMain : HostedMain
 void giveLoop (LoopEngine& engine, int index, int length, int seed = 0, State state = State::Playing)
 {
     auto& t = *engine.getTrack (index);
-    const juce::ScopedLock sl (engine.engineLock);
+    engine.runWithAudioHeldOff ([&] {
+        for (int c = 0; c < t.loopBuffer.getNumChannels(); ++c)
+            for (int n = 0; n < std::min (length, t.getCapacity()); ++n)
+                t.loopBuffer.setSample (c, n, EngineHarness::longCode (c, n + seed));
 
-    for (int c = 0; c < t.loopBuffer.getNumChannels(); ++c)
-        for (int n = 0; n < std::min (length, t.getCapacity()); ++n)
-            t.loopBuffer.setSample (c, n, EngineHarness::longCode (c, n + seed));
-
-    t.overdubLayer.clear();
-    t.ledger.reset (t.getCapacity());
-    t.length.exchange (length);
-    t.writePosition.exchange (length);
-    t.state.exchange (state);
+        t.overdubLayer.clear();
+        t.ledger.reset (t.getCapacity());
+        t.length.exchange (length);
+        t.writePosition.exchange (length);
+        t.state.exchange (state);
+    });
 }
 
 /** The sample a track's 24-bit WAV gives back for x. */
@@ -151,8 +151,9 @@ TEST (MainComponentProject, SnapshotListsOnlyTracksThatHoldALoopWithTheirSetting
     track.effects.setSettings (fx);
 
     {
-        const juce::ScopedLock sl (track.midiSequenceLock);
-        track.midiSequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1200.0);
+        track.editMidiSequence ([&] (juce::MidiMessageSequence&) {
+            track.midiSequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1200.0);
+        });
     }
 
     h.engine.tempoBpm.store (97.5);

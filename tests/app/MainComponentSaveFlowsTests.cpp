@@ -64,17 +64,18 @@ struct SaveFlowsMain : HostedMain
     /** Gives track 0 a recorded loop holding a ramp. */
     void recordALoop()
     {
-        const juce::ScopedLock hold (engine.engineLock);
-        auto* track = engine.getTrack (0);
-        track->loopBuffer.setSize (2, kLoopSamples);
+        engine.runWithAudioHeldOff ([&] {
+            auto* track = engine.getTrack (0);
+            track->loopBuffer.setSize (2, kLoopSamples);
 
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < kLoopSamples; ++i)
-                track->loopBuffer.setSample (c, i, (float) (i % 100) / 200.0f);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < kLoopSamples; ++i)
+                    track->loopBuffer.setSample (c, i, (float) (i % 100) / 200.0f);
 
-        track->length.store (kLoopSamples);
-        track->state.store (LoopStateMachine::State::Stopped);
-        track->recordingTake.fetch_add (1);
+            track->length.store (kLoopSamples);
+            track->state.store (LoopStateMachine::State::Stopped);
+            track->recordingTake.fetch_add (1);
+        });
     }
 
     /** Runs blocks of silence until done holds, for at most a few seconds of audio. */
@@ -91,8 +92,9 @@ struct SaveFlowsMain : HostedMain
     /** Track 0 holds no loop again. */
     void clearTheLoop()
     {
-        const juce::ScopedLock hold (engine.engineLock);
-        engine.getTrack (0)->length.store (0);
+        engine.runWithAudioHeldOff ([&] {
+            engine.getTrack (0)->length.store (0);
+        });
     }
 
     void inScratch() { Access::currentProjectFile (**this) = Access::scratchDirectory (**this).getChildFile ("project.xml"); }
@@ -623,19 +625,19 @@ TEST (MainComponentSaveFlows, AFailedSaveOfANamedProjectLeavesItWholeAndTheNextS
     Access::setLoopTrackCount (*h, 3);
 
     const auto giveLoops = [&] (int length) {
-        const juce::ScopedLock hold (h.engine.engineLock);
+        h.engine.runWithAudioHeldOff ([&] {
+            for (int i = 0; i < 3; ++i)
+            {
+                auto* track = h.engine.getTrack (i);
+                track->loopBuffer.setSize (2, length);
 
-        for (int i = 0; i < 3; ++i)
-        {
-            auto* track = h.engine.getTrack (i);
-            track->loopBuffer.setSize (2, length);
+                for (int c = 0; c < 2; ++c)
+                    for (int n = 0; n < length; ++n)
+                        track->loopBuffer.setSample (c, n, (float) ((n + i) % 100) / 200.0f);
 
-            for (int c = 0; c < 2; ++c)
-                for (int n = 0; n < length; ++n)
-                    track->loopBuffer.setSample (c, n, (float) ((n + i) % 100) / 200.0f);
-
-            track->length.store (length);
-        }
+                track->length.store (length);
+            }
+        });
     };
 
     giveLoops (kLoopSamples);
@@ -762,8 +764,7 @@ TEST (MainComponentSaveFlows, ATakeThatClosesByItselfAfterAMidTakeWriteIsWritten
         ASSERT_TRUE (h.engine.prepareLoopBuffer (false));
 
         // A 2 s loop plays on track 0: its quarters are the grid a close waits for.
-        {
-            const juce::ScopedLock hold (h.engine.engineLock);
+        h.engine.runWithAudioHeldOff ([&] {
             auto& master = *h.engine.getTrack (0);
 
             for (auto* buffer : { &master.loopBuffer, &master.overdubLayer })
@@ -776,7 +777,7 @@ TEST (MainComponentSaveFlows, ATakeThatClosesByItselfAfterAMidTakeWriteIsWritten
             master.length.store (96000);
             master.state.store (State::Playing);
             master.recordingTake.fetch_add (1);
-        }
+        });
 
         if (! named)
             h.inScratch();

@@ -76,10 +76,11 @@ void pressEscape (juce::Component& component)
 /** Gives track 0 a recorded loop of 480 frames. */
 void recordALoop (LoopEngine& engine)
 {
-    const juce::ScopedLock hold (engine.engineLock);
-    auto* track = engine.getTrack (0);
-    track->loopBuffer.setSize (2, 480);
-    track->length.store (480);
+    engine.runWithAudioHeldOff ([&] {
+        auto* track = engine.getTrack (0);
+        track->loopBuffer.setSize (2, 480);
+        track->length.store (480);
+    });
 }
 
 struct MenuRow

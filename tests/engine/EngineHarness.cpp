@@ -78,33 +78,33 @@ void EngineHarness::run (long long total, const std::vector<int>& blockSizes)
 void EngineHarness::fillLoop (int index, int length, const Signal& content, LoopStateMachine::State state)
 {
     auto& t = track (index);
-    const juce::ScopedLock sl (engine.engineLock);
+    engine.runWithAudioHeldOff ([&] {
+        // A loop this long was recorded into buffers grown for it, doubling as the engine grows them.
+        if (length > t.getCapacity() && t.getCapacity() > 0)
+        {
+            auto capacity = t.getCapacity();
 
-    // A loop this long was recorded into buffers grown for it, doubling as the engine grows them.
-    if (length > t.getCapacity() && t.getCapacity() > 0)
-    {
-        auto capacity = t.getCapacity();
+            while (capacity < length && capacity < engine.getMaxLoopSamples())
+                capacity = std::min (engine.getMaxLoopSamples(), 2 * capacity);
 
-        while (capacity < length && capacity < engine.getMaxLoopSamples())
-            capacity = std::min (engine.getMaxLoopSamples(), 2 * capacity);
+            const auto channels = t.loopBuffer.getNumChannels();
+            t.loopBuffer.setSize (channels, capacity, true, true);
+            t.overdubLayer.setSize (channels, capacity, true, true);
+            t.ledger.reset (capacity);
+        }
 
-        const auto channels = t.loopBuffer.getNumChannels();
-        t.loopBuffer.setSize (channels, capacity, true, true);
-        t.overdubLayer.setSize (channels, capacity, true, true);
-        t.ledger.reset (capacity);
-    }
+        for (int ch = 0; ch < t.loopBuffer.getNumChannels(); ++ch)
+            for (int k = 0; k < length; ++k)
+                t.loopBuffer.setSample (ch, k, content (ch, k));
 
-    for (int ch = 0; ch < t.loopBuffer.getNumChannels(); ++ch)
-        for (int k = 0; k < length; ++k)
-            t.loopBuffer.setSample (ch, k, content (ch, k));
+        t.length = length;
+        t.writePosition = length;
+        t.playPosition = 0;
+        t.state = state;
 
-    t.length = length;
-    t.writePosition = length;
-    t.playPosition = 0;
-    t.state = state;
-
-    // A new take, as a recording's close makes one.
-    t.recordingTake.fetch_add (1);
+        // A new take, as a recording's close makes one.
+        t.recordingTake.fetch_add (1);
+    });
 }
 
 } // namespace bramble::test

@@ -46,8 +46,9 @@ TEST (LoopEngineBlock, ChannelsMapBetweenMonoAndStereo)
     ASSERT_EQ (mono.track (0).loopBuffer.getNumChannels(), 1);
 
     {
-        const juce::ScopedLock sl (mono.engine.engineLock);
-        mono.track (0).loopBuffer.setSize (2, 200);
+        mono.engine.runWithAudioHeldOff ([&] {
+            mono.track (0).loopBuffer.setSize (2, 200);
+        });
     }
 
     mono.fillLoop (0, 200, loopCode);
@@ -58,9 +59,10 @@ TEST (LoopEngineBlock, ChannelsMapBetweenMonoAndStereo)
     EngineHarness stereo (1000.0, 64, 1, 2, 2);
 
     {
-        const juce::ScopedLock sl (stereo.engine.engineLock);
-        stereo.track (0).loopBuffer.setSize (1, 3000);
-        stereo.track (0).overdubLayer.setSize (1, 3000);
+        stereo.engine.runWithAudioHeldOff ([&] {
+            stereo.track (0).loopBuffer.setSize (1, 3000);
+            stereo.track (0).overdubLayer.setSize (1, 3000);
+        });
     }
 
     stereo.fillLoop (0, 200, loopCode);
@@ -556,8 +558,9 @@ TEST (LoopEngineRealTime, TheBlockNeverAllocatesWithTheHarmonizerAndTrackMidi)
             h.engine.serviceDrumMachineMidi();
             h.engine.collectRetiredTrackMidi();
 
-            const juce::ScopedLock sl (h.track (0).midiSequenceLock);
-            mostEvents = std::max (mostEvents, h.track (0).midiSequence.getNumEvents());
+            h.track (0).editMidiSequence ([&] (juce::MidiMessageSequence&) {
+                mostEvents = std::max (mostEvents, h.track (0).midiSequence.getNumEvents());
+            });
         }
 
         h.process (sizes[(size_t) block % sizes.size()]);

@@ -167,9 +167,10 @@ TEST_F (PreservedLoops, ALoopLongerThanTheNewMaximumIsCut)
     auto& t = h.track (0);
 
     {
-        const juce::ScopedLock sl (h.engine.engineLock);
-        t.loopBuffer.setSize (2, 60000);
-        t.overdubLayer.setSize (2, 60000);
+        h.engine.runWithAudioHeldOff ([&] {
+            t.loopBuffer.setSize (2, 60000);
+            t.overdubLayer.setSize (2, 60000);
+        });
     }
 
     h.fillLoop (0, 60000, [] (int, long long k) { return k == 29999 ? 0.25f : 0.0f; });
@@ -225,12 +226,13 @@ TEST (LoopEngineBuffers, GrowthDoublesUpToTheMaximumKeepingTheRecording)
         const int before = t.getCapacity();
 
         {
-            const juce::ScopedLock sl (h.engine.engineLock);
-            for (int k = 0; k < before; ++k)
-                t.loopBuffer.setSample (1, k, (float) k / 65536.0f);
+            h.engine.runWithAudioHeldOff ([&] {
+                for (int k = 0; k < before; ++k)
+                    t.loopBuffer.setSample (1, k, (float) k / 65536.0f);
 
-            t.state = State::Recording;
-            t.writePosition = before;
+                t.state = State::Recording;
+                t.writePosition = before;
+            });
         }
 
         t.growRequest = true;
@@ -333,10 +335,8 @@ TEST (LoopEngineBuffers, SamplesRecordedDuringGrowthSurviveTheSwap)
     h.track (0).pressRequest = true;
 
     std::atomic<bool> done { false };
-    const auto roomLeft = [&] {
-        const juce::ScopedLock sl (h.engine.engineLock);
-        return h.track (0).getCapacity() - h.track (0).writePosition.load();
-    };
+    // Asked between this thread's own blocks, where the swaps are served.
+    const auto roomLeft = [&] { return h.track (0).getCapacity() - h.track (0).writePosition.load(); };
 
     std::thread audio ([&] {
         while (h.track (0).writePosition.load() < 200000)
@@ -386,15 +386,16 @@ TEST (LoopEngineBuffers, AGrownCopyOfAnEndedTakeIsNotInstalled)
 
     h.engine.growthCopyMade = [&] {
         ++copiesMade;
-        const juce::ScopedLock sl (h.engine.engineLock);
-        h.engine.clearTrack (t);
-        t.state = State::Recording;
-        t.recordingTake.fetch_add (1);
+        h.engine.runWithAudioHeldOff ([&] {
+            h.engine.clearTrack (t);
+            t.state = State::Recording;
+            t.recordingTake.fetch_add (1);
 
-        for (int k = 0; k < 100; ++k)
-            t.loopBuffer.setSample (0, k, 0.2f);
+            for (int k = 0; k < 100; ++k)
+                t.loopBuffer.setSample (0, k, 0.2f);
 
-        t.writePosition = 100;
+            t.writePosition = 100;
+        });
     };
 
     h.engine.growTrackBuffersIfRequested();
@@ -457,11 +458,12 @@ TEST (LoopEngineBuffers, AllocationFailureKeepsTheOldBuffersAndIsLogged)
 
     // A later take grows again.
     {
-        const juce::ScopedLock sl (h.engine.engineLock);
-        h.engine.clearTrack (t);
-        t.state = State::Recording;
-        t.recordingTake.fetch_add (1);
-        t.writePosition = 29000;
+        h.engine.runWithAudioHeldOff ([&] {
+            h.engine.clearTrack (t);
+            t.state = State::Recording;
+            t.recordingTake.fetch_add (1);
+            t.writePosition = 29000;
+        });
     }
 
     t.growRequest = true;
@@ -501,11 +503,12 @@ TEST (LoopEngineBuffers, ATrackWithoutALoopGivesItsGrownBuffersBack)
         ASSERT_EQ (t.getCapacity(), 6000);
 
         {
-            const juce::ScopedLock sl (h.engine.engineLock);
-            t.loopBuffer.setSample (0, 10, 0.5f);
-            t.state = c.state;
-            t.length = c.length;
-            t.writePosition = c.writePosition;
+            h.engine.runWithAudioHeldOff ([&] {
+                t.loopBuffer.setSample (0, 10, 0.5f);
+                t.state = c.state;
+                t.length = c.length;
+                t.writePosition = c.writePosition;
+            });
         }
 
         h.engine.growTrackBuffersIfRequested();

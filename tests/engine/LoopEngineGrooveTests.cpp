@@ -387,13 +387,13 @@ TEST (LoopEngineGroove, HitsAreRecordedAsDelayedNotesIntoTracksThatRecordTheDrum
         }
 
         {
-            const juce::ScopedLock sl (drums.midiSequenceLock);
-
-            for (auto* e : drums.midiSequence)
-            {
-                EXPECT_EQ (e->message.getChannel(), 10);
-                actual.emplace_back (e->message.getTimeStamp(), e->message.isNoteOn(), e->message.getNoteNumber(), e->message.isNoteOn() ? e->message.getVelocity() : 0);
-            }
+            drums.editMidiSequence ([&] (juce::MidiMessageSequence&) {
+                for (auto* e : drums.midiSequence)
+                {
+                    EXPECT_EQ (e->message.getChannel(), 10);
+                    actual.emplace_back (e->message.getTimeStamp(), e->message.isNoteOn(), e->message.getNoteNumber(), e->message.isNoteOn() ? e->message.getVelocity() : 0);
+                }
+            });
         }
 
         std::sort (expected.begin(), expected.end());

@@ -90,10 +90,7 @@ TEST (HarmonizerMidi, RecordingPositionsFollowTheHarmoniesTracksState)
 
     for (const auto& c : cases)
     {
-        {
-            const juce::ScopedLock sl (f.follower->midiSequenceLock);
-            f.follower->midiSequence.clear();
-        }
+        f.follower->editMidiSequence ([] (juce::MidiMessageSequence& sequence) { sequence.clear(); });
 
         f.follower->state = c.state;
         f.follower->length = c.length;

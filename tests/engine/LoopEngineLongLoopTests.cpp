@@ -35,15 +35,15 @@ struct LongLoopHarness
 
         h.fillLoop (0, kLength, loopContent);
 
-        const juce::ScopedLock sl (h.engine.engineLock);
+        h.engine.runWithAudioHeldOff ([&] {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int k = 0; k < kLength; ++k)
+                    t.overdubLayer.setSample (ch, k, layerContent (ch, k));
 
-        for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < kLength; ++k)
-                t.overdubLayer.setSample (ch, k, layerContent (ch, k));
-
-        t.layerDirty = true;
-        t.playPosition = kLength - 50;
-        h.input = [] (int ch, long long n) { return (float) ((n * 13 + ch * 5) % 11 - 5) / 512.0f; };
+            t.layerDirty = true;
+            t.playPosition = kLength - 50;
+            h.input = [] (int ch, long long n) { return (float) ((n * 13 + ch * 5) % 11 - 5) / 512.0f; };
+        });
     }
 
     long long samplesWorked() { return h.track (0).ledger.getSamplesWorked(); }
@@ -133,25 +133,25 @@ TEST (LongLoops, CommitsSpreadOverBlocksSoundAsIfDoneAtOnce)
             // settled before the block, as if the work were done at once.
             auto& t = lazy.h.track (0);
             auto& r = settled.h.track (0);
-            const juce::ScopedLock sl (settled.h.engine.engineLock);
+            settled.h.engine.runWithAudioHeldOff ([&] {
+                switch (steps[next].what)
+                {
+                    case Step::press:
+                        t.pressRequest = true;
+                        settled.h.engine.pressTrack (r);
+                        break;
+                    case Step::undo:
+                        t.undoRequest = true;
+                        r.undoRequest = true;
+                        break;
+                    case Step::clear:
+                        t.clearRequest = true;
+                        settled.h.engine.clearTrack (r);
+                        break;
+                }
 
-            switch (steps[next].what)
-            {
-                case Step::press:
-                    t.pressRequest = true;
-                    settled.h.engine.pressTrack (r);
-                    break;
-                case Step::undo:
-                    t.undoRequest = true;
-                    r.undoRequest = true;
-                    break;
-                case Step::clear:
-                    t.clearRequest = true;
-                    settled.h.engine.clearTrack (r);
-                    break;
-            }
-
-            settled.h.engine.settleTrackAudio (r);
+                settled.h.engine.settleTrackAudio (r);
+            });
         }
 
         const auto before = lazy.samplesWorked();
@@ -161,8 +161,9 @@ TEST (LongLoops, CommitsSpreadOverBlocksSoundAsIfDoneAtOnce)
         settled.h.process (kBlock);
 
         {
-            const juce::ScopedLock sl (settled.h.engine.engineLock);
-            settled.h.engine.settleTrackAudio (settled.h.track (0));
+            settled.h.engine.runWithAudioHeldOff ([&] {
+                settled.h.engine.settleTrackAudio (settled.h.track (0));
+            });
         }
 
         ASSERT_EQ (lazy.h.track (0).state.load(), settled.h.track (0).state.load()) << block;
@@ -216,10 +217,7 @@ TEST (LongLoops, ASavedCopyTakenWhileACommitIsPendingHoldsTheCommittedLoop)
     ASSERT_EQ (t.length.load(), kLength);
     ASSERT_FALSE (t.ledger.isIdle());
 
-    {
-        const juce::ScopedLock sl (loop.h.engine.engineLock);
-        loop.h.engine.settleTrackAudio (t);
-    }
+    loop.h.engine.runWithAudioHeldOff ([&] { loop.h.engine.settleTrackAudio (t); });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int k = 0; k < kLength; k += 13)

@@ -81,10 +81,10 @@ public:
     {
         harness->fillLoop (i, length, [] (int, long long) { return 0.0f; });
         track (i).setMidiOutDeviceId (output);
-        const juce::ScopedLock sl (track (i).midiSequenceLock);
-
-        for (const auto& [time, message] : events)
-            track (i).midiSequence.addEvent (message.withTimeStamp (time));
+        track (i).editMidiSequence ([&] (juce::MidiMessageSequence&) {
+            for (const auto& [time, message] : events)
+                track (i).midiSequence.addEvent (message.withTimeStamp (time));
+        });
     }
 
     /** Destroys the engine, which drains every output one last time, and returns what "out" got. */
@@ -441,9 +441,10 @@ TEST_F (TrackMidiOutput, MidiABusySequenceKeptBackIsSentWithTheNextBlockOfTheSam
     const auto blockWithSequenceBusy = [this] {
         juce::WaitableEvent locked, release;
         std::thread writer ([&] {
-            const juce::ScopedLock sl (track (0).midiSequenceLock);
-            locked.signal();
-            release.wait();
+            track (0).editMidiSequence ([&] (juce::MidiMessageSequence&) {
+                locked.signal();
+                release.wait();
+            });
         });
 
         locked.wait();

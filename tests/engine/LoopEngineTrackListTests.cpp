@@ -282,9 +282,10 @@ TEST (LoopEngineHarmonies, AFollowerWithoutRoomForTheLeadersLoopShowsEmpty)
     auto& follower = h.track (1);
 
     {
-        const juce::ScopedLock sl (h.engine.engineLock);
-        leader.loopBuffer.setSize (2, 6000);
-        leader.overdubLayer.setSize (2, 6000);
+        h.engine.runWithAudioHeldOff ([&] {
+            leader.loopBuffer.setSize (2, 6000);
+            leader.overdubLayer.setSize (2, 6000);
+        });
     }
 
     h.fillLoop (0, 5000, [] (int, long long) { return 0.1f; });

@@ -94,9 +94,10 @@ void clearWhileTheSequenceIsBusy (EngineHarness& h)
 
     juce::WaitableEvent locked, release;
     std::thread writer ([&] {
-        const juce::ScopedLock sl (t.midiSequenceLock);
-        locked.signal();
-        release.wait();
+        t.editMidiSequence ([&] (juce::MidiMessageSequence&) {
+            locked.signal();
+            release.wait();
+        });
     });
 
     locked.wait();

@@ -164,8 +164,9 @@ TEST (LoopEngineValueBounds, OutOfRangeAndNonFiniteValuesKeepEveryBlockSafe)
         for (int i = 0; i < 3; ++i)
         {
             auto& t = h.track (i);
-            const juce::ScopedLock sl (t.midiSequenceLock);
-            t.midiSequence.addEvent (juce::MidiMessage::noteOn (1 + i, 60, (juce::uint8) 90).withTimeStamp (10.0));
+            t.editMidiSequence ([&] (juce::MidiMessageSequence&) {
+                t.midiSequence.addEvent (juce::MidiMessage::noteOn (1 + i, 60, (juce::uint8) 90).withTimeStamp (10.0));
+            });
         }
     };
 

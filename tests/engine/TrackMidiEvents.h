@@ -11,13 +11,14 @@ namespace bramble::test
 /** A copy of a track's recorded MIDI: (time stamp in loop samples, message), in order. */
 inline std::vector<std::pair<double, juce::MidiMessage>> eventsOf (LoopTrack& t)
 {
-    const juce::ScopedLock sl (t.midiSequenceLock);
-    std::vector<std::pair<double, juce::MidiMessage>> events;
+    return t.editMidiSequence ([] (juce::MidiMessageSequence& sequence) {
+        std::vector<std::pair<double, juce::MidiMessage>> events;
 
-    for (auto* e : t.midiSequence)
-        events.emplace_back (e->message.getTimeStamp(), e->message);
+        for (auto* e : sequence)
+            events.emplace_back (e->message.getTimeStamp(), e->message);
 
-    return events;
+        return events;
+    });
 }
 
 } // namespace bramble::test

@@ -299,9 +299,10 @@ TEST_F (JackEndToEnd, TheEngineRecordsALoopFromTheDeviceInputAndPlaysItBack)
     EXPECT_LT (length, 48000 * 8 / 10);
 
     {
-        const juce::ScopedLock sl (engine.engineLock);
-        EXPECT_NEAR (track.loopBuffer.getMagnitude (0, 0, length), 0.12f, 0.005f);
-        EXPECT_NEAR (track.loopBuffer.getMagnitude (1, 0, length), 0.12f, 0.005f);
+        engine.runWithAudioHeldOff ([&] {
+            EXPECT_NEAR (track.loopBuffer.getMagnitude (0, 0, length), 0.12f, 0.005f);
+            EXPECT_NEAR (track.loopBuffer.getMagnitude (1, 0, length), 0.12f, 0.005f);
+        });
     }
 
     // And it plays back through the device.

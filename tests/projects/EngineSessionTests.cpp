@@ -42,25 +42,26 @@ void fillTrack (EngineHarness& h, int index, int length, int layerLength)
     auto& t = h.track (index);
 
     {
-        const juce::ScopedLock sl (h.engine.engineLock);
-        t.overdubLayer.setSize (2, t.getCapacity());
-        t.overdubLayer.clear();
-        t.undone = false;
+        h.engine.runWithAudioHeldOff ([&] {
+            t.overdubLayer.setSize (2, t.getCapacity());
+            t.overdubLayer.clear();
+            t.undone = false;
+        });
     }
 
     h.fillLoop (index, length, baseSample, LoopStateMachine::State::Playing);
-    const juce::ScopedLock sl (h.engine.engineLock);
+    h.engine.runWithAudioHeldOff ([&] {
+        if (layerLength > 0)
+        {
+            for (int ch = 0; ch < t.overdubLayer.getNumChannels(); ++ch)
+                for (int k = 0; k < layerLength; ++k)
+                    t.overdubLayer.setSample (ch, k, layerSample (ch, k));
 
-    if (layerLength > 0)
-    {
-        for (int ch = 0; ch < t.overdubLayer.getNumChannels(); ++ch)
-            for (int k = 0; k < layerLength; ++k)
-                t.overdubLayer.setSample (ch, k, layerSample (ch, k));
+            t.layerDirty = true;
+        }
 
-        t.layerDirty = true;
-    }
-
-    t.ledger.reset (t.getCapacity());
+        t.ledger.reset (t.getCapacity());
+    });
 }
 
 //==============================================================================
@@ -110,18 +111,18 @@ TEST (EngineSessionCopy, CopiesWhatTheTrackPlaysSliceBySlice)
         auto& t = h.track (0);
 
         {
-            const juce::ScopedLock sl (h.engine.engineLock);
+            h.engine.runWithAudioHeldOff ([&] {
+                if (c.layerCapacity > 0)
+                    t.overdubLayer.setSize (2, c.layerCapacity, true);
 
-            if (c.layerCapacity > 0)
-                t.overdubLayer.setSize (2, c.layerCapacity, true);
+                if (c.silentLoop)
+                    t.loopBuffer.clear();
 
-            if (c.silentLoop)
-                t.loopBuffer.clear();
+                if (c.owed != Commit::none)
+                    t.ledger.commitLayer (t.loopBuffer, t.overdubLayer, c.length, c.owed == Commit::kept);
 
-            if (c.owed != Commit::none)
-                t.ledger.commitLayer (t.loopBuffer, t.overdubLayer, c.length, c.owed == Commit::kept);
-
-            t.undone = c.undone;
+                t.undone = c.undone;
+            });
         }
 
         std::vector<std::pair<int, int>> chunks;
@@ -240,10 +241,11 @@ TEST (EngineSessionCopy, CopiesOneWholeTakeWhileTheAudioThreadSettlesAndUndoes)
         fillTrack (h, 1, kLength, kLength);
 
         {
-            const juce::ScopedLock sl (h.engine.engineLock);
-            auto& t = h.track (0);
-            t.ledger.commitLayer (t.loopBuffer, t.overdubLayer, kLength, true);
-            t.layerDirty = false;
+            h.engine.runWithAudioHeldOff ([&] {
+                auto& t = h.track (0);
+                t.ledger.commitLayer (t.loopBuffer, t.overdubLayer, kLength, true);
+                t.layerDirty = false;
+            });
         }
 
         std::atomic<bool> stop { false };
@@ -290,32 +292,53 @@ TEST (EngineSessionCopy, CopiesOneWholeTakeWhileTheAudioThreadSettlesAndUndoes)
     }
 }
 
-TEST (EngineSessionCopy, ASnapshotNeverTakesTheEngineLock)
+TEST (EngineSessionCopy, ASnapshotCompletesWhileBlocksLeaveNoGap)
 {
+    // Blocks back to back leave the reader hardly a window: the blocks copy its slices then.
     constexpr int kLength = 300000;
     EngineHarness h (kRate, 256, 3);
     fillTrack (h, 0, kLength, kLength);
     fillTrack (h, 2, kLength, 0);
 
-    // Held by this thread for the whole capture, as a block that never ends would hold it.
-    h.engine.engineLock.enter();
+    std::atomic<bool> stop { false };
+    std::atomic<long long> blocks { 0 };
+    std::atomic<size_t> allocations { 0 };
 
-    std::atomic<bool> done { false };
-    ProjectSnapshot snapshot;
-    std::thread copier ([&] {
-        snapshot = EngineSession::capture (h.engine);
-        done = true;
+    std::thread audio ([&] {
+        std::vector<float> left (256), right (256);
+        float* outputs[] = { left.data(), right.data() };
+
+        while (! stop.load())
+        {
+            const bramble::test::ScopedAllocationCounter counter;
+            h.engine.processAudioBlock (nullptr, 0, outputs, 2, 256);
+            allocations += counter.count() + counter.releaseCount();
+            ++blocks;
+        }
     });
 
-    const auto doneWhileHeld = bramble::test::waitUntil ([&] { return done.load(); }, 30000);
-    h.engine.engineLock.exit();
-    copier.join();
+    const auto snapshot = EngineSession::capture (h.engine);
+    stop = true;
+    audio.join();
 
-    ASSERT_TRUE (doneWhileHeld) << "the capture waits for the engine lock";
+    EXPECT_GT (blocks.load(), 0);
+
+    if (bramble::test::ScopedAllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations.load(), 0u);
+    }
+
     ASSERT_EQ (snapshot.tracks.size(), 2u);
-    EXPECT_EQ (snapshot.tracks[0].audio.getNumSamples(), kLength);
-    EXPECT_FLOAT_EQ (snapshot.tracks[0].audio.getSample (1, 1234), baseSample (1, 1234) + layerSample (1, 1234));
-    EXPECT_FLOAT_EQ (snapshot.tracks[1].audio.getSample (0, 99999), baseSample (0, 99999));
+    ASSERT_EQ (snapshot.tracks[0].audio.getNumSamples(), kLength);
+    ASSERT_EQ (snapshot.tracks[1].audio.getNumSamples(), kLength);
+
+    for (int i = 0; i < kLength; i += 7)
+    {
+        ASSERT_FLOAT_EQ (snapshot.tracks[0].audio.getSample (1, i), baseSample (1, i) + layerSample (1, i)) << i;
+        ASSERT_FLOAT_EQ (snapshot.tracks[1].audio.getSample (0, i), baseSample (0, i)) << i;
+    }
+
+    ::testing::Test::RecordProperty ("slicesPublished", (int) h.engine.snapshotSlicesPublished.load());
 }
 
 //==============================================================================
@@ -341,10 +364,11 @@ void setUpThreeTracks (EngineHarness& h)
     fx.delayTime = 4;
     t.effects.setSettings (fx);
 
-    const juce::ScopedLock sl (t.midiSequenceLock);
-    t.midiSequence.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 100.0);
-    t.midiSequence.addEvent (juce::MidiMessage::noteOff (1, 60), 900.0);
-    t.midiSequence.updateMatchedPairs();
+    t.editMidiSequence ([&] (juce::MidiMessageSequence&) {
+        t.midiSequence.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 100.0);
+        t.midiSequence.addEvent (juce::MidiMessage::noteOff (1, 60), 900.0);
+        t.midiSequence.updateMatchedPairs();
+    });
 }
 
 TEST (EngineSessionCapture, TakesTheTracksThatHoldALoop)
