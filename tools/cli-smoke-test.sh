@@ -210,7 +210,8 @@ scenario_loop()
     send "tone off" "bogus" "tap 4294967297" "tap 2147483648" "tap -1" "tap" "measure latency" "measure latency"
     sleep 1
     send "stop-all"
-    sleep 0.2
+    # Stopped before the tap, so that nothing sounds when track 2 is tapped.
+    wait_for_line "$work/out.txt" "Loop 1: playback stopped"
     # The input ends right after a command: it is served before the program quits.
     send "tap 2"
     end_input
