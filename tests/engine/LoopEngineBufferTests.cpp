@@ -335,8 +335,9 @@ TEST (LoopEngineBuffers, SamplesRecordedDuringGrowthSurviveTheSwap)
     h.track (0).pressRequest = true;
 
     std::atomic<bool> done { false };
-    // Asked between this thread's own blocks, where the swaps are served.
-    const auto roomLeft = [&] { return h.track (0).getCapacity() - h.track (0).writePosition.load(); };
+    // Asked between this thread's own blocks through the engine: while no block comes, the
+    // growing thread swaps with blocks held off.
+    const auto roomLeft = [&] { return h.engine.readCapacity (h.track (0)) - h.track (0).writePosition.load(); };
 
     std::thread audio ([&] {
         while (h.track (0).writePosition.load() < 200000)
