@@ -25,6 +25,8 @@ extern "C"
 
     __attribute__ ((visibility ("default"), used)) const char* __tsan_default_options()
     {
-        return "halt_on_error=1:second_deadlock_stack=1:suppressions=" BRAMBLE_SANITIZER_DIR "/tsan.supp";
+        // The longest history, so that a racing write's stack (the framework's channel sets
+        // rewritten on the message thread) is restored and its suppression can match.
+        return "halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=" BRAMBLE_SANITIZER_DIR "/tsan.supp";
     }
 }
