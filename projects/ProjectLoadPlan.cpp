@@ -37,39 +37,10 @@ juce::int64 bytesPerFrameOf (const juce::AudioFormatReader& reader)
     return (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
 }
 
-/** The sample frames that really follow the start of the data of a RIFF or RF64 WAVE file,
-    which can be fewer than its header claims; -1 when the file is no such WAV.
+/** The sample frames that really follow the start of an AIFF or AIFC file's samples (after
+    the sound chunk's offset), which can be fewer than its header claims; -1 when the file is no
+    such AIFF.
 */
-juce::int64 wavFramesPresent (juce::InputStream& in, juce::int64 fileSize, juce::int64 bytesPerFrame)
-{
-    char riff[4] {}, wave[4] {};
-    in.read (riff, 4);
-    in.readInt();
-    in.read (wave, 4);
-
-    if ((std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0) || std::memcmp (wave, "WAVE", 4) != 0)
-        return -1;
-
-    while (! in.isExhausted())
-    {
-        char id[4] {};
-
-        if (in.read (id, 4) != 4)
-            return -1;
-
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
-
-        if (std::memcmp (id, "data", 4) == 0)
-            return std::max ((juce::int64) 0, fileSize - in.getPosition()) / bytesPerFrame;
-
-        if (! in.setPosition (in.getPosition() + size + (size & 1)))
-            return -1;
-    }
-
-    return -1;
-}
-
-/** The same for an AIFF or AIFC file, whose samples start after the sound chunk's offset. */
 juce::int64 aiffFramesPresent (juce::InputStream& in, juce::int64 fileSize, juce::int64 bytesPerFrame)
 {
     char form[4] {}, kind[4] {};
@@ -103,16 +74,16 @@ juce::int64 aiffFramesPresent (juce::InputStream& in, juce::int64 fileSize, juce
     return -1;
 }
 
-/** The frames of a reader's file that it can give from samples the file holds. */
+/** The frames of a reader's file that it can give from samples the file holds. WAV files
+    never come here: their own reader bounds their frames.
+*/
 juce::int64 framesPresent (const juce::File& file, const juce::AudioFormatReader& reader)
 {
     const auto claimed = std::max ((juce::int64) 0, reader.lengthInSamples);
     const auto bytesPerFrame = bytesPerFrameOf (reader);
-    const auto isWav = reader.getFormatName() == "WAV file";
-    const auto isAiff = reader.getFormatName() == "AIFF file";
 
     // Compressed formats can hold long silence in few bytes: the budget bounds them.
-    if (! (isWav || isAiff) || bytesPerFrame <= 0)
+    if (reader.getFormatName() != "AIFF file" || bytesPerFrame <= 0)
         return claimed;
 
     const auto fileSize = file.getSize();
@@ -121,7 +92,7 @@ juce::int64 framesPresent (const juce::File& file, const juce::AudioFormatReader
     if (! in.openedOk())
         return 0;
 
-    auto present = isWav ? wavFramesPresent (in, fileSize, bytesPerFrame) : aiffFramesPresent (in, fileSize, bytesPerFrame);
+    auto present = aiffFramesPresent (in, fileSize, bytesPerFrame);
 
     if (present < 0)
         present = fileSize / bytesPerFrame;
