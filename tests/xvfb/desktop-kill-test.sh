@@ -197,6 +197,11 @@ case "$scenario" in
         wait_for_line r6 "Loop 1: overdub started" 10
         sleep 0.5
         kill_round "during an overdub"
+        # An autosave during the overdub keeps what played so far: track 1 may have changed,
+        # and what the next start restores is its new reference.
+        for name in "${!first_saved[@]}"; do
+            [[ "$name" == track-01.wav:* ]] && unset "first_saved[$name]"
+        done
 
         round=7
         start_round
