@@ -108,6 +108,52 @@ void SnapshotSixteenTenMinuteTracksWhileAudioRuns (benchmark::State& state)
     snapshotWhileAudioRuns (state, tenMinuteEngine());
 }
 
+/** The machine's own floor for the figures above: the same audio thread over an engine without
+    tracks, while another thread copies as much memory as a snapshot of ten-minute loops does, or
+    copies one-minute loops into buffers it makes and frees each time, as a snapshot does.
+    Whatever this shows (preemption by the host, memory traffic) is not the engine's.
+*/
+void RealtimeFloorWhileMemoryCopies (benchmark::State& state)
+{
+    static auto& engine = []() -> LoopEngine& {
+        auto* e = new LoopEngine();
+        e->prepareForOfflineRender (48000.0, kBlock);
+        e->setTrackCount (0);
+        return *e;
+    }();
+
+    // Argument 1: into fresh buffers each time, made and freed as a snapshot's are.
+    const bool fresh = state.range (1) != 0;
+    const auto samples = fresh ? kSamples : kTenMinuteSamples;
+    std::vector<float> from ((size_t) samples, 0.25f), to ((size_t) samples);
+    const bramble::bench::CpuHog hog (state.range (0) != 0);
+    bramble::bench::RealtimeAudioThread blocks (engine, 48000.0, kBlock);
+    blocks.start();
+
+    for (auto _ : state)
+    {
+        // 16 tracks of two channels: as many bytes as one snapshot of such loops.
+        if (fresh)
+        {
+            std::vector<std::vector<float>> copies;
+
+            for (int copy = 0; copy < 2 * kTracks; ++copy)
+                copies.emplace_back (from);
+
+            benchmark::DoNotOptimize (copies.data());
+            continue;
+        }
+
+        for (int copy = 0; copy < 2 * kTracks; ++copy)
+            std::copy (from.begin(), from.end(), to.begin());
+
+        benchmark::DoNotOptimize (to.data());
+    }
+
+    blocks.stop();
+    blocks.report (state);
+}
+
 /** The floor on this machine: the same audio copied into fresh buffers without any lock. */
 void PlainCopyOfSixteenMinuteTracks (benchmark::State& state)
 {
@@ -134,3 +180,4 @@ void PlainCopyOfSixteenMinuteTracks (benchmark::State& state)
 BENCHMARK (PlainCopyOfSixteenMinuteTracks)->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (SnapshotSixteenMinuteTracksWhileAudioRuns)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (SnapshotSixteenTenMinuteTracksWhileAudioRuns)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (RealtimeFloorWhileMemoryCopies)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -21,7 +22,9 @@ namespace bramble::bench
     the thread spent not running inside the block (waiting for something the engine shares, or
     preempted), the thread CPU time the block took and its wall time: a wait for a lock that
     inherits priority may be spent spinning in the kernel, which counts as CPU time, so the
-    wall time bounds every wait of a block.
+    wall time bounds every wait of a block. Its context switches inside blocks tell a wait
+    (voluntary) from preemption (involuntary); on a virtual machine the host may also take the
+    core away, which shows as time not running with neither.
 */
 class RealtimeAudioThread
 {
@@ -70,6 +73,16 @@ public:
     double budgetMs() const noexcept { return periodNs / 1.0e6; }
     long long blocks() const noexcept { return numBlocks.load(); }
 
+    /** The page faults the longest block (by CPU time) took, and its number from the start. */
+    long long longestBlockFaults() const noexcept { return longestFaults.load(); }
+    long long longestBlockIndex() const noexcept { return longestIndex.load(); }
+
+    /** Context switches inside blocks: voluntary ones (the block waited on something) and
+        involuntary ones (preempted).
+    */
+    long long blockedInBlocks() const noexcept { return blockedSwitches.load(); }
+    long long preemptedInBlocks() const noexcept { return preemptedSwitches.load(); }
+
     /** The figures as a benchmark's counters, and a label where SCHED_FIFO was refused. */
     void report (benchmark::State& state) const
     {
@@ -79,6 +92,10 @@ public:
         state.counters["block_cpu_percent_of_budget"] = 100.0 * longestBlockCpuMs() / budgetMs();
         state.counters["budget_ms"] = budgetMs();
         state.counters["blocks"] = (double) blocks();
+        state.counters["longest_block_faults"] = (double) longestBlockFaults();
+        state.counters["longest_block_index"] = (double) longestBlockIndex();
+        state.counters["blocked_in_blocks"] = (double) blockedInBlocks();
+        state.counters["preempted_in_blocks"] = (double) preemptedInBlocks();
         state.counters["sched_fifo"] = isRealtime() ? 1.0 : 0.0;
 
         if (! isRealtime())
@@ -91,6 +108,21 @@ private:
         timespec t {};
         clock_gettime (clock, &t);
         return (long long) t.tv_sec * 1000000000LL + t.tv_nsec;
+    }
+
+    struct Usage
+    {
+        long long faults = 0, blocked = 0, preempted = 0;
+    };
+
+    // A voluntary switch inside a block is a wait on something (a lock, a sleep, a page from
+    // disk); an involuntary one, a higher priority taking the core. Time the host takes the
+    // virtual core away shows as neither.
+    static Usage threadUsage() noexcept
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return { (long long) (usage.ru_minflt + usage.ru_majflt), (long long) usage.ru_nvcsw, (long long) usage.ru_nivcsw };
     }
 
     void run()
@@ -116,15 +148,30 @@ private:
                 longestCpuNs = 0;
                 longestWallNs = 0;
                 numBlocks = 0;
+                longestFaults = 0;
+                longestIndex = 0;
+                blockedSwitches = 0;
+                preemptedSwitches = 0;
                 resetRequested = false;
             }
 
             for (auto& o : outputs)
                 std::fill (o.begin(), o.end(), 0.0f);
 
+            const auto usage0 = threadUsage();
             const auto wall0 = nanos (CLOCK_MONOTONIC), cpu0 = nanos (CLOCK_THREAD_CPUTIME_ID);
             engine.processAudioBlock (in, 2, out, 2, blockSize);
             const auto wall1 = nanos (CLOCK_MONOTONIC), cpu1 = nanos (CLOCK_THREAD_CPUTIME_ID);
+            const auto usage1 = threadUsage();
+
+            if (cpu1 - cpu0 > longestCpuNs.load())
+            {
+                longestFaults = usage1.faults - usage0.faults;
+                longestIndex = numBlocks.load();
+            }
+
+            blockedSwitches.fetch_add (usage1.blocked - usage0.blocked);
+            preemptedSwitches.fetch_add (usage1.preempted - usage0.preempted);
 
             longestWaitNs = std::max (longestWaitNs.load(), (wall1 - wall0) - (cpu1 - cpu0));
             longestCpuNs = std::max (longestCpuNs.load(), cpu1 - cpu0);
@@ -143,10 +190,13 @@ private:
     std::thread thread;
     std::atomic<bool> running { false }, started { false }, realtime { false }, resetRequested { false };
     std::atomic<long long> longestWaitNs { 0 }, longestCpuNs { 0 }, longestWallNs { 0 }, numBlocks { 0 };
+    std::atomic<long long> longestFaults { 0 }, longestIndex { 0 }, blockedSwitches { 0 }, preemptedSwitches { 0 };
 };
 
 //==============================================================================
-/** Keeps every core busy at normal priority while in scope, as a build or a browser would. */
+/** Keeps every core this process may use busy at normal priority while in scope, as a build or a
+    browser would.
+*/
 class CpuHog
 {
 public:
@@ -155,7 +205,7 @@ public:
         if (! on)
             return;
 
-        for (unsigned i = 0; i < std::max (1u, std::thread::hardware_concurrency()); ++i)
+        for (int i = 0; i < usableCores(); ++i)
             threads.emplace_back ([this] {
                 volatile unsigned long long spin = 0;
 
@@ -173,6 +223,18 @@ public:
     }
 
 private:
+    // The cores this process may run on (taskset narrows them), one busy thread each.
+    static int usableCores() noexcept
+    {
+        cpu_set_t set;
+        CPU_ZERO (&set);
+
+        if (sched_getaffinity (0, sizeof (set), &set) == 0)
+            return std::max (1, CPU_COUNT (&set));
+
+        return (int) std::max (1u, std::thread::hardware_concurrency());
+    }
+
     std::atomic<bool> running { true };
     std::vector<std::thread> threads;
 };
