@@ -207,7 +207,7 @@ juce::Result MainComponent::loadProjectFromFile (const juce::File& projectXml, b
     pendingLoad->unreadableReasons = std::move (unreadableReasons);
     pendingLoad->missing = std::move (missing);
     pendingLoad->rateNotes = std::move (rateNotes);
-    pendingLoad->reader = std::make_unique<bramble::TrackAudioReader> (std::move (jobs), bramble::EngineSession::kLoadChannels);
+    pendingLoad->reader = std::make_unique<bramble::TrackAudioReader> (std::move (jobs), bramble::EngineSession::kLoadChannels, &engine);
 
     projectLabel.setText (loadingText (folder, 0, pendingLoad->metadata.tracks.size()), juce::dontSendNotification);
     loadTimer.callback = [this] { continueProjectLoad (false); };
@@ -226,7 +226,8 @@ bool MainComponent::continueProjectLoad (bool wait)
     const auto& tracks = load.metadata.tracks;
     const auto folder = load.projectXml.getParentDirectory();
 
-    // At most one loop installed a tick: filling its buffers is the longest step.
+    // At most one loop installed a tick: the reader made its buffers, so a tick only swaps them in
+    // (and fills them itself where the reader ran short of memory).
     for (bool installed = false; load.next < tracks.size(); ++load.next)
     {
         const auto& t = tracks[load.next];
@@ -274,7 +275,10 @@ bool MainComponent::continueProjectLoad (bool wait)
                 continue;
             }
 
-            bramble::EngineSession::installLoop (engine, *track, &read->audio, read->audio.getNumSamples(), t.inputSource);
+            if (read->prepared.has_value())
+                engine.installPreparedLoop (*track, *read->prepared, t.inputSource);
+            else
+                bramble::EngineSession::installLoop (engine, *track, &read->audio, read->audio.getNumSamples(), t.inputSource);
         }
         else if (entry.installed)
         {

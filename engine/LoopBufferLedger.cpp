@@ -174,18 +174,18 @@ void LoopBufferLedger::zeroUpTo (Buffer& loop, Buffer& layer, int end)
         zeroCursor = zeroEnd = 0;
 }
 
-void LoopBufferLedger::work (Buffer& loop, Buffer& layer, int length)
+int LoopBufferLedger::work (Buffer& loop, Buffer& layer, int length, int budget)
 {
     follow (loop);
 
     const auto before = samplesWorked;
 
-    if (zeroEnd > 0)
-        zeroUpTo (loop, layer, zeroCursor + kSliceSamples);
+    if (zeroEnd > 0 && budget > 0)
+        zeroUpTo (loop, layer, zeroCursor + budget);
 
     const int chunks = chunksFor (length);
 
-    for (int spent = (int) (samplesWorked - before); sweepLeft > 0 && spent < kSliceSamples && chunks > 0; --sweepLeft)
+    for (int spent = (int) (samplesWorked - before); sweepLeft > 0 && spent < budget && chunks > 0; --sweepLeft)
     {
         sweepCursor = sweepCursor >= chunks - 1 ? 0 : sweepCursor + 1;
         spent += settleChunk (loop, layer, length, sweepCursor);
@@ -193,6 +193,8 @@ void LoopBufferLedger::work (Buffer& loop, Buffer& layer, int length)
 
     if (sweepLeft == 0)
         commitsSinceSweep = 0;
+
+    return (int) (samplesWorked - before);
 }
 
 //==============================================================================

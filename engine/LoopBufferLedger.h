@@ -49,8 +49,13 @@ public:
     /** Zeroes what a clear left to zero below end; call before writing there. */
     void zeroUpTo (Buffer& loop, Buffer& layer, int end);
 
-    /** One block's share: a slice of zeroing and a slice of the sweep. */
-    void work (Buffer& loop, Buffer& layer, int length);
+    /** One block's share: zeroing, then the sweep, of about budget samples in all (a chunk may
+        take it past); returns the samples worked.
+    */
+    int work (Buffer& loop, Buffer& layer, int length, int budget = kSliceSamples);
+
+    /** Whether commits are outrunning the sweep, so that its work should come first. */
+    bool isUrgent() const noexcept { return commitsSinceSweep >= kKeptHistory / 2; }
 
     /** Does everything left: the buffers then hold exactly the loop and its current layer. */
     void finish (Buffer& loop, Buffer& layer, int length);

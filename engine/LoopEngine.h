@@ -377,6 +377,25 @@ public:
     */
     bool installStoppedLoop (LoopTrack& track, const juce::AudioBuffer<float>* audio, int numSamples, int inputSource);
 
+    /** A stopped loop's buffers, made and filled before they are installed. */
+    struct PreparedLoop
+    {
+        juce::AudioBuffer<float> loop, layer;
+        int length = 0;
+    };
+
+    /** Makes the buffers of a stopped loop of numSamples in numChannels channels: audio's samples
+        (a mono buffer fills every channel), or silence when audio is null. Every page is written,
+        so resident. Takes no lock, so a thread that reads a load's files can do this long work
+        and leave the message thread only the swap. False when the memory runs out. Any thread.
+    */
+    bool prepareStoppedLoop (const juce::AudioBuffer<float>* audio, int numSamples, int numChannels, PreparedLoop& prepared) const;
+
+    /** Swaps prepared buffers into an emptied track between two blocks, in constant time. The
+        replaced buffers come back in prepared, for the caller to free. Message thread.
+    */
+    void installPreparedLoop (LoopTrack& track, PreparedLoop& prepared, int inputSource);
+
     /** Swaps a track's loop and layer buffers with these between two blocks; the track then owes
         no commit or zeroing. The replaced buffers come back in loop and layer, for the caller to
         free. For a track that neither records nor plays. Message thread.
@@ -815,6 +834,14 @@ private:
     void stopAllTracks();
     void playAllTracks();
     void processTracks (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples, int masterPhase, int masterLength, int countInLeft);
+
+    // The buffers' deferred work (zeroing after a clear, the sweep after a commit) shares one
+    // budget a block across the tracks, so that many tracks owing it at once (a Clear All, a
+    // load) cost a block no more than one does. Each block starts at the next track, and a track
+    // whose commits outrun its sweep comes first. Audio thread.
+    static constexpr int kLedgerSamplesPerBlock = bramble::LoopBufferLedger::kSliceSamples;
+    void workTrackLedgers() noexcept;
+    size_t ledgerCursor = 0;
     void playTrack (LoopTrack& t, const float* const* inputs, int numInputs, float* const* target, int targetChannels, int startSample, int numSamples, float& blockPeak);
     bool wantsLiveEffects (const LoopTrack& t) const noexcept;
     void runTrackEffects (LoopTrack& t, const float* const* inputs, int numInputs, int numSamples, double samplesPerBeat, bool withLiveSignal);

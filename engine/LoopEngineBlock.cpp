@@ -139,6 +139,29 @@ void LoopEngine::processLoop (const float* const* inputs, int numInputs, float* 
 }
 
 //==============================================================================
+void LoopEngine::workTrackLedgers() noexcept
+{
+    const size_t count = tracks.size();
+
+    if (count == 0)
+        return;
+
+    int budget = kLedgerSamplesPerBlock;
+    const auto work = [&] (LoopTrack& t) {
+        if (budget > 0 && t.getCapacity() > 0 && ! t.ledger.isIdle())
+            budget -= t.ledger.work (t.loopBuffer, t.overdubLayer, t.length.load(), budget);
+    };
+
+    for (auto& track : tracks)
+        if (track->ledger.isUrgent())
+            work (*track);
+
+    ledgerCursor = ledgerCursor + 1 < count ? ledgerCursor + 1 : 0;
+
+    for (size_t k = 0; k < count && budget > 0; ++k)
+        work (*tracks[(ledgerCursor + k) % count]);
+}
+
 void LoopEngine::processTracks (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
                                 int masterPhase, int masterLength, int countInLeft)
 {
@@ -151,14 +174,14 @@ void LoopEngine::processTracks (const float* const* inputs, int numInputs, float
     float* const scratch[] = { effectsLeft.data(), effectsRight.data() };
     const int stereoOutputs = outputs != nullptr ? std::min (numOutputs, 2) : 0;
 
+    workTrackLedgers();
+
     for (auto& track : tracks)
     {
         auto& t = *track;
 
         if (t.getCapacity() <= 0)
             continue;
-
-        t.ledger.work (t.loopBuffer, t.overdubLayer, t.length.load());
 
         const auto state = t.state.load();
         const bool listening = state == State::Armed || state == State::Recording || state == State::Overdub;

@@ -409,19 +409,36 @@ void LoopEngine::swapTrackBuffers (LoopTrack& track, juce::AudioBuffer<float>& l
 bool LoopEngine::installStoppedLoop (LoopTrack& track, const juce::AudioBuffer<float>* audio, int n, int inputSource)
 {
     n = std::max (0, n);
-    juce::AudioBuffer<float> loop, layer;
+
+    // A buffer that held the loop keeps its channels; a larger one is made stereo.
+    const bool fits = track.getCapacity() >= n && track.loopBuffer.getNumChannels() > 0;
+    PreparedLoop prepared;
+
+    if (! prepareStoppedLoop (audio, n, fits ? track.loopBuffer.getNumChannels() : 2, prepared))
+        return false;
+
+    installPreparedLoop (track, prepared, inputSource);
+
+    // The replaced buffers are freed here, after the swap.
+    return true;
+}
+
+bool LoopEngine::prepareStoppedLoop (const juce::AudioBuffer<float>* audio, int n, int channels, PreparedLoop& prepared) const
+{
+    n = std::max (0, n);
+    auto& loop = prepared.loop;
+    auto& layer = prepared.layer;
 
     try
     {
-        // A buffer that held the loop keeps its channels; a larger one is made stereo.
-        const bool fits = track.getCapacity() >= n && track.loopBuffer.getNumChannels() > 0;
-        const int channels = fits ? track.loopBuffer.getNumChannels() : 2;
         const int capacity = std::max (n, initialLoopSamples.load());
-        loop.setSize (channels, capacity);
-        layer.setSize (channels, capacity);
+        loop.setSize (std::max (1, channels), capacity);
+        layer.setSize (std::max (1, channels), capacity);
     }
     catch (const std::bad_alloc&)
     {
+        loop.setSize (0, 0);
+        layer.setSize (0, 0);
         return false;
     }
 
@@ -438,10 +455,17 @@ bool LoopEngine::installStoppedLoop (LoopTrack& track, const juce::AudioBuffer<f
     }
 
     bramble::clearResident (layer);
+    prepared.length = n;
+    return true;
+}
+
+void LoopEngine::installPreparedLoop (LoopTrack& track, PreparedLoop& prepared, int inputSource)
+{
+    const int n = prepared.length;
 
     changeTracks ([&] {
-        std::swap (track.loopBuffer, loop);
-        std::swap (track.overdubLayer, layer);
+        std::swap (track.loopBuffer, prepared.loop);
+        std::swap (track.overdubLayer, prepared.layer);
 
         // The buffers hold exactly the loop: nothing left to commit or zero.
         track.ledger.reset (track.getCapacity());
@@ -458,7 +482,4 @@ bool LoopEngine::installStoppedLoop (LoopTrack& track, const juce::AudioBuffer<f
         track.state.exchange (State::Stopped);
         track.pendingEvent.exchange (0);
     });
-
-    // The replaced buffers are freed here, after the swap.
-    return true;
 }

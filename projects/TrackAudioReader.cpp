@@ -12,8 +12,8 @@ constexpr size_t kReadsAhead = 1;
 } // namespace
 
 //==============================================================================
-TrackAudioReader::TrackAudioReader (std::vector<Job> jobsToRead, int numChannels)
-    : jobs (std::move (jobsToRead)), channels (numChannels), thread ([this] { run(); })
+TrackAudioReader::TrackAudioReader (std::vector<Job> jobsToRead, int numChannels, const LoopEngine* loopEngine)
+    : jobs (std::move (jobsToRead)), channels (numChannels), engine (loopEngine), thread ([this] { run(); })
 {
 }
 
@@ -63,6 +63,14 @@ void TrackAudioReader::run()
         read.entry = job.entry;
         read.ok = ProjectPersistence::readTrackAudio (job.file, channels, job.maxSamples, 0, read.audio, read.error, &read.sampleRate,
                                                       &cancelled);
+
+        // Where memory runs short the read stays as it is, for the installer to try and report.
+        if (LoopEngine::PreparedLoop prepared; read.ok && engine != nullptr && ! cancelled.load()
+                                               && engine->prepareStoppedLoop (&read.audio, read.audio.getNumSamples(), channels, prepared))
+        {
+            read.prepared = std::move (prepared);
+            read.audio.setSize (0, 0);
+        }
 
         {
             const std::lock_guard<std::mutex> lock (mutex);

@@ -228,4 +228,51 @@ TEST (LongLoops, ASavedCopyTakenWhileACommitIsPendingHoldsTheCommittedLoop)
         }
 }
 
+// A Clear All (or a load) of many long loops owes the zeroing of every one at once: the blocks
+// share one budget for it across the tracks, so that a block does no more than for one track,
+// and every buffer is still zeroed in the end.
+TEST (LongLoops, ManyTracksOwingWorkAtOnceShareOneBlockBudget)
+{
+    constexpr int kTracks = 16;
+    EngineHarness h { 1000.0, kBlock, kTracks };
+
+    for (int i = 0; i < kTracks; ++i)
+        h.fillLoop (i, kLength, loopContent);
+
+    h.engine.clearAllTracksUnderLock();
+
+    const auto worked = [&] {
+        long long sum = 0;
+
+        for (int i = 0; i < kTracks; ++i)
+            sum += h.track (i).ledger.getSamplesWorked();
+
+        return sum;
+    };
+
+    const auto idle = [&] {
+        for (int i = 0; i < kTracks; ++i)
+            if (! h.track (i).ledger.isIdle())
+                return false;
+
+        return true;
+    };
+
+    int blocks = 0;
+
+    for (; ! idle() && blocks < 4 * kTracks * kLength / LoopBufferLedger::kSliceSamples; ++blocks)
+    {
+        const auto before = worked();
+        h.process (kBlock);
+        ASSERT_LE (worked() - before, LoopBufferLedger::kSliceSamples) << "block " << blocks;
+    }
+
+    ASSERT_TRUE (idle()) << "after " << blocks << " blocks";
+
+    for (int i = 0; i < kTracks; ++i)
+        for (const auto* buffer : { &h.track (i).loopBuffer, &h.track (i).overdubLayer })
+            for (int ch = 0; ch < buffer->getNumChannels(); ++ch)
+                ASSERT_EQ (buffer->getMagnitude (ch, 0, kLength), 0.0f) << "track " << i << " channel " << ch;
+}
+
 } // namespace

@@ -60,4 +60,49 @@ TEST (TrackAudioReader, GivesEachReadInOrderWithItsFilesRate)
     }
 }
 
+// Given the engine, the reader makes each loop's buffers (a mono file fills both channels, the
+// layer silent), so that installing it on the message thread is a swap of what was read.
+TEST (TrackAudioReader, WithAnEngineMakesTheLoopsBuffersThatTheInstallSwapsIn)
+{
+    const auto folder = makeScratchFolder ("reader-prepared");
+    const auto file = writeTrack (folder.getChildFile ("mono.wav"), 1, 9600, 48000.0);
+
+    LoopEngine engine;
+    engine.prepareForOfflineRender (48000.0, 256);
+    engine.setTrackCount (1);
+
+    std::optional<bramble::TrackAudioReader::Read> plain, prepared;
+    {
+        bramble::TrackAudioReader reader ({ { 0, file, 48000 } }, 2);
+        plain = reader.take (true);
+    }
+    {
+        bramble::TrackAudioReader reader ({ { 0, file, 48000 } }, 2, &engine);
+        prepared = reader.take (true);
+    }
+
+    ASSERT_TRUE (plain.has_value() && plain->ok && ! plain->prepared.has_value());
+    ASSERT_TRUE (prepared.has_value() && prepared->ok && prepared->prepared.has_value());
+    EXPECT_EQ (prepared->audio.getNumSamples(), 0);
+
+    auto& loop = *prepared->prepared;
+    ASSERT_EQ (loop.length, 9600);
+    ASSERT_EQ (loop.loop.getNumChannels(), 2);
+    EXPECT_GE (loop.loop.getNumSamples(), 9600);
+    EXPECT_EQ (loop.layer.getNumSamples(), loop.loop.getNumSamples());
+
+    auto& track = *engine.getTrack (0);
+    engine.installPreparedLoop (track, loop, 0);
+    EXPECT_EQ (track.length.load(), 9600);
+    EXPECT_EQ (track.state.load(), LoopStateMachine::State::Stopped);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int n = 0; n < 9600; ++n)
+            ASSERT_EQ (track.loopBuffer.getSample (ch, n), plain->audio.getSample (0, n)) << ch << " " << n;
+
+        EXPECT_EQ (track.overdubLayer.findMinMax (ch, 0, track.overdubLayer.getNumSamples()), juce::Range<float>());
+    }
+}
+
 } // namespace
