@@ -33,11 +33,7 @@ MainComponent::MainComponent (LoopEngine& engineToUse, AudioBackend& backendToUs
 
 MainComponent::~MainComponent()
 {
-    finishBackgroundSave();
-
-    // A second copy's own scratch is kept for the next start only while it is the current project.
-    if (scratchOwnership != nullptr)
-        scratchOwnership->release (inScratchContext());
+    projectSession.close();
 
     for (auto* window : { &settingsWindow, &controlsWindow })
     {

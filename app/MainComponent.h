@@ -15,11 +15,7 @@
 #include "panels/PadTouchCalibration.h"
 #include "panels/PopupLearn.h"
 #include "panels/TempoSettings.h"
-#include "projects/ProjectLoadPlan.h"
-#include "projects/ProjectSnapshotter.h"
-#include "projects/ScratchOwnership.h"
-#include "projects/TrackAudioReader.h"
-#include "projects/ZipImportJob.h"
+#include "projects/ProjectSession.h"
 #include "screenshot/ScreenshotScene.h"
 #include "services/Analytics.h"
 #include "services/Announcement.h"
@@ -71,7 +67,8 @@ struct MainComponentTestAccess;
 */
 class MainComponent : public juce::Component,
                       private juce::Timer,
-                      private juce::ComponentListener
+                      private juce::ComponentListener,
+                      private bramble::ProjectSession::Host
 {
 public:
     //==============================================================================
@@ -253,7 +250,6 @@ private:
     ProjectPanel loopMenuButton;
     ModalScrim modalScrim;
     int scrimCount = 0;
-    bool projectDirty = false;
     bool quitPromptShowing = false;
     juce::Viewport tracksViewport;
     TracksGrid tracksGrid;
@@ -326,8 +322,6 @@ private:
     bool shaderBackgroundEnabled = false;
     FpsOverlay fpsOverlay;
     juce::TextButton devLogButton;
-    juce::File currentProjectFile;
-    CallbackTimer autosaveTimer;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Component::SafePointer<juce::AlertWindow> messageBox;
     juce::Component::SafePointer<juce::DialogWindow> settingsWindow;
@@ -385,8 +379,6 @@ private:
     juce::PopupMenu buildLoopMenu();
     void showStandaloneLoopMenu();
     void showLoopTileMenu (juce::PopupMenu menu);
-    juce::File scratchDirectory() const;
-    bool inScratchContext() const;
 
     // Services (MainComponentServices.cpp)
     void applyAnalyticsConsent (bool yes);
@@ -536,80 +528,35 @@ private:
 
     bramble::MidiDeviceListProvider midiDeviceList;
 
-    // Save flows (MainComponentSaveFlows.cpp)
-    void saveCurrentThen (std::function<void()> then);
-    void overwriteCurrentProject (std::function<void()> then);
-    void saveProjectAsNew (std::function<void()> then);
-    void saveProjectToDirectory (const juce::File& folder, std::function<void()> then, bool silent,
-                                 std::function<void (const juce::String& error)> onFailure = {});
-    void enterFreshScratch();
-    void importProjectFromZip (bool loadAfterImport);
-    void renameCurrentProject();
-    void exportCurrentProject();
-    void openCurrentLoopFolder();
-    void clearRecovery();
-    void attemptAutoLoadLastProject();
-    void periodicAutosaveTick();
-
-    // True when the current project's folder lacks something the session holds: a change marked
-    // dirty, or anything the engine holds that differs from what the last write there left.
-    bool projectHasUnsavedChanges();
-    static juce::String legalProjectName (const juce::String& typed);
-    // The legal form of typed, or of fallback when typed has no legal character.
-    static juce::String usableProjectName (const juce::String& typed, const juce::String& fallback);
-    // What the name prompt says under its editor: the characters typed that cannot be used, a cut,
-    // and the name the loop gets; empty when the typed name is used as it stands.
-    static juce::String describeProjectName (const juce::String& typed, const juce::String& fallback);
-    static juce::String freeProjectName (const juce::File& library, const juce::String& name);
-    // Makes the first free folder of name, name_2, ... in the library; none when none could be.
-    static juce::File claimProjectFolder (const juce::File& library, const juce::String& name);
-    juce::File recoveryDirectory() const;
-    void promptKeepScratchThen (std::function<void()> then);
-    void promptSaveNamedThen (std::function<void()> then);
-    void promptSaveGate (const juce::String& title, const juce::String& message, const juce::String& keepLabel,
-                         const juce::String& discardLabel, void (MainComponent::*keep) (std::function<void()>), std::function<void()> then);
+    // Save flows (MainComponentSaveFlows.cpp): the prompts, and what the project session asks of the window.
     // onName gets the usable name (defaultName when the typed one has no legal character).
     void promptForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
                         std::function<void (const juce::String&)> onName);
-    void showWarning (const juce::String& title, const juce::String& message, bool attached);
+    void showWarning (const juce::String& title, const juce::String& message, bool attached) override;
 
     // When set, shows each warning in place of a prompt window (tests without a display).
     std::function<void (const juce::String& title, const juce::String& message)> warningPresenter;
-    void renameProjectFolder (const juce::File& folder, const juce::String& oldName, const juce::String& name);
-    void startScratchAutosave();
-    void autosaveScratchIfNeeded();
-    void writeRecoverySnapshot();
-    void maybeOfferRecovery();
-    void repairProjectFoldersAtStart();
-    void startNewProject();
-    void showCleanProject (const juce::String& logLine);
-    juce::String exportName() const;
-    void stageShareZip (std::function<void (const juce::File& zip)> onStaged);
-    void finishShare (const juce::File& zip, const juce::File& chosen);
-    static juce::File shareChooserStart (const juce::String& fileName);
-    void importChosenZip (const juce::URL& chosen, bool loadAfterImport);
-    void finishZipImport (const bramble::ProjectPersistence::ImportResult& imported, bool loadAfterImport);
-    juce::uint64 sessionChangeMark();
-    bool anyTrackTakingAudio() const;
-    void showImportProgress();
-    void exportSnapshotToLibrary();
-    void exportSnapshotNamed (const juce::String& typed);
-    void adoptSavedProject (const juce::File& folder, const bramble::ProjectPersistence::SaveResult& result);
-    void finishBackgroundSave();
 
-    void setAutosaveFailure (const juce::String& error);
-    void saveFromWarningBand();
-
-    // Every snapshot and project write (the autosave tick's, saves, shares, library exports),
-    // one at a time; each step of an autosave is reported on the writer thread.
-    bramble::ProjectSnapshotter backgroundSave { engine };
-    bramble::ProjectPersistence::SaveStepHook backgroundSaveStep;
-
-    // Saves, shares and exports the user asked for that have not completed.
-    int savesInFlight = 0;
-
-    // Why the last autosave failed; empty once a save succeeds.
-    juce::String autosaveFailure;
+    void logLine (const juce::String& line) override;
+    void askQuestion (const juce::String& title, const juce::String& message, std::vector<Choice> choices, int safeResult,
+                      std::function<void (int result)> onAnswer) override;
+    void askForName (const juce::String& title, const juce::String& message, const juce::String& defaultName,
+                     std::function<void (const juce::String& name)> onName) override;
+    void chooseFileToWrite (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                            std::function<void (const juce::File& chosen)> onChosen) override;
+    void chooseFileToRead (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                           std::function<void (const juce::URL& chosen)> onChosen) override;
+    void projectLabelChanged() override;
+    void showProjectProgress (const juce::String& text) override;
+    void autosaveFailureChanged() override;
+    void setTrackCount (int count) override;
+    void tracksReplaced (bool routingFromSettings) override;
+    void tempoChanged() override;
+    void relayout() override;
+    juce::String trackSourceName (int sourceValue) const override;
+    bool hostOwnsPersistence() const override;
+    bool hasDeviceControls() const override;
+    bool isScreenshotRun() const override;
 
     // What the settings file had to leave out, shown in the warning band until tapped away;
     // settingsLeftOutChanges is the store's count when it was last looked at.
@@ -617,17 +564,8 @@ private:
     int settingsLeftOutChanges = 0;
     void checkSettingsLeftOut();
 
-    // Counts the changes; the recovery copy holds those up to recoveryGeneration (none: kNoRecovery).
-    static constexpr juce::uint64 kNoRecovery = ~juce::uint64 {};
-    juce::uint64 dirtyGeneration = 0, recoveryGeneration = kNoRecovery;
-
-    // Which scratch and recovery folders this copy writes; claimed at the start-up choice (the
-    // shared ones until then). Only the copy owning the shared ones names projects in the settings.
-    std::unique_ptr<bramble::ScratchOwnership> scratchOwnership;
-    void claimScratchFolders();
-    bool ownsSharedFolders() const;
-    void rememberLastProject (const juce::File& projectXml);
-    void offerLeftoversOfOtherCopies();
+    // The current project, its saves, autosave, loads, shares and imports.
+    bramble::ProjectSession projectSession { engine, *this };
 
     // Popups (MainComponentPopups.cpp)
     void initPopupControls();
@@ -687,72 +625,6 @@ private:
     void setGrooveLevel (float level);
     PadPanelModeMenu buildPadPanelModeMenu();
     void showPadPanelModeMenu (juce::Component& anchor);
-
-    // Project (MainComponentProject.cpp)
-    bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot();
-    bramble::ProjectSnapshotter::Frame snapshotFrame() const;
-    // Starts a load: checks the project and its memory, empties the engine and leaves the
-    // tracks to loadTimer. Fails, changing nothing, for a project it cannot or may not open.
-    juce::Result loadProjectFromFile (const juce::File& projectXml, bool makeCurrent, bool warnOnScreen = true);
-
-    // Installs what was read, at most one loop unless wait; true once the load has ended.
-    bool continueProjectLoad (bool wait);
-    void completeProjectLoad();
-    void cancelProjectLoad();
-
-    // Keeps a track file the load could not read under a name no save removes; the name it is
-    // kept under.
-    juce::String keepUnreadableFile (const juce::File& file);
-
-    // Makes the loaded project's master loop the master, or the first track whose audio was read.
-    void restoreMasterTrack (const bramble::ProjectPersistence::ProjectMetadata& metadata,
-                             const bramble::ProjectPersistence::LoadPlan& plan);
-
-    // After a save of folder: the kept unreadable files of tracks the user deleted go.
-    void dropKeptFilesOfDeletedTracks (const juce::File& folder);
-
-    // The start-up load of the last project; one that fails is kept and a fresh scratch starts.
-    void restoreLastProject (const juce::File& projectXml);
-
-    /** A load whose audio is still being read; loadTimer installs it a track at a time. */
-    struct PendingLoad
-    {
-        juce::File projectXml;
-        bramble::ProjectPersistence::ProjectMetadata metadata;
-        bramble::ProjectPersistence::LoadPlan plan;
-        std::unique_ptr<bramble::TrackAudioReader> reader;
-        size_t next = 0;
-        int loops = 0;
-
-        // What the window says at the end: tracks whose files could not be read (with the
-        // names they are kept under and why), tracks left without audio, and rates other than
-        // the device's.
-        std::map<int, juce::StringArray> unreadable, unreadableReasons;
-        juce::Array<int> missing;
-        juce::StringArray rateNotes;
-    };
-
-    std::unique_ptr<PendingLoad> pendingLoad;
-    CallbackTimer loadTimer;
-
-    /** The files of the current project a load could not read, by the serial of their track:
-        kept until the track is deleted, then removed by the next save.
-    */
-    std::map<juce::uint32, juce::Array<juce::File>> keptUnreadableFiles;
-
-    /** A zip import running in the background; the label shows how far it is. */
-    struct RunningImport
-    {
-        juce::String zipName;
-        juce::uint64 sessionMark = 0;
-        juce::uint32 startedMs = 0;
-    };
-
-    RunningImport runningImport;
-    juce::uint64 loopEventsPublished = 0;
-    CallbackTimer importTimer;
-    bramble::ZipImportJob zipImport;
-    void rewriteMidiSidecarsForCurrentProject();
 
     // Tick (MainComponentTick.cpp)
     /** What the status labels were last set from, so that an unchanged device formats nothing. */

@@ -52,7 +52,7 @@ void MainComponent::continueAudioStart (bool granted, std::function<void()> onDo
         populateOutputDeviceBox();
         populateInputDeviceBox();
         startRoutingAndMidi();
-        attemptAutoLoadLastProject();
+        projectSession.attemptAutoLoadLastProject();
     }
 
     backend.registerCallback();
@@ -418,8 +418,8 @@ void MainComponent::handleAppSuspended()
         return;
 
     // The tick's write ends before the device closes.
-    periodicAutosaveTick();
-    finishBackgroundSave();
+    projectSession.periodicAutosaveTick();
+    projectSession.finishBackgroundSave();
 
     if (backend.getCurrentDeviceName().isEmpty())
         return;

@@ -187,9 +187,9 @@ void MainComponent::initHeaderControls()
     // The band says what is wrong; its click mends it: the settings at their Audio page for the
     // device, a save for an autosave that failed.
     audioWarningButton.onClick = [this] {
-        if (audioProblems.isEmpty() && autosaveFailure.isNotEmpty())
+        if (audioProblems.isEmpty() && projectSession.getAutosaveFailure().isNotEmpty())
         {
-            saveFromWarningBand();
+            projectSession.saveFromWarningBand();
             return;
         }
 
@@ -302,12 +302,12 @@ void MainComponent::updateWarningBand()
         audioWarningButton.setButtonText ("No audio device is running: " + refusedWithoutDevice + " was not done. Tap here to open Settings.");
     else if (audioProblems.isNotEmpty())
         audioWarningButton.setButtonText ("Audio setup needed: " + audioProblems + ". Tap here to open Settings.");
-    else if (autosaveFailure.isNotEmpty())
-        audioWarningButton.setButtonText ("Autosave failed: " + autosaveFailure + ". Your latest takes are not on disk yet. Tap here to save them.");
+    else if (projectSession.getAutosaveFailure().isNotEmpty())
+        audioWarningButton.setButtonText ("Autosave failed: " + projectSession.getAutosaveFailure() + ". Your latest takes are not on disk yet. Tap here to save them.");
     else if (settingsLeftOut.isNotEmpty())
         audioWarningButton.setButtonText ("Settings: " + settingsLeftOut + " left out of the file to keep it readable, and will be lost when you quit. Tap here to hide this.");
 
-    const auto shown = audioProblems.isNotEmpty() || autosaveFailure.isNotEmpty() || settingsLeftOut.isNotEmpty();
+    const auto shown = audioProblems.isNotEmpty() || projectSession.getAutosaveFailure().isNotEmpty() || settingsLeftOut.isNotEmpty();
 
     if (shown != audioWarningVisible)
     {

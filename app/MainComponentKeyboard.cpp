@@ -46,7 +46,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
         if (code == 'S' && mods == juce::ModifierKeys::ctrlModifier)
         {
-            overwriteCurrentProject (nullptr);
+            projectSession.overwriteCurrentProject (nullptr);
             return true;
         }
 

@@ -68,9 +68,9 @@ juce::PopupMenu MainComponent::buildSavedLoopList()
     for (const auto& loop : loops)
         list.addItem (juce::PopupMenu::Item (loop.name).setAction ([safe, projectXml = loop.projectXml] {
             if (safe != nullptr)
-                safe->saveCurrentThen ([safe, projectXml] {
+                safe->projectSession.saveCurrentThen ([safe, projectXml] {
                     if (safe != nullptr)
-                        safe->loadProjectFromFile (projectXml, true);
+                        safe->projectSession.loadProjectFromFile (projectXml, true);
                 });
         }));
 
@@ -84,7 +84,7 @@ juce::PopupMenu MainComponent::buildLoopMenu()
 {
     const juce::Component::SafePointer<MainComponent> safe (this);
     const auto savedLoops = buildSavedLoopList();
-    const auto named = ! inScratchContext() && currentProjectFile != juce::File();
+    const auto named = ! projectSession.inScratchContext() && projectSession.getCurrentProjectFile() != juce::File();
     juce::PopupMenu menu;
 
     // Runs action on the component while it exists.
@@ -96,32 +96,32 @@ juce::PopupMenu MainComponent::buildLoopMenu()
     };
 
     menu.addItem (juce::PopupMenu::Item ("New").setAction (onThis ([] (MainComponent& c) {
-        c.saveCurrentThen ([safe = juce::Component::SafePointer<MainComponent> (&c)] {
+        c.projectSession.saveCurrentThen ([safe = juce::Component::SafePointer<MainComponent> (&c)] {
             if (safe != nullptr)
-                safe->enterFreshScratch();
+                safe->projectSession.enterFreshScratch();
         });
     })));
     menu.addItem (juce::PopupMenu::Item ("Open loop...").setAction (onThis ([savedLoops] (MainComponent& c) { c.showLoopTileMenu (savedLoops); })));
     menu.addItem (juce::PopupMenu::Item ("Import from zip...").setAction (onThis ([] (MainComponent& c) {
-        c.saveCurrentThen ([safe = juce::Component::SafePointer<MainComponent> (&c)] {
+        c.projectSession.saveCurrentThen ([safe = juce::Component::SafePointer<MainComponent> (&c)] {
             if (safe != nullptr)
-                safe->importProjectFromZip (true);
+                safe->projectSession.importProjectFromZip (true);
         });
     })));
     menu.addSeparator();
     menu.addItem (juce::PopupMenu::Item ("Save").setAction (onThis ([] (MainComponent& c) {
-        if (c.inScratchContext())
-            c.saveProjectAsNew ({});
+        if (c.projectSession.inScratchContext())
+            c.projectSession.saveProjectAsNew ({});
         else
-            c.overwriteCurrentProject ({});
+            c.projectSession.overwriteCurrentProject ({});
     })));
-    menu.addItem (juce::PopupMenu::Item ("Save as...").setAction (onThis ([] (MainComponent& c) { c.saveProjectAsNew ({}); })));
-    menu.addItem (juce::PopupMenu::Item ("Rename...").setEnabled (named).setAction (onThis ([] (MainComponent& c) { c.renameCurrentProject(); })));
+    menu.addItem (juce::PopupMenu::Item ("Save as...").setAction (onThis ([] (MainComponent& c) { c.projectSession.saveProjectAsNew ({}); })));
+    menu.addItem (juce::PopupMenu::Item ("Rename...").setEnabled (named).setAction (onThis ([] (MainComponent& c) { c.projectSession.renameCurrentProject(); })));
     menu.addItem (juce::PopupMenu::Item ("Share...").setEnabled (sessionHasLoops()).setAction (onThis ([] (MainComponent& c) {
-        c.exportCurrentProject();
+        c.projectSession.exportCurrentProject();
     })));
     menu.addSeparator();
-    menu.addItem (juce::PopupMenu::Item ("Show in folder").setAction (onThis ([] (MainComponent& c) { c.openCurrentLoopFolder(); })));
+    menu.addItem (juce::PopupMenu::Item ("Show in folder").setAction (onThis ([] (MainComponent& c) { c.projectSession.openCurrentLoopFolder(); })));
 
     return menu;
 }
@@ -134,18 +134,4 @@ void MainComponent::showStandaloneLoopMenu()
 void MainComponent::showLoopTileMenu (juce::PopupMenu menu)
 {
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&loopMenuButton));
-}
-
-//==============================================================================
-juce::File MainComponent::scratchDirectory() const
-{
-    if (scratchOwnership != nullptr)
-        return scratchOwnership->getScratchFolder();
-
-    return bramble::ProjectPersistence::getProjectsRootDirectory().getSiblingFile ("scratch");
-}
-
-bool MainComponent::inScratchContext() const
-{
-    return currentProjectFile != juce::File() && currentProjectFile.getParentDirectory() == scratchDirectory();
 }

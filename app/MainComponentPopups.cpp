@@ -241,7 +241,7 @@ void MainComponent::tagTrackBars (int trackIndex, double bars, int beatsPerBar)
         line << " (" << juce::String (bpm, 1) << " BPM)";
 
     appendLog (line);
-    rewriteMidiSidecarsForCurrentProject();
+    projectSession.rewriteMidiSidecarsForCurrentProject();
 }
 
 //==============================================================================

@@ -296,7 +296,7 @@ void MainComponent::publishPendingLoopEvent()
 {
     if (engine.pollGlobalLoopEvent() == LoopEngine::kAllLoopsClearedEvent)
     {
-        ++loopEventsPublished;
+        projectSession.noteLoopEventPublished();
         appendLog ("All loops cleared");
     }
 
@@ -315,7 +315,7 @@ void MainComponent::publishPendingLoopEvent()
         if (text.isEmpty())
             continue;
 
-        ++loopEventsPublished;
+        projectSession.noteLoopEventPublished();
         appendLog ("Loop " + juce::String (i + 1) + ": " + text);
 
         if (event == (int) LoopStateMachine::Event::LateCloseTrimmed || event == (int) LoopStateMachine::Event::PlaybackStarted

@@ -473,32 +473,27 @@ bool MainComponent::sessionHasLoops() const
 
 void MainComponent::markProjectDirty()
 {
-    ++dirtyGeneration;
-
-    if (projectDirty)
-        return;
-
-    projectDirty = true;
-    updateProjectLabel();
+    projectSession.markProjectDirty();
 }
 
 void MainComponent::updateProjectLabel()
 {
-    const juce::String saving (savesInFlight > 0 ? " (saving...)" : "");
+    const juce::String saving (projectSession.isSaving() ? " (saving...)" : "");
 
-    if (inScratchContext())
+    if (projectSession.inScratchContext())
     {
-        projectLabel.setText ((ownsSharedFolders() ? "scratch (autosaves)" : "scratch, second copy (autosaves)") + saving,
+        projectLabel.setText ((projectSession.ownsSharedFolders() ? "scratch (autosaves)" : "scratch, second copy (autosaves)") + saving,
                               juce::dontSendNotification);
         projectLabel.setColour (juce::Label::textColourId, juce::Colour (kLabelColour));
         return;
     }
 
-    const juce::String suffix (projectDirty ? " *" : "");
+    const auto& currentProjectFile = projectSession.getCurrentProjectFile();
+    const juce::String suffix (projectSession.isMarkedDirty() ? " *" : "");
     const auto name = currentProjectFile == juce::File() ? juce::String ("Unsaved loop") : currentProjectFile.getParentDirectory().getFileName();
 
     projectLabel.setText (name + suffix + saving, juce::dontSendNotification);
-    projectLabel.setColour (juce::Label::textColourId, juce::Colour (projectDirty ? kDirtyLabelColour : kLabelColour));
+    projectLabel.setColour (juce::Label::textColourId, juce::Colour (projectSession.isMarkedDirty() ? kDirtyLabelColour : kLabelColour));
 }
 
 //==============================================================================

@@ -211,31 +211,19 @@ void MainComponent::promptSaveBeforeQuit (std::function<void()> continuation)
         return;
 
     // A write still running finishes first, the window saying so; then the question is asked.
-    if (backgroundSave.isBusy())
+    if (projectSession.afterWritesThen ([safe = juce::Component::SafePointer<MainComponent> (this), continuation] {
+            if (safe == nullptr)
+                return;
+
+            safe->quitPromptShowing = false;
+            safe->promptSaveBeforeQuit (continuation);
+        }))
     {
         quitPromptShowing = true;
-        ++savesInFlight;
-        updateProjectLabel();
-
-        backgroundSave.queueJob (
-            [] {
-                bramble::ProjectPersistence::SaveResult nothing;
-                nothing.ok = true;
-                return nothing;
-            },
-            [safe = juce::Component::SafePointer<MainComponent> (this), continuation] (const bramble::ProjectPersistence::SaveResult&) {
-                if (safe == nullptr)
-                    return;
-
-                safe->quitPromptShowing = false;
-                --safe->savesInFlight;
-                safe->updateProjectLabel();
-                safe->promptSaveBeforeQuit (continuation);
-            });
         return;
     }
 
-    if (inScratchContext())
+    if (projectSession.inScratchContext())
     {
         if (! sessionHasLoops())
         {
@@ -247,8 +235,8 @@ void MainComponent::promptSaveBeforeQuit (std::function<void()> continuation)
 
         // One quit at a time while the save runs.
         quitPromptShowing = true;
-        saveProjectToDirectory (
-            scratchDirectory(),
+        projectSession.saveProjectToDirectory (
+            projectSession.scratchDirectory(),
             [safe = juce::Component::SafePointer<MainComponent> (this), continuation] {
                 safe->quitPromptShowing = false;
 
@@ -266,7 +254,7 @@ void MainComponent::promptSaveBeforeQuit (std::function<void()> continuation)
         return;
     }
 
-    if (! projectHasUnsavedChanges())
+    if (! projectSession.projectHasUnsavedChanges())
     {
         if (continuation != nullptr)
             continuation();
@@ -293,11 +281,11 @@ void MainComponent::promptSaveBeforeQuit (std::function<void()> continuation)
 
                          if (answer == kQuitSave)
                          {
-                             safe->overwriteCurrentProject (continuation);
+                             safe->projectSession.overwriteCurrentProject (continuation);
                          }
                          else if (answer == kQuitDontSave && continuation != nullptr)
                          {
-                             safe->clearRecovery();
+                             safe->projectSession.clearRecovery();
                              continuation();
                          }
                      },

@@ -7,6 +7,7 @@
 #include "panels/TempoPopupContent.h"
 #include "panels/TrackEffectsPopupContent.h"
 #include "settings/SettingsPanel.h"
+#include "tests/projects/ProjectSessionTestAccess.h"
 
 //=======================================================================
 /** The main component's private parts, for its tests. */
@@ -55,9 +56,10 @@ struct MainComponentTestAccess
     static ModalScrim& modalScrim (MainComponent& c) { return c.modalScrim; }
     static juce::ComboBox& driverBox (MainComponent& c) { return c.driverBox; }
     static juce::TextButton& controlsButton (MainComponent& c) { return c.controlsButton; }
-    static juce::File& currentProjectFile (MainComponent& c) { return c.currentProjectFile; }
-    static bool& projectDirty (MainComponent& c) { return c.projectDirty; }
-    static juce::File scratchDirectory (MainComponent& c) { return c.scratchDirectory(); }
+    static bramble::ProjectSession& session (MainComponent& c) { return c.projectSession; }
+    static juce::File& currentProjectFile (MainComponent& c) { return ProjectSessionTestAccess::currentProjectFile (c.projectSession); }
+    static bool& projectDirty (MainComponent& c) { return ProjectSessionTestAccess::projectDirty (c.projectSession); }
+    static juce::File scratchDirectory (MainComponent& c) { return c.projectSession.scratchDirectory(); }
     static juce::AlertWindow* messageBox (MainComponent& c) { return c.messageBox.getComponent(); }
     static PadGridComponent& padGrid (MainComponent& c) { return c.padGrid; }
     static PadTouchCalibration* padTouchCalibration (MainComponent& c) { return c.padTouchCalibration.get(); }
@@ -299,72 +301,81 @@ struct MainComponentTestAccess
     static void wirePortsTab (MainComponent& c, PortVisibilityPanel& panel) { c.wirePortsTab (panel); }
 
     // Save flows
-    static juce::String legalProjectName (const juce::String& typed) { return MainComponent::legalProjectName (typed); }
+    static juce::String legalProjectName (const juce::String& typed) { return bramble::ProjectSession::legalProjectName (typed); }
     static juce::String describeProjectName (const juce::String& typed, const juce::String& fallback)
     {
-        return MainComponent::describeProjectName (typed, fallback);
+        return bramble::ProjectSession::describeProjectName (typed, fallback);
     }
-    static juce::String freeProjectName (const juce::File& library, const juce::String& name) { return MainComponent::freeProjectName (library, name); }
-    static juce::File claimProjectFolder (const juce::File& library, const juce::String& name) { return MainComponent::claimProjectFolder (library, name); }
-    static juce::File recoveryDirectory (MainComponent& c) { return c.recoveryDirectory(); }
-    static bool inScratchContext (MainComponent& c) { return c.inScratchContext(); }
+    static juce::String freeProjectName (const juce::File& library, const juce::String& name)
+    {
+        return bramble::ProjectSession::freeProjectName (library, name);
+    }
+    static juce::File claimProjectFolder (const juce::File& library, const juce::String& name)
+    {
+        return bramble::ProjectSession::claimProjectFolder (library, name);
+    }
+    static juce::File recoveryDirectory (MainComponent& c) { return c.projectSession.recoveryDirectory(); }
+    static bool inScratchContext (MainComponent& c) { return c.projectSession.inScratchContext(); }
     /** Saves run on the writer thread: these wait for them, as a test reads what they wrote. */
     static void saveProjectToDirectory (MainComponent& c, const juce::File& folder, std::function<void()> then, bool silent)
     {
         startSaveToDirectory (c, folder, std::move (then), silent);
-        c.finishBackgroundSave();
+        c.projectSession.finishBackgroundSave();
     }
     static void startSaveToDirectory (MainComponent& c, const juce::File& folder, std::function<void()> then, bool silent)
     {
-        c.saveProjectToDirectory (folder, std::move (then), silent);
+        c.projectSession.saveProjectToDirectory (folder, std::move (then), silent);
     }
-    static void saveCurrentThen (MainComponent& c, std::function<void()> then) { c.saveCurrentThen (std::move (then)); }
+    static void saveCurrentThen (MainComponent& c, std::function<void()> then) { c.projectSession.saveCurrentThen (std::move (then)); }
     static void overwriteCurrentProject (MainComponent& c, std::function<void()> then)
     {
-        c.overwriteCurrentProject (std::move (then));
-        c.finishBackgroundSave();
+        c.projectSession.overwriteCurrentProject (std::move (then));
+        c.projectSession.finishBackgroundSave();
     }
-    static void saveProjectAsNew (MainComponent& c, std::function<void()> then) { c.saveProjectAsNew (std::move (then)); }
-    static void renameCurrentProject (MainComponent& c) { c.renameCurrentProject(); }
+    static void saveProjectAsNew (MainComponent& c, std::function<void()> then) { c.projectSession.saveProjectAsNew (std::move (then)); }
+    static void renameCurrentProject (MainComponent& c) { c.projectSession.renameCurrentProject(); }
     static void renameProjectFolder (MainComponent& c, const juce::File& folder, const juce::String& oldName, const juce::String& name)
     {
-        c.renameProjectFolder (folder, oldName, name);
+        c.projectSession.renameProjectFolder (folder, oldName, name);
     }
-    static void periodicAutosaveTick (MainComponent& c) { c.periodicAutosaveTick(); }
-    static bool projectHasUnsavedChanges (MainComponent& c) { return c.projectHasUnsavedChanges(); }
-    static void attemptAutoLoadLastProject (MainComponent& c) { c.attemptAutoLoadLastProject(); }
-    static void enterFreshScratch (MainComponent& c) { c.enterFreshScratch(); }
-    static void startNewProject (MainComponent& c) { c.startNewProject(); }
-    static void maybeOfferRecovery (MainComponent& c) { c.maybeOfferRecovery(); }
-    static void clearRecovery (MainComponent& c) { c.clearRecovery(); }
-    static juce::Timer& autosaveTimer (MainComponent& c) { return c.autosaveTimer; }
-    static juce::String exportName (MainComponent& c) { return c.exportName(); }
+    static void periodicAutosaveTick (MainComponent& c) { c.projectSession.periodicAutosaveTick(); }
+    static bool projectHasUnsavedChanges (MainComponent& c) { return c.projectSession.projectHasUnsavedChanges(); }
+    static void attemptAutoLoadLastProject (MainComponent& c) { c.projectSession.attemptAutoLoadLastProject(); }
+    static void enterFreshScratch (MainComponent& c) { c.projectSession.enterFreshScratch(); }
+    static void startNewProject (MainComponent& c) { c.projectSession.startNewProject(); }
+    static void maybeOfferRecovery (MainComponent& c) { c.projectSession.maybeOfferRecovery(); }
+    static void clearRecovery (MainComponent& c) { c.projectSession.clearRecovery(); }
+    static juce::Timer& autosaveTimer (MainComponent& c) { return ProjectSessionTestAccess::autosaveTimer (c.projectSession); }
+    static juce::String exportName (MainComponent& c) { return c.projectSession.exportName(); }
     static juce::File stageShareZip (MainComponent& c)
     {
         juce::File staged;
-        c.stageShareZip ([&staged] (const juce::File& zip) { staged = zip; });
-        c.finishBackgroundSave();
+        c.projectSession.stageShareZip ([&staged] (const juce::File& zip) { staged = zip; });
+        c.projectSession.finishBackgroundSave();
         return staged;
     }
     static void finishShare (MainComponent& c, const juce::File& zip, const juce::File& chosen)
     {
-        c.finishShare (zip, chosen);
-        c.finishBackgroundSave();
+        c.projectSession.finishShare (zip, chosen);
+        c.projectSession.finishBackgroundSave();
     }
-    static juce::File shareChooserStart (const juce::String& fileName) { return MainComponent::shareChooserStart (fileName); }
-    static int savesInFlight (MainComponent& c) { return c.savesInFlight; }
-    static juce::String autosaveFailure (MainComponent& c) { return c.autosaveFailure; }
-    static void importChosenZip (MainComponent& c, const juce::URL& chosen, bool load) { c.importChosenZip (chosen, load); }
-    static bool importRunning (const MainComponent& c) { return c.zipImport.isBusy(); }
-    static void openCurrentLoopFolder (MainComponent& c) { c.openCurrentLoopFolder(); }
+    static juce::File shareChooserStart (const juce::String& fileName) { return bramble::ProjectSession::shareChooserStart (fileName); }
+    static int savesInFlight (MainComponent& c) { return ProjectSessionTestAccess::savesInFlight (c.projectSession); }
+    static juce::String autosaveFailure (MainComponent& c) { return c.projectSession.getAutosaveFailure(); }
+    static void importChosenZip (MainComponent& c, const juce::URL& chosen, bool load) { c.projectSession.importChosenZip (chosen, load); }
+    static bool importRunning (const MainComponent& c) { return c.projectSession.isImporting(); }
+    static void openCurrentLoopFolder (MainComponent& c) { c.projectSession.openCurrentLoopFolder(); }
     static void exportSnapshotNamed (MainComponent& c, const juce::String& typed)
     {
-        c.exportSnapshotNamed (typed);
-        c.finishBackgroundSave();
+        c.projectSession.exportSnapshotNamed (typed);
+        c.projectSession.finishBackgroundSave();
     }
-    static void finishBackgroundSave (MainComponent& c) { c.finishBackgroundSave(); }
-    static bool backgroundSaveBusy (MainComponent& c) { return c.backgroundSave.isBusy(); }
-    static bramble::ProjectPersistence::SaveStepHook& backgroundSaveStep (MainComponent& c) { return c.backgroundSaveStep; }
+    static void finishBackgroundSave (MainComponent& c) { c.projectSession.finishBackgroundSave(); }
+    static bool backgroundSaveBusy (MainComponent& c) { return ProjectSessionTestAccess::backgroundSaveBusy (c.projectSession); }
+    static bramble::ProjectPersistence::SaveStepHook& backgroundSaveStep (MainComponent& c)
+    {
+        return ProjectSessionTestAccess::backgroundSaveStep (c.projectSession);
+    }
 
     // Popups
     static std::unique_ptr<TempoPopupContent> buildTempoPopup (MainComponent& c) { return c.buildTempoPopup(); }
@@ -400,21 +411,21 @@ struct MainComponentTestAccess
     static PadPanelModeMenu padPanelModeMenu (MainComponent& c) { return c.buildPadPanelModeMenu(); }
 
     // Project
-    static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.createProjectSnapshot(); }
+    static bramble::ProjectPersistence::ProjectSnapshot createProjectSnapshot (MainComponent& c) { return c.projectSession.createProjectSnapshot(); }
     /** Loads and installs the whole project before it returns. */
     static void loadProjectFromFile (MainComponent& c, const juce::File& projectXml, bool makeCurrent)
     {
-        c.loadProjectFromFile (projectXml, makeCurrent);
-        c.completeProjectLoad();
+        c.projectSession.loadProjectFromFile (projectXml, makeCurrent);
+        c.projectSession.completeProjectLoad();
     }
 
     /** Starts a load as the program does: its audio is installed by later ticks. */
     static juce::Result startProjectLoad (MainComponent& c, const juce::File& projectXml, bool makeCurrent = true)
     {
-        return c.loadProjectFromFile (projectXml, makeCurrent);
+        return c.projectSession.loadProjectFromFile (projectXml, makeCurrent);
     }
 
-    static bool projectLoadPending (MainComponent& c) { return c.pendingLoad != nullptr; }
-    static bool continueProjectLoad (MainComponent& c) { return c.continueProjectLoad (false); }
-    static void rewriteMidiSidecars (MainComponent& c) { c.rewriteMidiSidecarsForCurrentProject(); }
+    static bool projectLoadPending (MainComponent& c) { return c.projectSession.isLoading(); }
+    static bool continueProjectLoad (MainComponent& c) { return c.projectSession.continueProjectLoad (false); }
+    static void rewriteMidiSidecars (MainComponent& c) { c.projectSession.rewriteMidiSidecarsForCurrentProject(); }
 };
