@@ -1531,7 +1531,7 @@ juce::Result ProjectSession::loadProjectFromFile (const juce::File& projectXml, 
     pendingLoad->unreadableReasons = std::move (unreadableReasons);
     pendingLoad->missing = std::move (missing);
     pendingLoad->rateNotes = std::move (rateNotes);
-    pendingLoad->reader = std::make_unique<TrackAudioReader> (std::move (jobs), EngineSession::kLoadChannels);
+    pendingLoad->reader = std::make_unique<TrackAudioReader> (std::move (jobs), EngineSession::kLoadChannels, &engine);
 
     host.showProjectProgress (loadingText (folder, 0, pendingLoad->metadata.tracks.size()));
     loadTimer.callback = [this] { continueProjectLoad (false); };
@@ -1550,7 +1550,8 @@ bool ProjectSession::continueProjectLoad (bool wait)
     const auto& tracks = load.metadata.tracks;
     const auto folder = load.projectXml.getParentDirectory();
 
-    // At most one loop installed a tick: filling its buffers is the longest step.
+    // At most one loop installed a tick: the reader made its buffers, so a tick only swaps them in
+    // (and fills them itself where the reader ran short of memory).
     for (bool installed = false; load.next < tracks.size(); ++load.next)
     {
         const auto& t = tracks[load.next];
@@ -1598,7 +1599,10 @@ bool ProjectSession::continueProjectLoad (bool wait)
                 continue;
             }
 
-            EngineSession::installLoop (engine, *track, &read->audio, read->audio.getNumSamples(), t.inputSource);
+            if (read->prepared.has_value())
+                engine.installPreparedLoop (*track, *read->prepared, t.inputSource);
+            else
+                EngineSession::installLoop (engine, *track, &read->audio, read->audio.getNumSamples(), t.inputSource);
         }
         else if (entry.installed)
         {

@@ -160,7 +160,10 @@ case "$scenario" in
         wait_until 10 wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
         start_main
 
-        hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+        # The hints may be set after the window is mapped.
+        hints=""
+        announced() { hints=$(xprop -id "$window" WM_NORMAL_HINTS 2> /dev/null) && grep -q "minimum size" <<< "$hints"; }
+        wait_until 10 announced || true
         read -r min_w min_h <<< "$(sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p' <<< "$hints")"
         [ -n "$min_w" ] || fail "no minimum size announced: $hints"
         [ "$min_w" -ge 400 ] && [ "$min_h" -ge 460 ] || fail "announced minimum ${min_w}x$min_h, below the layout's 400x460"
