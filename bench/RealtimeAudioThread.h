@@ -83,6 +83,9 @@ public:
     long long blockedInBlocks() const noexcept { return blockedSwitches.load(); }
     long long preemptedInBlocks() const noexcept { return preemptedSwitches.load(); }
 
+    /** Page faults inside blocks that had to read from disk (code or data paged out). */
+    long long majorFaultsInBlocks() const noexcept { return majorFaults.load(); }
+
     /** The figures as a benchmark's counters, and a label where SCHED_FIFO was refused. */
     void report (benchmark::State& state) const
     {
@@ -96,6 +99,7 @@ public:
         state.counters["longest_block_index"] = (double) longestBlockIndex();
         state.counters["blocked_in_blocks"] = (double) blockedInBlocks();
         state.counters["preempted_in_blocks"] = (double) preemptedInBlocks();
+        state.counters["major_faults_in_blocks"] = (double) majorFaultsInBlocks();
         state.counters["sched_fifo"] = isRealtime() ? 1.0 : 0.0;
 
         if (! isRealtime())
@@ -112,7 +116,7 @@ private:
 
     struct Usage
     {
-        long long faults = 0, blocked = 0, preempted = 0;
+        long long faults = 0, major = 0, blocked = 0, preempted = 0;
     };
 
     // A voluntary switch inside a block is a wait on something (a lock, a sleep, a page from
@@ -122,7 +126,8 @@ private:
     {
         rusage usage {};
         getrusage (RUSAGE_THREAD, &usage);
-        return { (long long) (usage.ru_minflt + usage.ru_majflt), (long long) usage.ru_nvcsw, (long long) usage.ru_nivcsw };
+        return { (long long) (usage.ru_minflt + usage.ru_majflt), (long long) usage.ru_majflt, (long long) usage.ru_nvcsw,
+                 (long long) usage.ru_nivcsw };
     }
 
     void run()
@@ -151,6 +156,7 @@ private:
                 longestFaults = 0;
                 longestIndex = 0;
                 blockedSwitches = 0;
+                majorFaults = 0;
                 preemptedSwitches = 0;
                 resetRequested = false;
             }
@@ -171,6 +177,7 @@ private:
             }
 
             blockedSwitches.fetch_add (usage1.blocked - usage0.blocked);
+            majorFaults.fetch_add (usage1.major - usage0.major);
             preemptedSwitches.fetch_add (usage1.preempted - usage0.preempted);
 
             longestWaitNs = std::max (longestWaitNs.load(), (wall1 - wall0) - (cpu1 - cpu0));
@@ -190,7 +197,8 @@ private:
     std::thread thread;
     std::atomic<bool> running { false }, started { false }, realtime { false }, resetRequested { false };
     std::atomic<long long> longestWaitNs { 0 }, longestCpuNs { 0 }, longestWallNs { 0 }, numBlocks { 0 };
-    std::atomic<long long> longestFaults { 0 }, longestIndex { 0 }, blockedSwitches { 0 }, preemptedSwitches { 0 };
+    std::atomic<long long> longestFaults { 0 }, longestIndex { 0 }, blockedSwitches { 0 }, preemptedSwitches { 0 },
+        majorFaults { 0 };
 };
 
 //==============================================================================
