@@ -413,10 +413,12 @@ bool LoopEngine::installStoppedLoop (LoopTrack& track, const juce::AudioBuffer<f
 
     try
     {
-        // A buffer that held the loop keeps its channels; a larger one is made stereo.
-        const bool fits = track.getCapacity() >= n && track.loopBuffer.getNumChannels() > 0;
+        // A buffer that held the loop keeps its channels; a larger one is made stereo. Silence
+        // takes what an empty track holds, whatever its length: the rest of it plays as silence.
+        const bool silent = audio == nullptr && initialLoopSamples.load() > 0;
+        const bool fits = (silent || track.getCapacity() >= n) && track.loopBuffer.getNumChannels() > 0;
         const int channels = fits ? track.loopBuffer.getNumChannels() : 2;
-        const int capacity = std::max (n, initialLoopSamples.load());
+        const int capacity = silent ? initialLoopSamples.load() : std::max (n, initialLoopSamples.load());
         loop.setSize (channels, capacity);
         layer.setSize (channels, capacity);
     }
@@ -454,6 +456,7 @@ bool LoopEngine::installStoppedLoop (LoopTrack& track, const juce::AudioBuffer<f
         track.playPosition.exchange (0);
         track.queuedCloseLength.exchange (0);
         track.closeQueued.exchange (false);
+        track.overdubPending.exchange (false);
         track.recordingTake.fetch_add (1);
         track.state.exchange (State::Stopped);
         track.pendingEvent.exchange (0);
