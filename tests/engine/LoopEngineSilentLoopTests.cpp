@@ -134,6 +134,11 @@ TEST (LoopEngineSilentLoops, AnOverdubStartsOnceBuffersOfItsLengthAreSwappedInAn
         h.process (1);
         EXPECT_EQ (t.state.load(), State::Playing);
 
+        if (bramble::test::ScopedAllocationCounter::isAvailable())
+        {
+            EXPECT_EQ (h.engineAllocations, 0u);
+        }
+
         for (int ch = 0; ch < 2; ++ch)
         {
             for (int j = 0; j < kSilentLength; ++j)
