@@ -277,7 +277,8 @@ TrackViewState MainComponent::buildTrackView (const LoopTrack& track, int index,
     view.beatsPerBar = beatsPerBar;
     view.canUndo = track.layerDirty.load() || track.undone.load();
     view.undoIsRedo = track.undone.load();
-    view.pending = (state == State::Stopped && startQueued) || (state == State::Recording && closeQueued);
+    view.pending = (state == State::Stopped && startQueued) || (state == State::Recording && closeQueued)
+                   || (state == State::Playing && track.overdubPending.load());
     return view;
 }
 

@@ -99,6 +99,36 @@ void LoopTracksResidentEmpty (benchmark::State& state)
     state.counters["buffers_per_track_MiB"] = buffers / numTracks;
 }
 
+// The rise of resident memory when every track of an engine gets a silent loop of the longest
+// length, as a load gives tracks whose audio is missing: no more than their empty buffers.
+void LoopTracksResidentSilentLoops (benchmark::State& state)
+{
+    const int numTracks = (int) state.range (0);
+    double resident = 0.0, buffers = 0.0;
+
+    for (auto _ : state)
+    {
+        auto engine = makeEngine (numTracks);
+        malloc_trim (0);
+        const double before = residentMiB();
+
+        for (int i = 0; i < numTracks; ++i)
+            engine->installStoppedLoop (*engine->getTrack (i), nullptr, engine->getMaxLoopSamples(), -1);
+
+        malloc_trim (0);
+        resident = residentMiB() - before;
+        buffers = bufferMiB (*engine);
+
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+
+    state.counters["resident_rise_MiB"] = resident;
+    state.counters["buffers_MiB"] = buffers;
+    state.counters["silent_loop_seconds"] = LoopEngine::kMaxLoopSeconds;
+}
+
 // Eight loops recorded together for a minute, the buffers grown every four blocks as the tick does.
 void LoopTracksResidentEightMinuteLoops (benchmark::State& state)
 {
@@ -216,5 +246,6 @@ void AudioThreadMinorFaultsRecordingFreshTracks (benchmark::State& state)
 } // namespace
 
 BENCHMARK (LoopTracksResidentEmpty)->Arg (2)->Arg (16)->Arg (64)->Iterations (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (LoopTracksResidentSilentLoops)->Arg (1)->Arg (16)->Arg (64)->Iterations (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (LoopTracksResidentEightMinuteLoops)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (AudioThreadMinorFaultsRecordingFreshTracks)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

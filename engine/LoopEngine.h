@@ -280,7 +280,8 @@ public:
     std::vector<PreparedTrackSnapshot> snapshotPreparedTracks() const;
     void restorePreparedTrack (LoopTrack& track, const PreparedTrackSnapshot& snapshot, int numChannels);
 
-    /** Serves the tracks' grow requests, and gives a track that holds no loop buffers of the
+    /** Serves the tracks' grow requests and the requests of waiting overdubs for buffers of
+        their loop's length, and gives a track that holds no loop buffers of the
         initial capacity and the device's channels again; the UI tick calls it first among the
         engine services. The new buffers are allocated and made resident first, the bulk of a
         recording is copied while the buffers are kept in place, and only the rest is copied and
@@ -290,7 +291,8 @@ public:
     void growTrackBuffersIfRequested();
 
     /** Starts the thread that serves the grow requests every kGrowthPollMs, so that no busy
-        message thread holds a recording up: it swaps the buffers of a recording track only.
+        message thread holds a recording up: it swaps the buffers of a recording track and of a
+        waiting overdub only.
         Message thread; stopped by the destructor.
     */
     void startGrowthThread();
@@ -373,7 +375,10 @@ public:
     /** Puts a stopped loop of numSamples into an emptied track: audio's samples (a mono buffer
         fills every channel), or silence when audio is null. The buffers are made and filled
         first, so resident, and swapped in between two blocks; the replaced ones are freed after.
-        False, with the track unchanged, when the memory runs out. Message thread.
+        Silence takes no buffers of its length: the track gets fresh ones of the initial capacity,
+        what an empty track holds, and plays the rest of the loop as silence; an overdub on it
+        first waits for buffers of its length from the growth service. False, with the track
+        unchanged, when the memory runs out. Message thread.
     */
     bool installStoppedLoop (LoopTrack& track, const juce::AudioBuffer<float>* audio, int numSamples, int inputSource);
 
@@ -385,7 +390,8 @@ public:
     };
 
     /** Makes the buffers of a stopped loop of numSamples in numChannels channels: audio's samples
-        (a mono buffer fills every channel), or silence when audio is null. Every page is written,
+        (a mono buffer fills every channel), or, when audio is null, silence in an empty track's
+        buffers, the rest of the loop playing as silence. Every page is written,
         so resident. Takes no lock, so a thread that reads a load's files can do this long work
         and leave the message thread only the swap. False when the memory runs out. Any thread.
     */
@@ -847,6 +853,7 @@ private:
     void runTrackEffects (LoopTrack& t, const float* const* inputs, int numInputs, int numSamples, double samplesPerBeat, bool withLiveSignal);
     void addEffectsPairTo (float* const* outputs, int numOutputs, int numSamples) noexcept;
     void clearEffectsPair (int numSamples) noexcept;
+    void startOverdub (LoopTrack& t);
     void commitOverdub (LoopTrack& t);
     const LoopTrack* firstSoundingTrack() const noexcept;
     void keepMaster() noexcept;
@@ -868,6 +875,7 @@ private:
     void keepAcrossPreparation (LoopTrack& track, int newMax);
     void serveGrowth (bool resizeEmptied);
     void growTrack (juce::uint32 serial);
+    void giveWholeBuffers (juce::uint32 serial);
     void shrinkEmptiedTrack (juce::uint32 serial);
     int indexOfTrack (const LoopTrack& track) const noexcept;
 

@@ -363,7 +363,10 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
 
     const bool useLayer = ! t.undone.load() && n <= t.getLayerCapacity() && t.overdubLayer.getNumChannels() > 0;
     const int first = std::max (0, t.playPosition.load()) % n;
-    const bool overdub = t.state.load() == State::Overdub;
+
+    // The part of a loop past its buffers is silence; only a loop they hold whole overdubs.
+    const int held = std::min (n, t.getCapacity());
+    const bool overdub = t.state.load() == State::Overdub && t.buffersHoldLoop();
     const long long latency = recordLatencySamples.load();
     const int writeFirst = (int) ((((long long) first - latency) % n + n) % n);
 
@@ -392,13 +395,26 @@ void LoopEngine::playTrack (LoopTrack& t, const float* const* inputs, int numInp
 
             for (int i = startSample; i < numSamples;)
             {
-                const int run = std::min (numSamples - i, n - position);
+                const bool inBuffer = position < held;
+                const int run = std::min (numSamples - i, (inBuffer ? held : n) - position);
 
-                for (int k = 0; k < run; ++k)
+                if (inBuffer)
                 {
-                    const float x = (layer != nullptr ? loop[position + k] + layer[position + k] : loop[position + k]) * g;
-                    out[i + k] += x;
-                    blockPeak = std::max (blockPeak, std::abs (x));
+                    for (int k = 0; k < run; ++k)
+                    {
+                        const float x = (layer != nullptr ? loop[position + k] + layer[position + k] : loop[position + k]) * g;
+                        out[i + k] += x;
+                        blockPeak = std::max (blockPeak, std::abs (x));
+                    }
+                }
+                else if (layer != nullptr)
+                {
+                    for (int k = 0; k < run; ++k)
+                    {
+                        const float x = layer[position + k] * g;
+                        out[i + k] += x;
+                        blockPeak = std::max (blockPeak, std::abs (x));
+                    }
                 }
 
                 i += run;

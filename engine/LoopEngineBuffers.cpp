@@ -286,9 +286,10 @@ void LoopEngine::restorePreparedTrack (LoopTrack& track, const PreparedTrackSnap
     copyChannels (track.loopBuffer, snapshot.audio, a);
     track.ledger.reset (capacity);
 
-    const int length = std::min (snapshot.length, a);
+    // A loop longer than the audio its buffers held plays the rest as silence again.
+    const int length = std::min (snapshot.length, maximum);
     track.length.exchange (length);
-    track.writePosition.exchange (std::min (snapshot.writePosition, a));
+    track.writePosition.exchange (std::min (snapshot.writePosition, std::max (a, length)));
     track.playPosition.exchange (length > 0 ? snapshot.playPosition % length : 0);
 
     const int queued = std::min (snapshot.queuedCloseLength, maximum);
@@ -329,6 +330,7 @@ void LoopEngine::serveGrowth (bool resizeEmptied)
     for (const auto serial : growthSerials)
     {
         growTrack (serial);
+        giveWholeBuffers (serial);
 
         if (resizeEmptied)
             shrinkEmptiedTrack (serial);
@@ -466,6 +468,124 @@ void LoopEngine::growTrack (juce::uint32 serial)
     });
 
     // The old buffers, now in `grown`, are freed here, off the audio thread.
+}
+
+void LoopEngine::giveWholeBuffers (juce::uint32 serial)
+{
+    struct Need
+    {
+        juce::uint32 serial = 0;
+        int channels = 0;
+    };
+
+    Need own, follower;
+    int length = 0, index = 0;
+    uint32_t take = 0, generation = 0;
+
+    {
+        const juce::ScopedLock readers (bufferReadLock);
+        auto* t = findTrackBySerial (serial);
+
+        if (t == nullptr || ! t->wholeBuffersRequest.exchange (false) || ! t->overdubPending.load())
+            return;
+
+        length = t->length.load();
+        take = t->recordingTake.load();
+        generation = t->ledger.getGeneration();
+        index = indexOfTrack (*t);
+
+        const auto channelsOf = [this] (const LoopTrack& x) {
+            return x.loopBuffer.getNumChannels() > 0 ? x.loopBuffer.getNumChannels() : getLoopChannelCount();
+        };
+
+        if (! t->buffersHoldLoop())
+            own = { serial, channelsOf (*t) };
+
+        // A harmonies follower mirrors the overdub only with buffers of its leader's length.
+        if (const auto* f = followerOf (*t); f != nullptr && (f->getCapacity() < length || f->getLayerCapacity() < length))
+            follower = { f->serial, channelsOf (*f) };
+    }
+
+    const int capacity = std::max (length, initialLoopSamples.load());
+    TrackBuffers whole, wholeFollower;
+    bool failed = false;
+
+    try
+    {
+        if (own.serial != 0)
+            whole = allocateTrackBuffers (own.channels, capacity);
+
+        if (follower.serial != 0)
+            wholeFollower = allocateTrackBuffers (follower.channels, capacity);
+    }
+    catch (const std::bad_alloc&)
+    {
+        failed = true;
+    }
+
+    // The loop as it is planned for: nothing was recorded, committed or cleared in it since.
+    const auto sameLoop = [&]() -> LoopTrack* {
+        auto* t = findTrackBySerial (serial);
+        return t != nullptr && t->recordingTake.load() == take && t->ledger.getGeneration() == generation && t->length.load() == length
+                   ? t
+                   : nullptr;
+    };
+
+    // What the buffers hold of the loop is carried over, with the buffers kept in place: nothing
+    // writes into a loop longer than its buffer meanwhile.
+    if (! failed && own.serial != 0)
+    {
+        const juce::ScopedLock readers (bufferReadLock);
+
+        if (const auto* t = sameLoop(); t != nullptr && ! t->buffersHoldLoop())
+        {
+            copyChannels (whole.loop, t->loopBuffer, std::min (length, t->getCapacity()));
+            copyChannels (whole.layer, t->overdubLayer, std::min (length, t->getLayerCapacity()));
+        }
+    }
+
+    bool refused = false;
+
+    changeTracks ([&] {
+        auto* t = sameLoop();
+
+        // Only the overdub as it was asked for: one taken back, or a loop cleared or replaced
+        // meanwhile, takes nothing.
+        if (t == nullptr || ! t->overdubPending.load())
+            return;
+
+        t->overdubPending.exchange (false);
+
+        if (failed)
+        {
+            t->pendingEvent.exchange ((int) Event::OverdubRefused);
+            refused = true;
+            return;
+        }
+
+        if (own.serial != 0 && ! t->buffersHoldLoop())
+        {
+            std::swap (t->loopBuffer, whole.loop);
+            std::swap (t->overdubLayer, whole.layer);
+            t->ledger.reset (t->getCapacity());
+        }
+
+        if (auto* f = followerOf (*t); f != nullptr && f->serial == follower.serial && (f->getCapacity() < length || f->getLayerCapacity() < length))
+        {
+            std::swap (f->loopBuffer, wholeFollower.loop);
+            std::swap (f->overdubLayer, wholeFollower.layer);
+            f->ledger.reset (f->getCapacity());
+        }
+
+        if (t->state.load() == State::Playing && t->buffersHoldLoop())
+            startOverdub (*t);
+    });
+
+    if (refused)
+        DevLog::write ("Could not give track " + juce::String (index + 1) + " buffers of its loop's " + juce::String (length)
+                       + " samples: out of memory; the overdub is refused and the silent loop stays");
+
+    // The replaced buffers, now in `whole` and `wholeFollower`, are freed here, off the audio thread.
 }
 
 void LoopEngine::shrinkEmptiedTrack (juce::uint32 serial)

@@ -410,8 +410,10 @@ bool LoopEngine::installStoppedLoop (LoopTrack& track, const juce::AudioBuffer<f
 {
     n = std::max (0, n);
 
-    // A buffer that held the loop keeps its channels; a larger one is made stereo.
-    const bool fits = track.getCapacity() >= n && track.loopBuffer.getNumChannels() > 0;
+    // A buffer that held the loop keeps its channels; a larger one is made stereo. Silence keeps
+    // them too, as it takes only an empty track's buffers.
+    const bool silent = audio == nullptr && initialLoopSamples.load() > 0;
+    const bool fits = (silent || track.getCapacity() >= n) && track.loopBuffer.getNumChannels() > 0;
     PreparedLoop prepared;
 
     if (! prepareStoppedLoop (audio, n, fits ? track.loopBuffer.getNumChannels() : 2, prepared))
@@ -431,7 +433,10 @@ bool LoopEngine::prepareStoppedLoop (const juce::AudioBuffer<float>* audio, int 
 
     try
     {
-        const int capacity = std::max (n, initialLoopSamples.load());
+        // Silence takes what an empty track holds, whatever its length: the rest of it plays as
+        // silence.
+        const bool silent = audio == nullptr && initialLoopSamples.load() > 0;
+        const int capacity = silent ? initialLoopSamples.load() : std::max (n, initialLoopSamples.load());
         loop.setSize (std::max (1, channels), capacity);
         layer.setSize (std::max (1, channels), capacity);
     }
@@ -478,6 +483,7 @@ void LoopEngine::installPreparedLoop (LoopTrack& track, PreparedLoop& prepared, 
         track.playPosition.exchange (0);
         track.queuedCloseLength.exchange (0);
         track.closeQueued.exchange (false);
+        track.overdubPending.exchange (false);
         track.recordingTake.fetch_add (1);
         track.state.exchange (State::Stopped);
         track.pendingEvent.exchange (0);

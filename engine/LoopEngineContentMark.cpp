@@ -40,7 +40,8 @@ bramble::EngineContentMark LoopEngine::readContentMark() const
         m.take = t.recordingTake.load();
         m.layerGeneration = t.ledger.getGeneration();
         m.undone = t.undone.load();
-        m.length = std::min (t.length.load(), t.getCapacity());
+        // A loop longer than its buffers is saved whole, the rest as silence.
+        m.length = t.getCapacity() > 0 ? t.length.load() : 0;
         m.channels = t.loopBuffer.getNumChannels();
 
         // A state that moved while the fields were read may pair them with either side of it.

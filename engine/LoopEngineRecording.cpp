@@ -67,14 +67,21 @@ void LoopEngine::pressTrack (LoopTrack& t)
 
         case State::Playing:
         {
-            if (auto* follower = followerOf (t))
+            if (t.buffersHoldLoop())
             {
-                follower->undone.exchange (t.undone.load());
-                commitOverdub (*follower);
+                startOverdub (t);
+                break;
             }
 
-            commitOverdub (t);
-            applyTransition (t, LoopStateMachine::pressPlaying());
+            // A loop longer than its buffers overdubs once the growth service has swapped buffers
+            // of its length in; a second press takes the wait back.
+            const bool wait = ! t.overdubPending.load();
+            t.overdubPending.exchange (wait);
+            t.wholeBuffersRequest.exchange (wait);
+
+            if (wait)
+                t.pendingEvent.exchange ((int) Event::OverdubWaits);
+
             break;
         }
 
@@ -107,6 +114,18 @@ void LoopEngine::pressTrack (LoopTrack& t)
             break;
         }
     }
+}
+
+void LoopEngine::startOverdub (LoopTrack& t)
+{
+    if (auto* follower = followerOf (t))
+    {
+        follower->undone.exchange (t.undone.load());
+        commitOverdub (*follower);
+    }
+
+    commitOverdub (t);
+    applyTransition (t, LoopStateMachine::pressPlaying());
 }
 
 void LoopEngine::commitOverdub (LoopTrack& x)
@@ -153,6 +172,7 @@ void LoopEngine::closeRecording (LoopTrack& t, int recorded, bool stopAfterClose
 void LoopEngine::stopTrack (LoopTrack& t)
 {
     t.startQueued.exchange (false);
+    t.overdubPending.exchange (false);
 
     const int recorded = t.getRecordedLength();
     const int minimum = getMinimumRecordingSamples();
@@ -351,7 +371,7 @@ void LoopEngine::overdubTrackAtSample (LoopTrack& t, const float* const* inputs,
     const int n = t.length.load();
     const int channels = t.loopBuffer.getNumChannels();
 
-    if (n <= 0 || n > t.getLayerCapacity() || channels > t.overdubLayer.getNumChannels())
+    if (n <= 0 || n > t.getLayerCapacity() || ! t.buffersHoldLoop() || channels > t.overdubLayer.getNumChannels())
         return;
 
     const long long position = (long long) t.playPosition.load() - recordLatencySamples.load();
@@ -423,6 +443,7 @@ void LoopEngine::clearTrack (LoopTrack& track)
     track.queuedCloseLength.exchange (0);
     track.closeQueued.exchange (false);
     track.startQueued.exchange (false);
+    track.overdubPending.exchange (false);
     track.recordStartOffset.exchange (0);
     track.growRequest.exchange (false);
     track.stopAfterClose.exchange (false);

@@ -25,6 +25,8 @@ juce::String LoopEventText::describe (int event, int queuedLength, int length, d
         case 11: return "cleared";
         case 12: return "out of memory: recording closed at " + juce::String (length) + " samples, " + formatSeconds (length, sampleRate);
         case 13: return "recording stopped: the loop could not grow in time; closed at " + juce::String (length) + " samples, " + formatSeconds (length, sampleRate);
+        case 14: return "overdub waits for the loop's buffers";
+        case 15: return "out of memory: overdub refused; the silent loop stays";
         default: return {};
     }
 }

@@ -40,7 +40,9 @@ public:
         PlaybackStopped = 10,
         Cleared = 11,
         OutOfMemory = 12,
-        GrowthTooLate = 13
+        GrowthTooLate = 13,
+        OverdubWaits = 14,
+        OverdubRefused = 15
     };
 
     struct Transition

@@ -60,6 +60,17 @@ public:
     std::atomic<bool> growRequest { false };
     std::atomic<bool> stopAfterClose { false };
 
+    /** A press asked for an overdub of a loop longer than its buffers (a silent loop put in
+        without them): the overdub starts in the block that finds buffers of its length swapped
+        in; a second press, a stop or a clear takes it back. Audio thread, or inside a change.
+    */
+    std::atomic<bool> overdubPending { false };
+
+    /** Asks the growth service for buffers that hold the whole loop, for a waiting overdub. Set
+        by the audio thread, taken by exchange by the thread that serves growth.
+    */
+    std::atomic<bool> wholeBuffersRequest { false };
+
     /** Counts the recordings, closes and clears of the loop buffer, so that a grown copy made
         during one take is never installed into another. Audio thread, or under the engine lock.
     */
@@ -202,6 +213,12 @@ public:
     int getRecordedLength() const noexcept { return writePosition.load() - recordStartOffset.load(); }
 
     bool hasLoop() const noexcept { return length.load() > 0; }
+
+    /** False for a loop longer than its loop buffer (a silent loop put in without buffers of its
+        length): the part past the buffer plays as silence, and nothing overdubs it until
+        buffers of its length are swapped in.
+    */
+    bool buffersHoldLoop() const noexcept { return length.load() <= getCapacity(); }
 
     /** Overdub or Playing with a loop. */
     bool sounds() const noexcept

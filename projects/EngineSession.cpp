@@ -75,7 +75,7 @@ std::optional<TrackAudioIdentity> EngineSession::identify (LoopEngine& engine, j
         identity.take = track.recordingTake.load();
         identity.generation = track.ledger.getGeneration();
         identity.undone = track.undone.load();
-        identity.length = std::min (track.length.load(), track.getCapacity());
+        identity.length = track.getCapacity() > 0 ? track.length.load() : 0;
         identity.channels = track.loopBuffer.getNumChannels();
         still = state == LoopStateMachine::State::Playing || state == LoopStateMachine::State::Stopped;
     });
@@ -99,11 +99,13 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, 
     // audio after, a slice at a time. A track is known by its serial from here on: it may move or
     // go while its audio is copied.
     std::vector<juce::uint32> serials;
+    std::vector<int> held;
 
     for (int attempt = 0;; ++attempt)
     {
         snapshot.tracks.clear();
         serials.clear();
+        held.clear();
 
         engine.visitTracksInPlace ([&] (LoopTrack& track, int i) {
             snapshot.trackCount = i + 1;
@@ -113,7 +115,9 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, 
             if (length < 1 || capacity < 1)
                 return;
 
-            auto t = readTrackSettings (track, i, std::min (length, capacity));
+            // Only what the buffers hold is copied: the rest of a longer loop is silence.
+            auto t = readTrackSettings (track, i, length);
+            held.push_back (std::min (length, capacity));
 
             // A still track keeps its identity only if it also stands still through its copy.
             t.audioIdentity = identify (engine, track);
@@ -140,7 +144,7 @@ ProjectPersistence::ProjectSnapshot EngineSession::capture (LoopEngine& engine, 
             if (t.reuseAudioFile != juce::File())
                 continue;
 
-            whole = copySerialAudio (engine, serials[k], t.lengthSamples, t.audio);
+            whole = copySerialAudio (engine, serials[k], held[k], t.audio);
 
             if (whole && t.audioIdentity.has_value() && identify (engine, t.audioIdentity->serial) != t.audioIdentity)
                 t.audioIdentity.reset();
@@ -194,18 +198,21 @@ ProjectPersistence::ProjectSnapshot EngineSession::captureAsTheyPlay (LoopEngine
     // The list as it is now: each track's settings and MIDI are read anew from the track itself and
     // its audio is found by its serial, so that a track moved or removed since mixes nothing.
     std::vector<juce::uint32> serials;
+    std::vector<int> held;
     snapshot.trackCount = 0;
     snapshot.tracks.clear();
 
     engine.visitTracksInPlace ([&] (LoopTrack& track, int i) {
         snapshot.trackCount = i + 1;
-        const auto length = std::min (track.length.load(), track.getCapacity());
+        const auto length = track.length.load();
+        const auto capacity = track.getCapacity();
 
-        if (length < 1)
+        if (length < 1 || capacity < 1)
             return;
 
         snapshot.tracks.push_back (readTrackSettings (track, i, length));
         serials.push_back (track.serial);
+        held.push_back (std::min (length, capacity));
     });
 
     std::vector<ProjectPersistence::TrackSnapshot> kept;
@@ -214,7 +221,7 @@ ProjectPersistence::ProjectSnapshot EngineSession::captureAsTheyPlay (LoopEngine
     {
         auto& t = snapshot.tracks[k];
 
-        if (engine.copyPlayedAudio (serials[k], t.lengthSamples, t.audio, LoopEngine::TakeCheck::asItPlays))
+        if (engine.copyPlayedAudio (serials[k], held[k], t.audio, LoopEngine::TakeCheck::asItPlays))
             kept.push_back (std::move (t));
     }
 

@@ -38,7 +38,8 @@ public:
     static bool copyTrackAudioForSnapshot (LoopEngine& engine, LoopTrack& track, int numSamples, juce::AudioBuffer<float>& dest);
 
     /** The engine's tracks that hold a loop, with their settings, MIDI and audio, read as
-        copyTrackAudioForSnapshot reads; when the loops keep changing under the copy, the last of
+        copyTrackAudioForSnapshot reads (of a loop longer than its buffer only what the buffer
+        holds: the rest is silence, see TrackSnapshot::getNumFrames); when the loops keep changing under the copy, the last of
         kMaxCaptureAttempts reads takes each track as it plays, its settings read anew and its
         audio found by its serial. Any thread but the audio thread: the message thread or a
         save's writer thread, while the message thread may keep changing the engine.

@@ -336,12 +336,11 @@ LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& pro
     {
         const auto& e = plan.entries[k];
 
-        if (e.installed && e.source != EntryLoad::Source::none)
+        // A silent loop holds what an empty track holds, whatever its length: it costs nothing.
+        if (e.installed && e.source == EntryLoad::Source::audio)
         {
             plan.bytes += trackLoadBytes (limits, e.lengthSamples);
-
-            if (e.source == EntryLoad::Source::audio)
-                largestRead = std::max (largestRead, (juce::int64) limits.channels * e.lengthSamples * (juce::int64) sizeof (float));
+            largestRead = std::max (largestRead, (juce::int64) limits.channels * e.lengthSamples * (juce::int64) sizeof (float));
         }
 
         if (e.readsMidi)

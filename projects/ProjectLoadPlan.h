@@ -87,7 +87,9 @@ struct LoadPlan
     /** One per entry of ProjectMetadata::tracks, in the same order. */
     std::vector<EntryLoad> entries;
 
-    /** What the installed tracks and their MIDI take at most, two reads of the largest included. */
+    /** What the tracks whose audio is read and every MIDI file take at most, two reads of the
+        largest included.
+    */
     juce::int64 bytes = 0;
 
     /** The files earlier loads could not read, kept in the folder (at most kMaxKeptFiles). */
@@ -137,9 +139,10 @@ juce::int64 framesReallyPresent (const juce::File& file, const juce::AudioFormat
     recorded one, an interrupted save: then it is taken as found); a missing file gives a
     silent loop of its stated length, no longer than the longest loop whose audio is there
     (none when there is none: the track is missing); an unreadable file gives nothing and is
-    marked to be kept. Only the last entry of a track is read. The sum over the tracks, with their MIDI
-    files at their most and two reads of the largest, must fit limits.budgetBytes. Reads headers
-    only. Any thread.
+    marked to be kept. Only the last entry of a track is read. The sum over the tracks whose audio
+    is read, with every MIDI file at its most and two reads of the largest, must fit
+    limits.budgetBytes; a silent loop counts nothing, as it holds no more than an empty track
+    (see LoopEngine::installStoppedLoop). Reads headers only. Any thread.
 */
 LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& projectFolder, const LoadLimits& limits);
 

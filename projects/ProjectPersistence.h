@@ -42,6 +42,9 @@ struct TrackSnapshot
     juce::String midiOutDeviceId;
     int midiOutChannel = 0;
     int beats = 0;
+    /** The loop's first samples: all of them, or what the buffers of a loop longer than them
+        held; the frames from there to lengthSamples are silence (see getNumFrames).
+    */
     juce::AudioBuffer<float> audio;
     juce::MidiMessageSequence midi;
 
@@ -56,6 +59,9 @@ struct TrackSnapshot
 
     /** reuseAudioFile's stamp when it was offered: a file that no longer has it is not used. */
     FileStamp reuseAudioStamp;
+
+    /** The frames its audio file holds: audio's samples, then silence up to lengthSamples. */
+    int getNumFrames() const noexcept { return std::max (audio.getNumSamples(), lengthSamples); }
 
     /** The audio's channels, also for a track whose audio is a reused file. */
     int getNumChannels() const noexcept

@@ -104,7 +104,7 @@ Staged stageTrackWav (const juce::File& target, const TrackSnapshot& track, doub
 
     std::unique_ptr<juce::OutputStream> forward = std::make_unique<ForwardingStream> (*stream, file->getTemporaryFile());
 
-    if (! writeWavToStream (forward, track.audio, sampleRate))
+    if (! writeWavToStream (forward, track.audio, sampleRate, track.getNumFrames()))
         return {};
 
     stream->flush();
@@ -114,7 +114,7 @@ Staged stageTrackWav (const juce::File& target, const TrackSnapshot& track, doub
 
     stream.reset();
 
-    if (file->sync().failed() || ! wavHeaderMatches (file->getTemporaryFile(), track.audio.getNumChannels(), track.audio.getNumSamples()))
+    if (file->sync().failed() || ! wavHeaderMatches (file->getTemporaryFile(), track.audio.getNumChannels(), track.getNumFrames()))
         return {};
 
     onStep ("wrote " + target.getFileName());

@@ -308,7 +308,7 @@ juce::int64 estimateBlobBytes (const ProjectSnapshot& snapshot, juce::int64 xmlB
 
     for (const auto& t : snapshot.tracks)
     {
-        total += (juce::int64) t.audio.getNumChannels() * t.audio.getNumSamples() * kWavBytesPerSample + kWavHeaderAllowance + kEntryOverhead;
+        total += (juce::int64) t.audio.getNumChannels() * t.getNumFrames() * kWavBytesPerSample + kWavHeaderAllowance + kEntryOverhead;
 
         if (t.midi.getNumEvents() > 0)
             total += kEntryOverhead;
@@ -538,7 +538,7 @@ bool writeSnapshotToZipBlob (const ProjectSnapshot& snapshot, juce::MemoryBlock&
         juce::MemoryBlock wav;
         std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::MemoryOutputStream> (wav, false);
 
-        if (! writeWavToStream (stream, track.audio, snapshot.sampleRate))
+        if (! writeWavToStream (stream, track.audio, snapshot.sampleRate, track.getNumFrames()))
         {
             error = "could not encode audio for track " + juce::String (track.index + 1);
             return false;

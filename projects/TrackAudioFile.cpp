@@ -479,7 +479,7 @@ bool readTrackAudioHeader (const juce::File& file, TrackAudioHeader& header, juc
     return true;
 }
 
-bool writeWavToStream (std::unique_ptr<juce::OutputStream>& stream, const juce::AudioBuffer<float>& audio, double sampleRate)
+bool writeWavToStream (std::unique_ptr<juce::OutputStream>& stream, const juce::AudioBuffer<float>& audio, double sampleRate, int numFrames)
 {
     if (stream == nullptr)
         return false;
@@ -503,14 +503,25 @@ bool writeWavToStream (std::unique_ptr<juce::OutputStream>& stream, const juce::
     for (const auto& channel : pass)
         pointers.push_back (channel.data());
 
-    for (int done = 0; done < audio.getNumSamples();)
+    const auto held = audio.getNumSamples();
+    const auto total = std::max (numFrames, held);
+
+    for (int done = 0; done < total;)
     {
-        const auto frames = std::min (kPassFrames, audio.getNumSamples() - done);
+        // A pass ends where the buffer does; past it the frames are silence, code 0 either way.
+        const auto frames = std::min (kPassFrames, (done < held ? held : total) - done);
 
         for (int c = 0; c < channels; ++c)
         {
-            const auto* in = audio.getReadPointer (c, done);
             auto* out = pass[(size_t) c].data();
+
+            if (done >= held)
+            {
+                std::fill_n (out, frames, 0);
+                continue;
+            }
+
+            const auto* in = audio.getReadPointer (c, done);
 
             for (int i = 0; i < frames; ++i)
             {

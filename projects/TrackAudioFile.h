@@ -68,9 +68,12 @@ bool fitsTwentyFourBits (const juce::AudioBuffer<float>& audio);
 /** Writes the buffer as a WAV file at sampleRate: 24-bit integer PCM when fitsTwentyFourBits,
     otherwise 32-bit float so that samples past full scale keep their values. The writer takes
     the stream once it is made and closes it; when none can be made the stream stays with the
-    caller. Message thread or a save's thread.
+    caller. numFrames above the buffer's samples are written as silence after them, a pass at a
+    time, so that a long silent loop needs no buffer of its length. Message thread or a save's
+    thread.
 */
-bool writeWavToStream (std::unique_ptr<juce::OutputStream>& stream, const juce::AudioBuffer<float>& audio, double sampleRate);
+bool writeWavToStream (std::unique_ptr<juce::OutputStream>& stream, const juce::AudioBuffer<float>& audio, double sampleRate,
+                       int numFrames = -1);
 
 /** Reads at most maxSamples (and at most lengthHint when above 0) of a track's audio file into
     dest as numChannels channels: a mono file fills every channel. Only samples present in the

@@ -210,17 +210,17 @@ TEST (MainComponentProject, SnapshotListsOnlyTracksThatHoldALoopWithTheirSetting
             ASSERT_EQ (t.audio.getSample (c, n), EngineHarness::longCode (c, n + 3)) << c << " " << n;
 }
 
-TEST (MainComponentProject, SnapshotCapsALoopAtItsBufferAndTellsWhetherTheDrumMachineWillRun)
+TEST (MainComponentProject, SnapshotCopiesWhatALoopsBufferHoldsAndTellsWhetherTheDrumMachineWillRun)
 {
     PreparedMain h (1);
 
-    // A length beyond the buffer is stored as the buffer's capacity.
+    // A loop beyond its buffer keeps its length; only the buffer is copied, the rest is silence.
     const auto capacity = h.engine.getTrack (0)->getCapacity();
     giveLoop (h.engine, 0, capacity + 1000);
 
     const auto capped = Access::createProjectSnapshot (*h);
     ASSERT_EQ (capped.tracks.size(), 1u);
-    EXPECT_EQ (capped.tracks[0].lengthSamples, capacity);
+    EXPECT_EQ (capped.tracks[0].lengthSamples, capacity + 1000);
     EXPECT_EQ (capped.tracks[0].audio.getNumSamples(), capacity);
 
     struct Case
@@ -780,8 +780,8 @@ TEST (MainComponentProjectOnDisplay, AProjectBeyondTheMemoryBudgetIsRefusedOnScr
     if (! bramble::test::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
-    // 64 silent loops as long as the one loop that is there, each with a MIDI file, under a
-    // data limit that leaves the program 64 MB more than it maps now.
+    // A loop of 30 seconds (about 46 MB with its reads) beside 63 silent loops as long, each with
+    // a MIDI file, under a data limit that leaves the program 64 MB more than it maps now.
     const auto folder = bramble::test::makeScratchFolder ("too-large");
     juce::String tracks;
 
@@ -790,7 +790,7 @@ TEST (MainComponentProjectOnDisplay, AProjectBeyondTheMemoryBudgetIsRefusedOnScr
 
     {
         std::unique_ptr<juce::OutputStream> out = std::make_unique<juce::FileOutputStream> (folder.getChildFile ("t.wav"));
-        ASSERT_TRUE (PP::writeWavToStream (out, bramble::test::makeAudio (2, 48000), kRate));
+        ASSERT_TRUE (PP::writeWavToStream (out, bramble::test::makeAudio (2, 30 * 48000), kRate));
     }
 
     folder.getChildFile ("m.mid").replaceWithText ("MThd");

@@ -64,6 +64,15 @@ TEST (MainComponentTick, TrackViewsFollowTheEngineStates)
           1.0f,
           false,
           {} },
+        { "playing, an overdub waiting for its buffers", State::Playing, kRate, [] (LoopTrack& t) {
+             t.length = 96000;
+             t.playPosition = 48000;
+             t.overdubPending = true;
+         },
+          "Loop 2: Playing 2.00s",
+          1.0f,
+          true,
+          {} },
         { "overdub without a rate", State::Overdub, 0.0, [] (LoopTrack& t) {
              t.length = 96000;
              t.playPosition = 48000;

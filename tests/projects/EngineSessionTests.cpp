@@ -555,55 +555,173 @@ TEST (EngineSessionRestore, HandlesMissingTornAndStrayTracks)
     EXPECT_EQ (h.track (0).length.load(), 500);
 }
 
-TEST (EngineSessionRestore, RefusesAProjectBeyondTheMemoryBudgetBeforeAnyBufferIsMade)
+/** A project of one loop of loopSamples in t.wav and `missing` tracks after it whose audio is gone,
+    each stating the greatest length.
+*/
+ProjectMetadata projectWithMissingTracks (const juce::File& folder, int loopSamples, int missing)
 {
-    const auto folder = makeScratchFolder ("restore-too-large");
-    folder.getChildFile ("m.mid").replaceWithText ("MThd");
-    ProjectMetadata metadata;
-    metadata.ok = true;
-    metadata.trackCount = LoopEngine::kMaxTracks;
-
-    // Silent loops as long as the one loop that is there, under a data limit that leaves the
-    // process 64 MB more than it maps now.
     {
         std::unique_ptr<juce::OutputStream> out = std::make_unique<juce::FileOutputStream> (folder.getChildFile ("t.wav"));
-        ASSERT_TRUE (writeWavToStream (out, bramble::test::makeAudio (2, 48000), kRate));
+        EXPECT_TRUE (writeWavToStream (out, bramble::test::makeAudio (2, loopSamples), kRate));
     }
 
-    for (int i = 0; i < LoopEngine::kMaxTracks; ++i)
+    ProjectMetadata metadata;
+    metadata.ok = true;
+    metadata.sampleRate = kRate;
+    metadata.trackCount = missing + 1;
+
+    for (int i = 0; i <= missing; ++i)
     {
         TrackMetadata t;
         t.index = i;
-        t.lengthSamples = std::numeric_limits<int>::max();
+        t.lengthSamples = i == 0 ? loopSamples : std::numeric_limits<int>::max();
         t.file = i == 0 ? "t.wav" : "gone.wav";
-        t.midiFile = "m.mid";
         metadata.tracks.push_back (t);
     }
 
-    EngineHarness h (kRate, 256, 3);
-    fillTrack (h, 2, 500, 0);
-    const auto before = EngineSession::stateFingerprint (h.engine);
-    const auto capacity = h.track (0).getCapacity();
+    return metadata;
+}
 
-    rlimit oldLimit {};
-    ASSERT_EQ (::getrlimit (RLIMIT_DATA, &oldLimit), 0);
-    juce::int64 mappedKb = 0;
+TEST (EngineSessionRestore, MissingTracksBesideALoopHoldNoBuffersOfTheirLengthAndCostTheBudgetNothing)
+{
+    constexpr int kLoop = 5 * 48000;
+    EngineHarness h (kRate, 256, 1);
+    const auto limits = EngineSession::loadLimits (h.engine);
+    ASSERT_LT (limits.initialLoopSamples, kLoop);
+    juce::int64 aloneBytes = -1;
 
-    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
-        if (line.startsWith ("VmData:"))
-            mappedKb = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    for (const int missing : { 0, 1, 9 })
+    {
+        SCOPED_TRACE (juce::String (missing) + " missing");
+        const auto folder = makeScratchFolder ("missing-beside-a-loop");
+        const auto metadata = projectWithMissingTracks (folder, kLoop, missing);
+        const auto plan = planProjectLoad (metadata, folder, limits);
+        ASSERT_TRUE (plan.ok) << plan.error;
 
-    rlimit limited = oldLimit;
-    limited.rlim_cur = (rlim_t) ((mappedKb << 10) + ((juce::int64) 64 << 20));
-    ASSERT_EQ (::setrlimit (RLIMIT_DATA, &limited), 0);
-    const auto restored = EngineSession::restore (h.engine, metadata, folder);
-    ::setrlimit (RLIMIT_DATA, &oldLimit);
+        if (aloneBytes < 0)
+            aloneBytes = plan.bytes;
 
-    EXPECT_FALSE (restored);
-    EXPECT_EQ (EngineSession::stateFingerprint (h.engine), before);
-    EXPECT_EQ (h.engine.getNumTracks(), 3);
-    EXPECT_EQ (h.track (0).getCapacity(), capacity);
-    EXPECT_TRUE (DevLog::snapshot().contains ("Project not restored: its loops need "));
+        EXPECT_EQ (plan.bytes, aloneBytes);
+
+        ASSERT_TRUE (EngineSession::restore (h.engine, metadata, folder));
+        ASSERT_EQ (h.engine.getNumTracks(), missing + 1);
+        EXPECT_GE (h.track (0).getCapacity(), kLoop);
+
+        for (int i = 1; i <= missing; ++i)
+        {
+            const auto& t = h.track (i);
+            EXPECT_EQ (plan.entries[(size_t) i].source, EntryLoad::Source::silence) << i;
+            EXPECT_EQ (t.length.load(), kLoop) << i;
+            EXPECT_EQ (t.state.load(), LoopStateMachine::State::Stopped) << i;
+            EXPECT_EQ (t.getCapacity(), limits.initialLoopSamples) << i;
+            EXPECT_EQ (t.getLayerCapacity(), limits.initialLoopSamples) << i;
+        }
+    }
+}
+
+TEST (EngineSessionRestore, TheProcesssMemoryLimitsRefuseALoadThatFitsWithoutThem)
+{
+    // A loop of ten seconds and its reads need about 15 MB: more than half of what the process may
+    // still map under a limit 16 MB above what it maps now.
+    constexpr juce::int64 kHeadroom = (juce::int64) 16 << 20;
+    const auto folder = makeScratchFolder ("restore-too-large");
+    const auto metadata = projectWithMissingTracks (folder, 10 * 48000, 3);
+
+    for (const auto resource : { RLIMIT_AS, RLIMIT_DATA })
+    {
+        SCOPED_TRACE (resource == RLIMIT_AS ? "address space" : "data");
+        EngineHarness h (kRate, 256, 3);
+        ASSERT_TRUE (EngineSession::restore (h.engine, metadata, folder));
+        EXPECT_EQ (h.engine.getNumTracks(), 4);
+
+        h.engine.setTrackCount (3);
+        h.engine.clearAllTracksUnderLock();
+        fillTrack (h, 2, 500, 0);
+        const auto before = EngineSession::stateFingerprint (h.engine);
+        const auto capacity = h.track (0).getCapacity();
+
+        juce::int64 mapped = 0;
+        const auto key = resource == RLIMIT_AS ? "VmSize:" : "VmData:";
+
+        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+            if (line.startsWith (key))
+                mapped = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
+
+        ASSERT_GT (mapped, 0);
+        rlimit old {};
+        ASSERT_EQ (::getrlimit (resource, &old), 0);
+
+        if (old.rlim_max != RLIM_INFINITY && (juce::int64) old.rlim_max < mapped + kHeadroom)
+            GTEST_SKIP() << "the hard limit is below what the test sets";
+
+        rlimit limited = old;
+        limited.rlim_cur = (rlim_t) (mapped + kHeadroom);
+        ASSERT_EQ (::setrlimit (resource, &limited), 0);
+        const auto restored = EngineSession::restore (h.engine, metadata, folder);
+        ::setrlimit (resource, &old);
+
+        EXPECT_FALSE (restored);
+        EXPECT_EQ (EngineSession::stateFingerprint (h.engine), before);
+        EXPECT_EQ (h.engine.getNumTracks(), 3);
+        EXPECT_EQ (h.track (0).getCapacity(), capacity);
+        EXPECT_TRUE (DevLog::snapshot().contains ("Project not restored: its loops need "));
+    }
+}
+
+TEST (EngineSessionRestore, ASilentLoopIsSavedAsSilenceOfItsLengthAndComesBackSo)
+{
+    constexpr int kSilent = 7 * 48000 + 11;
+
+    for (const bool blob : { false, true })
+    {
+        SCOPED_TRACE (blob ? "through the state blob" : "through a folder save");
+        EngineHarness h (kRate, 256, 2);
+        fillTrack (h, 0, 4800, 0);
+        ASSERT_TRUE (h.engine.installStoppedLoop (h.track (1), nullptr, kSilent, LoopTrack::kDefaultInputSource));
+        h.track (1).gain = 0.5f;
+        ASSERT_LT (h.track (1).getCapacity(), kSilent);
+
+        // Only what the silent loop's buffers hold is copied; the file holds the rest as silence.
+        auto snapshot = EngineSession::capture (h.engine);
+        ASSERT_EQ (snapshot.tracks.size(), 2u);
+        EXPECT_EQ (snapshot.tracks[1].lengthSamples, kSilent);
+        EXPECT_EQ (snapshot.tracks[1].audio.getNumSamples(), h.track (1).getCapacity());
+
+        EngineHarness reloaded (kRate, 256, 1);
+
+        if (blob)
+        {
+            juce::MemoryBlock state;
+            ASSERT_TRUE (EngineSession::writeStateChunk (h.engine, state));
+            ASSERT_TRUE (EngineSession::readStateChunk (reloaded.engine, state.getData(), (int) state.getSize()));
+        }
+        else
+        {
+            const auto folder = makeScratchFolder ("silent-loop-saved").getChildFile ("Jam");
+            const auto saved = saveProject (snapshot, folder, folder);
+            ASSERT_TRUE (saved.ok) << saved.error;
+
+            TrackAudioHeader header;
+            juce::String error;
+            ASSERT_TRUE (readTrackAudioHeader (folder.getChildFile (trackAudioFileName (1)), header, error)) << error;
+            EXPECT_EQ (header.numFrames, kSilent);
+
+            const auto metadata = loadProjectMetadata (saved.projectFile, 2);
+            ASSERT_TRUE (EngineSession::restore (reloaded.engine, metadata, folder));
+        }
+
+        ASSERT_EQ (reloaded.engine.getNumTracks(), 2);
+        const auto& t = reloaded.track (1);
+        EXPECT_EQ (t.length.load(), kSilent);
+        EXPECT_EQ (t.state.load(), LoopStateMachine::State::Stopped);
+        EXPECT_EQ (t.gain.load(), 0.5f);
+        ASSERT_GE (t.getCapacity(), kSilent);
+
+        for (int ch = 0; ch < t.loopBuffer.getNumChannels(); ++ch)
+            EXPECT_EQ (t.loopBuffer.getMagnitude (ch, 0, kSilent), 0.0f) << ch;
+
+        EXPECT_EQ (reloaded.track (0).length.load(), 4800);
+    }
 }
 
 //==============================================================================

@@ -3,10 +3,11 @@
 # with a private JACK dummy server.
 #   desktop-load-test.sh SCENARIO PROGRAM SEND_WM_DELETE
 # Scenarios:
-#   memory: the last project's 3 KB project.xml asks for 64 loops of the greatest length; the
-#     program refuses it before any buffer is made (its peak memory stays far below one loop
-#     of the greatest length), says why in a window, keeps the project's files, and records into
-#     a fresh scratch project that is on the disk after the quit.
+#   memory: the last project's 6 KB project.xml asks for 64 loops of the greatest length, each
+#     read from one sparse WAV; the program refuses it before any buffer is made (its peak
+#     memory stays far below one loop of the greatest length), says why in a window, keeps the
+#     project's files, and records into a fresh scratch project that is on the disk after the
+#     quit.
 #   malformed: the same with a last project whose project.xml cannot be read.
 #   channels: the last project's second track is a WAV of 2,050 channels: it is refused with
 #     its reason, the first track loads, the window names the track, and the program quits
@@ -32,8 +33,8 @@ mkdir -p "$(dirname "$project")"
 
 case "$scenario" in
     memory)
-        # Track 1's WAV is 600 s long and sparse, so takes no disk; the other 63 have no audio
-        # and would each stand in as silence as long as it.
+        # The WAV is 600 s long and sparse, so takes no disk; every track reads it. (Tracks
+        # without audio would stand in as silence, which takes no memory.)
         python3 - "$(dirname "$project")/track-01.wav" <<'EOF_WAV'
 import struct, sys
 frames, channels, rate = 600 * 48000, 2, 48000
@@ -47,8 +48,7 @@ EOF_WAV
         {
             echo '<brambletune-project version="1"><tracks>'
             for i in $(seq 64); do
-                echo "<track index=\"$i\" file=\"track-01.wav\" lengthSamples=\"2147483647\" midiFile=\"m.mid\"/>" \
-                    | { [ "$i" -eq 1 ] && cat || sed 's/ file="track-01.wav"//'; }
+                echo "<track index=\"$i\" file=\"track-01.wav\" lengthSamples=\"2147483647\" midiFile=\"m.mid\"/>"
             done
             echo '</tracks></brambletune-project>'
         } > "$project"
