@@ -9,6 +9,15 @@ namespace
 {
 /** Reads done but not yet taken, at most: with the one being installed, two buffers at a time. */
 constexpr size_t kReadsAhead = 1;
+
+bool isSilent (const juce::AudioBuffer<float>& audio)
+{
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        if (audio.getMagnitude (ch, 0, audio.getNumSamples()) != 0.0f)
+            return false;
+
+    return true;
+}
 } // namespace
 
 //==============================================================================
@@ -64,9 +73,12 @@ void TrackAudioReader::run()
         read.ok = ProjectPersistence::readTrackAudio (job.file, channels, job.maxSamples, 0, read.audio, read.error, &read.sampleRate,
                                                       &cancelled);
 
-        // Where memory runs short the read stays as it is, for the installer to try and report.
-        if (LoopEngine::PreparedLoop prepared; read.ok && engine != nullptr && ! cancelled.load()
-                                               && engine->prepareStoppedLoop (&read.audio, read.audio.getNumSamples(), channels, prepared))
+        // A file of silence (a missing track's stand-in, saved) stays a loop without buffers of its
+        // length. Where memory runs short the read stays as it is, for the installer to try and
+        // report.
+        if (LoopEngine::PreparedLoop prepared;
+            read.ok && engine != nullptr && ! cancelled.load()
+            && engine->prepareStoppedLoop (isSilent (read.audio) ? nullptr : &read.audio, read.audio.getNumSamples(), channels, prepared))
         {
             read.prepared = std::move (prepared);
             read.audio.setSize (0, 0);

@@ -46,7 +46,8 @@ public:
         double sampleRate = 0.0;
 
         /** The loop's buffers, made from audio (then emptied) when an engine was given and the
-            memory sufficed; else audio holds what was read.
+            memory sufficed, as a silent loop's where audio was silence; else audio holds what
+            was read.
         */
         std::optional<LoopEngine::PreparedLoop> prepared;
     };

@@ -105,4 +105,32 @@ TEST (TrackAudioReader, WithAnEngineMakesTheLoopsBuffersThatTheInstallSwapsIn)
     }
 }
 
+// A file of silence, as a missing track's stand-in is saved, comes back as a silent loop of its
+// length that holds only an empty track's buffers.
+TEST (TrackAudioReader, AFileOfSilenceComesBackAsALoopWithoutBuffersOfItsLength)
+{
+    const auto folder = makeScratchFolder ("reader-silence");
+    const auto file = folder.getChildFile ("silence.wav");
+    const int length = 4 * LoopEngine::initialCapacityFor (1000.0, 2);
+    juce::AudioBuffer<float> silence (2, length);
+    silence.clear();
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (bramble::ProjectPersistence::writeWavToStream (stream, silence, 1000.0));
+
+    LoopEngine engine;
+    engine.prepareForOfflineRender (1000.0, 64);
+    engine.setTrackCount (1);
+
+    bramble::TrackAudioReader reader ({ { 0, file, length } }, 2, &engine);
+    auto read = reader.take (true);
+    ASSERT_TRUE (read.has_value() && read->ok && read->prepared.has_value());
+    EXPECT_EQ (read->prepared->length, length);
+    EXPECT_LT (read->prepared->loop.getNumSamples(), length);
+
+    auto& track = *engine.getTrack (0);
+    engine.installPreparedLoop (track, *read->prepared, 0);
+    EXPECT_EQ (track.length.load(), length);
+    EXPECT_FALSE (track.buffersHoldLoop());
+}
+
 } // namespace
