@@ -46,8 +46,9 @@ TEST (LoopEngineDrumPads, PadsSoundAtTheirSamplePositionsInTheBlock)
     h.process (1024);
 
     // Hits are placed by the time since the block before; a block that comes more than a block
-    // period late has its hits squeezed into it, as the framework's collector does. The test is
-    // of a block on time: one that a preempted test thread made late is tried again.
+    // period late has its hits squeezed into it, as the framework's collector does, and one that
+    // comes more than a period after a hit places that hit at its start. The test is of a block
+    // on time: one that a preempted test thread made late is tried again.
     for (int attempt = 0; attempt < 20; ++attempt)
     {
         // The voices of the attempt before have ended.
@@ -64,7 +65,10 @@ TEST (LoopEngineDrumPads, PadsSoundAtTheirSamplePositionsInTheBlock)
         pads.trigger (1, 1.0f, now - 0.0005);
         h.process (1024);
 
-        if (nowSeconds() - begun > 0.02)
+        // Within a period (21.3 ms) of the block before, and of the first hit (5.5 ms before now).
+        const double end = nowSeconds();
+
+        if (end - begun > 0.02 || end - now > 0.015)
             continue;
 
         std::vector<long long> hits;

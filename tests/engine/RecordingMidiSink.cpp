@@ -1,5 +1,7 @@
 #include "RecordingMidiSink.h"
 
+#include "TestEnvironment.h"
+
 namespace bramble::test
 {
 
@@ -18,7 +20,7 @@ size_t RecordingMidiSink::Log::numBlocks() const
 bool RecordingMidiSink::Log::waitForBlocks (size_t n, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock (mutex);
-    return changed.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&] { return blocks.size() >= n; });
+    return changed.wait_for (lock, std::chrono::milliseconds (scaledMs (timeoutMs)), [&] { return blocks.size() >= n; });
 }
 
 void RecordingMidiSink::Log::hold()
@@ -41,7 +43,7 @@ void RecordingMidiSink::Log::release()
 bool RecordingMidiSink::Log::waitUntilEntered (int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock (mutex);
-    return changed.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&] { return entered; });
+    return changed.wait_for (lock, std::chrono::milliseconds (scaledMs (timeoutMs)), [&] { return entered; });
 }
 
 bool RecordingMidiSink::Log::stopped() const

@@ -32,6 +32,8 @@ public:
     {
         std::vector<Block> blocksCopy() const;
         size_t numBlocks() const;
+
+        /** The waits' time limits are stretched by the tests' time scale. */
         bool waitForBlocks (size_t n, int timeoutMs = 3000) const;
 
         /** While held, a handed block waits inside sendBlock (the sender thread with it). */
