@@ -5,6 +5,7 @@
 #include "app/WindowCentring.h"
 #include "app/WindowVisibilityWatcher.h"
 #include "controls/MidiActionDispatcher.h"
+#include "core/CallbackTimer.h"
 #include "engine/LoopEngine.h"
 #include "host/AudioBackend.h"
 #include "host/LatencyCalibrator.h"
@@ -72,18 +73,7 @@ class MainComponent : public juce::Component,
 {
 public:
     //==============================================================================
-    /** A juce::Timer that runs callback, when one is set, on each tick. */
-    class CallbackTimer : public juce::Timer
-    {
-    public:
-        std::function<void()> callback;
-
-        void timerCallback() override
-        {
-            if (callback != nullptr)
-                callback();
-        }
-    };
+    using CallbackTimer = bramble::CallbackTimer;
 
     using TempoSettings = bramble::TempoSettings;
     using HarmonizerSettings = bramble::HarmonizerSettings;

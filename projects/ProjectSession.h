@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CallbackTimer.h"
 #include "projects/ProjectLoadPlan.h"
 #include "projects/ProjectSave.h"
 #include "projects/ProjectSnapshotter.h"
@@ -342,18 +343,7 @@ public:
 private:
     friend struct ::ProjectSessionTestAccess;
 
-    /** A juce::Timer that runs callback, when one is set, on each tick. */
-    class CallbackTimer : public juce::Timer
-    {
-    public:
-        std::function<void()> callback;
-
-        void timerCallback() override
-        {
-            if (callback != nullptr)
-                callback();
-        }
-    };
+    using CallbackTimer = bramble::CallbackTimer;
 
     //==============================================================================
     void promptKeepScratchThen (std::function<void()> then);
