@@ -640,12 +640,7 @@ TEST (EngineSessionRestore, TheProcesssMemoryLimitsRefuseALoadThatFitsWithoutThe
         const auto before = EngineSession::stateFingerprint (h.engine);
         const auto capacity = h.track (0).getCapacity();
 
-        juce::int64 mapped = 0;
-        const auto key = resource == RLIMIT_AS ? "VmSize:" : "VmData:";
-
-        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
-            if (line.startsWith (key))
-                mapped = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
+        const auto mapped = bramble::test::mappedBytesUnder (resource);
 
         ASSERT_GT (mapped, 0);
         rlimit old {};

@@ -297,12 +297,7 @@ TEST (ProjectLoadPlan, TheFreeMemoryIsBoundedByTheProcesssLimits)
     for (const auto resource : { RLIMIT_AS, RLIMIT_DATA })
     {
         SCOPED_TRACE (resource == RLIMIT_AS ? "address space" : "data");
-        const auto key = resource == RLIMIT_AS ? "VmSize:" : "VmData:";
-        juce::int64 mapped = 0;
-
-        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
-            if (line.startsWith (key))
-                mapped = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
+        const auto mapped = bramble::test::mappedBytesUnder (resource);
 
         ASSERT_GT (mapped, 0);
         rlimit old {};

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace bramble::test
 {
 
@@ -94,6 +96,21 @@ inline juce::StringArray liveSetSamplePaths (const juce::File& set)
         walk (*xml);
 
     return paths;
+}
+
+/** What the process maps now under a limit of getrlimit: its address space (RLIMIT_AS) or its
+    data (RLIMIT_DATA), from /proc/self/status; 0 when it cannot be read.
+*/
+inline juce::int64 mappedBytesUnder (int resource)
+{
+    const auto key = resource == RLIMIT_AS ? "VmSize:" : "VmData:";
+    juce::int64 mapped = 0;
+
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+        if (line.startsWith (key))
+            mapped = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
+
+    return mapped;
 }
 
 } // namespace bramble::test
