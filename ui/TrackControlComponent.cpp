@@ -287,12 +287,14 @@ juce::Colour meterRampColour (float position)
 } // namespace
 
 //==============================================================================
-TrackControlComponent::TrackControlComponent (int, std::function<void()> ringTap, std::function<void()> onStop,
+TrackControlComponent::TrackControlComponent (int trackIndex, std::function<void()> ringTap, std::function<void()> onStop,
                                               std::function<void()> onClear, std::function<void()> onSourceChanged,
                                               std::function<void (float)> gainChanged,
                                               std::function<void()> onMuteToggle, std::function<void()> onUndo)
     : onRingTap (std::move (ringTap)),
-      onGainChanged (std::move (gainChanged))
+      onGainChanged (std::move (gainChanged)),
+      numberText (trackIndex + 1),
+      shownTrackIndex (trackIndex)
 {
     ringInteractor.onTap = [this] {
         if (onRingTap != nullptr)
@@ -316,7 +318,9 @@ TrackControlComponent::TrackControlComponent (int, std::function<void()> ringTap
     muteButton.setTriggeredOnMouseDown (true);
     muteButton.onClick = std::move (onMuteToggle);
 
-    setUpIconButton (stopButton, "stop_svg", kButtonTint, "Stop this track", 0.46f);
+    // Stop and clear start dimmed, as an empty track shows them until its first update.
+    const auto dimmedTint = juce::Colour (kButtonTint).withAlpha (kDimAlpha).getARGB();
+    setUpIconButton (stopButton, "stop_svg", dimmedTint, "Stop this track", 0.46f);
     stopButton.setTriggeredOnMouseDown (true);
     stopButton.onClick = std::move (onStop);
 
@@ -325,7 +329,7 @@ TrackControlComponent::TrackControlComponent (int, std::function<void()> ringTap
     undoButton.setTriggeredOnMouseDown (true);
     undoButton.onClick = std::move (onUndo);
 
-    setUpIconButton (clearButton, "clear_svg", kButtonTint, "Clear this track (hold)", 0.6f);
+    setUpIconButton (clearButton, "clear_svg", dimmedTint, "Clear this track (hold)", 0.6f);
     clearButton.holdMs = 500;
     clearButton.onHold = std::move (onClear);
 

@@ -94,6 +94,29 @@ TEST (TrackTilePainting, SnapshotsPerState)
     }
 }
 
+// A tile shows before its first update (a new track, a window just opened): it must already look
+// as the empty track it stands for, or its buttons flash lit until the first tick.
+TEST (TrackTilePainting, AFreshTileLooksAsTheEmptyTrackItShows)
+{
+    bramble::test::ScopedBrambleLookAndFeel lookAndFeel;
+    auto tile = makeTile();
+    const auto fresh = snapshot (*tile);
+
+    auto view = record (State::Empty);
+    view.trackIndex = 0;
+    view.loopBeats = 0.0;
+    tile->update (view);
+    const auto updated = snapshot (*tile);
+
+    int differing = 0;
+
+    for (int y = 0; y < fresh.getHeight(); ++y)
+        for (int x = 0; x < fresh.getWidth(); ++x)
+            differing += differs (fresh.getPixelAt (x, y), updated.getPixelAt (x, y)) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+}
+
 TEST (TrackTilePainting, MeterLightsWholeSegmentsOnly)
 {
     auto tile = makeTile();
