@@ -89,6 +89,10 @@ case "$scenario" in
         # The pad panel shows the harmony keyboard from the start.
         sed -i 's|</PROPERTIES>|  <VALUE name="padGridVisible" val="1"/>\n  <VALUE name="padPanelMode" val="1"/>\n</PROPERTIES>|' \
             "$home/Brambletune/Brambletune.settings"
+        # A layout with dead keys: xdotool then presses a key of the keymap. For a keysym outside
+        # it, xdotool maps a spare key and maps it back after the press, and a program that reads
+        # the mapping late (under load) sees no symbol.
+        setxkbmap -layout us -variant intl || fail "setxkbmap could not set a layout with dead keys"
         start_main
 
         open_cog_menu
