@@ -84,7 +84,7 @@ void ProjectLoadLongestMessageThreadStep (benchmark::State& state)
     for (auto _ : state)
     {
         auto start = Clock::now();
-        Access::startProjectLoad (*f.main, f.projectXml, false);
+        Access::requestProjectLoad (*f.main, f.projectXml, false);
         longestStep = std::max (longestStep, Clock::now() - start);
 
         while (Access::projectLoadPending (*f.main))
@@ -99,6 +99,91 @@ void ProjectLoadLongestMessageThreadStep (benchmark::State& state)
     blocks.stop();
     blocks.report (state);
     state.counters["longestStepMs"] = milliseconds (longestStep);
+}
+
+/** A project of 64 tracks, each its own WAV of one second with 1,000 chunks of 2 KiB before
+    its audio: the most a load walks before it refuses a file, so its plan reads 64,000 headers.
+*/
+juce::File writeManyChunkProject()
+{
+    const auto folder = bramble::bench::scratchFolder ("bramble-bench-load-chunks");
+    constexpr int kTracks = 64, kChunks = 1000, kChunkBytes = 2048, kFrames = 48000;
+    juce::String xml ("<brambletune-project version=\"1\" sampleRate=\"48000\" trackCount=\"64\"><tracks>");
+
+    const auto le32 = [] (juce::MemoryOutputStream& out, juce::uint32 v) { out.writeInt ((int) v); };
+    const auto le16 = [] (juce::MemoryOutputStream& out, int v) { out.writeShort ((short) v); };
+
+    for (int t = 0; t < kTracks; ++t)
+    {
+        juce::MemoryOutputStream body;
+        body.write ("WAVE", 4);
+        body.write ("fmt ", 4);
+        le32 (body, 16);
+        le16 (body, 1);
+        le16 (body, 2);
+        le32 (body, 48000);
+        le32 (body, 48000 * 4);
+        le16 (body, 4);
+        le16 (body, 16);
+
+        const juce::HeapBlock<char> junk (kChunkBytes, true);
+
+        for (int c = 0; c < kChunks; ++c)
+        {
+            body.write ("junk", 4);
+            le32 (body, kChunkBytes);
+            body.write (junk, kChunkBytes);
+        }
+
+        const juce::HeapBlock<char> audio ((size_t) kFrames * 4, true);
+        body.write ("data", 4);
+        le32 (body, kFrames * 4);
+        body.write (audio, (size_t) kFrames * 4);
+
+        juce::MemoryOutputStream file;
+        file.write ("RIFF", 4);
+        le32 (file, (juce::uint32) body.getDataSize());
+        file.write (body.getData(), body.getDataSize());
+
+        const auto name = "track-" + juce::String (t + 1).paddedLeft ('0', 2) + ".wav";
+        folder.getChildFile (name).replaceWithData (file.getData(), file.getDataSize());
+        xml << "<track index=\"" << t << "\" file=\"" << name << "\" lengthSamples=\"" << kFrames << "\"/>";
+    }
+
+    xml << "</tracks></brambletune-project>";
+    const auto projectXml = folder.getChildFile ("project.xml");
+    projectXml.replaceWithText (xml);
+    return projectXml;
+}
+
+// The longest message-thread step of a load whose plan is long: with the plan on its own thread,
+// no step holds the message thread for the walk of the headers.
+void ProjectLoadManyChunkFilesLongestMessageThreadStep (benchmark::State& state)
+{
+    auto& f = fixture();
+    static const auto projectXml = writeManyChunkProject();
+    Clock::duration longestStep {}, wholeLoad {};
+
+    for (auto _ : state)
+    {
+        const auto loadStart = Clock::now();
+        auto start = Clock::now();
+        Access::requestProjectLoad (*f.main, projectXml, false);
+        longestStep = std::max (longestStep, Clock::now() - start);
+
+        while (Access::projectLoadPending (*f.main))
+        {
+            start = Clock::now();
+            Access::continueProjectLoad (*f.main);
+            longestStep = std::max (longestStep, Clock::now() - start);
+            std::this_thread::yield();
+        }
+
+        wholeLoad = std::max (wholeLoad, Clock::now() - loadStart);
+    }
+
+    state.counters["longestStepMs"] = milliseconds (longestStep);
+    state.counters["longestLoadMs"] = milliseconds (wholeLoad);
 }
 
 void ProjectSnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
@@ -142,4 +227,5 @@ void ProjectSnapshotSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
 
 BENCHMARK (ProjectLoadSixteenMinuteTracksWhileAudioRuns)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (ProjectLoadLongestMessageThreadStep)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (ProjectLoadManyChunkFilesLongestMessageThreadStep)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (ProjectSnapshotSixteenMinuteTracksWhileAudioRuns)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (10);

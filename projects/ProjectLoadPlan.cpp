@@ -196,9 +196,19 @@ juce::int64 framesReallyPresent (const juce::File& file, const juce::AudioFormat
     return framesPresent (file, reader);
 }
 
-LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& projectFolder, const LoadLimits& limits)
+LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& projectFolder, const LoadLimits& limits,
+                          const std::atomic<bool>* cancelled)
 {
     LoadPlan plan;
+
+    const auto givenUp = [&plan, cancelled] {
+        if (cancelled == nullptr || ! cancelled->load())
+            return false;
+
+        plan.ok = false;
+        plan.error = "the load was given up";
+        return true;
+    };
     plan.entries.resize (metadata.tracks.size());
 
     // The entry of each track that is read: the last one.
@@ -248,6 +258,9 @@ LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& pro
 
         if (! header.read)
         {
+            if (givenUp())
+                return plan;
+
             header.frames = audioFramesPresent (file, header.error, &header.rate);
             header.read = true;
         }
@@ -316,6 +329,9 @@ LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& pro
 
     for (const auto& entry : juce::RangedDirectoryIterator (projectFolder, false, "track-*", juce::File::findFilesAndDirectories))
     {
+        if (givenUp())
+            return plan;
+
         const auto name = entry.getFile().getFileName();
 
         if (! isUnreadableTrackFileName (name))

@@ -4,6 +4,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <vector>
 
 namespace bramble::ProjectPersistence
@@ -142,9 +143,11 @@ juce::int64 framesReallyPresent (const juce::File& file, const juce::AudioFormat
     marked to be kept. Only the last entry of a track is read. The sum over the tracks whose audio
     is read, with every MIDI file at its most and two reads of the largest, must fit
     limits.budgetBytes; a silent loop counts nothing, as it holds no more than an empty track
-    (see LoopEngine::installStoppedLoop). Reads headers only. Any thread.
+    (see LoopEngine::installStoppedLoop). Reads headers only; once cancelled is set, gives up
+    (not ok) before the next header or folder entry. Any thread.
 */
-LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& projectFolder, const LoadLimits& limits);
+LoadPlan planProjectLoad (const ProjectMetadata& metadata, const juce::File& projectFolder, const LoadLimits& limits,
+                          const std::atomic<bool>* cancelled = nullptr);
 
 /** "1.5 GB", "230 MB": a size for a message. */
 juce::String describeBytes (juce::int64 bytes);

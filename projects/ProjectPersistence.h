@@ -165,7 +165,7 @@ std::unique_ptr<juce::XmlElement> buildProjectXml (const ProjectSnapshot& snapsh
     than UntrustedText::kMaxNameLength is dropped, a file naming a track at or beyond
     LoopEngine::kMaxTracks is refused whole, and the file itself goes through the
     untrusted-XML reader. defaultTrackCount stands when the root has no "trackCount". The
-    caller checks ok and shows or logs error. Message thread.
+    caller checks ok and shows or logs error. Any thread.
 */
 ProjectMetadata loadProjectMetadata (const juce::File& projectXml, int defaultTrackCount);
 

@@ -829,10 +829,14 @@ void ProjectSession::maybeOfferRecovery()
                               return;
                           }
 
-                          safe->loadProjectFromFile (copyXml, false);
-                          safe->projectDirty = true;
-                          safe->host.projectLabelChanged();
-                          safe->host.logLine ("Restored autosave; Save to write it back to the loop");
+                          safe->loadProjectFromFile (copyXml, false, true, [safe] (const LoadStart& start) {
+                              if (safe == nullptr || start.result.failed())
+                                  return;
+
+                              safe->projectDirty = true;
+                              safe->host.projectLabelChanged();
+                              safe->host.logLine ("Restored autosave; Save to write it back to the loop");
+                          });
                       });
 }
 
@@ -936,7 +940,13 @@ void ProjectSession::attemptAutoLoadLastProject()
     }
     else if (const juce::File file (last); file.existsAsFile())
     {
-        restoreLastProject (file);
+        // The autosave waits while the load runs; the recovery copy is offered once it began.
+        restoreLastProject (file, [safe = juce::WeakReference<ProjectSession> (this)] {
+            if (safe != nullptr)
+                safe->maybeOfferRecovery();
+        });
+        startScratchAutosave();
+        return;
     }
     else
     {
@@ -1413,16 +1423,68 @@ ProjectSnapshotter::Frame ProjectSession::snapshotFrame() const
 }
 
 //==============================================================================
-juce::Result ProjectSession::loadProjectFromFile (const juce::File& projectXml, bool makeCurrent, bool warnOnScreen)
+void ProjectSession::loadProjectFromFile (const juce::File& projectXml, bool makeCurrent, bool warnOnScreen, LoadStarted onStarted)
 {
-    namespace PP = ProjectPersistence;
-
     finishBackgroundSave();
     cancelProjectLoad();
     host.logLine ("Loading project: " + projectXml.getFullPathName());
 
-    auto metadata = PP::loadProjectMetadata (projectXml, kDefaultTrackCount);
+    // Until the plan is made the engine keeps the session; the autosave waits meanwhile.
+    pendingLoad = std::make_unique<PendingLoad>();
+    pendingLoad->projectXml = projectXml;
+    pendingLoad->makeCurrent = makeCurrent;
+    pendingLoad->warnOnScreen = warnOnScreen;
+    pendingLoad->onStarted = std::move (onStarted);
+    const auto limits = EngineSession::loadLimits (engine);
+    pendingLoad->takesAtStart = engine.readContentMark();
+    pendingLoad->planner = std::make_unique<ProjectLoadPlanner> (projectXml, kDefaultTrackCount, limits);
+
+    host.showProjectProgress ("Loading " + projectXml.getParentDirectory().getFileName() + " ...");
+    loadTimer.callback = [this] { continueProjectLoad (false); };
+    loadTimer.startTimer (kLoadTickMs);
+}
+
+bool ProjectSession::takesUnchangedSince (const EngineContentMark& mark) const
+{
+    const auto now = engine.readContentMark();
+
+    if (anyTrackTakingAudio() || ! now.isStill() || now.tracks.size() != mark.tracks.size())
+        return false;
+
+    for (size_t i = 0; i < now.tracks.size(); ++i)
+    {
+        const auto& a = now.tracks[i];
+        const auto& b = mark.tracks[i];
+
+        if (a.serial != b.serial || a.take != b.take || a.layerGeneration != b.layerGeneration || a.midiGeneration != b.midiGeneration
+            || a.undone != b.undone || a.length != b.length)
+            return false;
+    }
+
+    return true;
+}
+
+bool ProjectSession::beginPlannedLoad (ProjectLoadPlanner::Planned planned)
+{
+    namespace PP = ProjectPersistence;
+
+    auto& load = *pendingLoad;
+    const auto projectXml = load.projectXml;
     const auto folder = projectXml.getParentDirectory();
+    const auto warnOnScreen = load.warnOnScreen;
+    auto& metadata = planned.metadata;
+    auto& plan = planned.plan;
+
+    const auto fail = [this] (LoadStart start) {
+        loadTimer.stopTimer();
+        const auto done = std::move (pendingLoad);
+        host.projectLabelChanged();
+
+        if (done->onStarted != nullptr)
+            done->onStarted (start);
+
+        return false;
+    };
 
     if (! metadata.ok)
     {
@@ -1431,12 +1493,10 @@ juce::Result ProjectSession::loadProjectFromFile (const juce::File& projectXml, 
         if (warnOnScreen)
             host.showWarning ("Couldn't open loop", "\"" + folder.getFileName() + "\" could not be opened: " + metadata.error + ".", true);
 
-        return juce::Result::fail (metadata.error);
+        return fail ({ juce::Result::fail (metadata.error) });
     }
 
-    // Every buffer the project needs is decided before any is made.
-    auto plan = PP::planProjectLoad (metadata, folder, EngineSession::loadLimits (engine));
-
+    // Every buffer the project needs was decided before any is made.
     if (! plan.ok)
     {
         host.logLine ("Load refused: " + projectXml.getFullPathName() + ": " + plan.error);
@@ -1444,7 +1504,20 @@ juce::Result ProjectSession::loadProjectFromFile (const juce::File& projectXml, 
         if (warnOnScreen)
             host.showWarning ("Couldn't open loop", "\"" + folder.getFileName() + "\" was not opened: " + plan.error + ".", true);
 
-        return juce::Result::fail (plan.error);
+        return fail ({ juce::Result::fail (plan.error) });
+    }
+
+    // A take played while the project was read is never thrown away by it.
+    if (! takesUnchangedSince (load.takesAtStart))
+    {
+        const juce::String error ("a take was recorded or changed while it was read");
+        host.logLine ("Kept the current loop open: " + error + " (" + projectXml.getFullPathName() + ")");
+        if (warnOnScreen)
+            host.showWarning ("Kept your loop open",
+                              "\"" + folder.getFileName() + "\" was not opened: a take was recorded or changed while it was read, so your current loop stays open.",
+                              true);
+
+        return fail ({ juce::Result::fail (error), true });
     }
 
     const auto deviceRate = engine.getSampleRate();
@@ -1507,7 +1580,7 @@ juce::Result ProjectSession::loadProjectFromFile (const juce::File& projectXml, 
 
     engine.clearAllTracksUnderLock();
 
-    if (makeCurrent)
+    if (load.makeCurrent)
     {
         currentProjectFile = projectXml;
         rememberLastProject (projectXml);
@@ -1520,23 +1593,23 @@ juce::Result ProjectSession::loadProjectFromFile (const juce::File& projectXml, 
     std::vector<TrackAudioReader::Job> jobs;
 
     for (size_t k = 0; k < metadata.tracks.size(); ++k)
-        if (const auto& load = plan.entries[k]; load.installed && load.source == PP::EntryLoad::Source::audio)
-            jobs.push_back ({ k, folder.getChildFile (metadata.tracks[k].file), load.lengthSamples });
+        if (const auto& entry = plan.entries[k]; entry.installed && entry.source == PP::EntryLoad::Source::audio)
+            jobs.push_back ({ k, folder.getChildFile (metadata.tracks[k].file), entry.lengthSamples });
 
-    pendingLoad = std::make_unique<PendingLoad>();
-    pendingLoad->projectXml = projectXml;
-    pendingLoad->metadata = std::move (metadata);
-    pendingLoad->plan = std::move (plan);
-    pendingLoad->unreadable = std::move (unreadable);
-    pendingLoad->unreadableReasons = std::move (unreadableReasons);
-    pendingLoad->missing = std::move (missing);
-    pendingLoad->rateNotes = std::move (rateNotes);
-    pendingLoad->reader = std::make_unique<TrackAudioReader> (std::move (jobs), EngineSession::kLoadChannels, &engine);
+    load.metadata = std::move (metadata);
+    load.plan = std::move (plan);
+    load.unreadable = std::move (unreadable);
+    load.unreadableReasons = std::move (unreadableReasons);
+    load.missing = std::move (missing);
+    load.rateNotes = std::move (rateNotes);
+    load.reader = std::make_unique<TrackAudioReader> (std::move (jobs), EngineSession::kLoadChannels, &engine);
 
-    host.showProjectProgress (loadingText (folder, 0, pendingLoad->metadata.tracks.size()));
-    loadTimer.callback = [this] { continueProjectLoad (false); };
-    loadTimer.startTimer (kLoadTickMs);
-    return juce::Result::ok();
+    host.showProjectProgress (loadingText (folder, 0, load.metadata.tracks.size()));
+
+    if (load.onStarted != nullptr)
+        std::exchange (load.onStarted, nullptr) ({});
+
+    return true;
 }
 
 bool ProjectSession::continueProjectLoad (bool wait)
@@ -1545,6 +1618,27 @@ bool ProjectSession::continueProjectLoad (bool wait)
 
     if (pendingLoad == nullptr)
         return true;
+
+    if (pendingLoad->planner != nullptr)
+    {
+        auto planned = pendingLoad->planner->take (wait);
+
+        if (! planned.has_value())
+            return false;
+
+        pendingLoad->planner.reset();
+
+        if (! beginPlannedLoad (std::move (*planned)))
+            return true;
+
+        // The call that begins a load installs nothing unless it waits; onStarted may have
+        // replaced the load.
+        if (pendingLoad == nullptr || ! wait)
+            return pendingLoad == nullptr;
+
+        if (pendingLoad->planner != nullptr)
+            return continueProjectLoad (true);
+    }
 
     auto& load = *pendingLoad;
     const auto& tracks = load.metadata.tracks;
@@ -1834,14 +1928,21 @@ void ProjectSession::cancelProjectLoad()
     pendingLoad.reset();
 }
 
-void ProjectSession::restoreLastProject (const juce::File& projectXml)
+void ProjectSession::restoreLastProject (const juce::File& projectXml, std::function<void()> then)
 {
     host.logLine ("Restoring last loop: " + projectXml.getFullPathName());
-    const auto loaded = loadProjectFromFile (projectXml, true, false);
 
-    if (loaded.wasOk())
-        return;
+    loadProjectFromFile (projectXml, true, false, [this, projectXml, then = std::move (then)] (const LoadStart& start) {
+        if (start.result.failed())
+            keepUnopenedLastProject (projectXml, start);
 
+        if (then != nullptr)
+            then();
+    });
+}
+
+void ProjectSession::keepUnopenedLastProject (const juce::File& projectXml, const LoadStart& start)
+{
     // Nothing of the project that failed is deleted: a fresh scratch project would remove the
     // scratch folder, so one that holds it moves into the library first, and so does an
     // autosaved copy of it.
@@ -1853,6 +1954,7 @@ void ProjectSession::restoreLastProject (const juce::File& projectXml)
         return folder.moveFileTo (target) ? target : juce::File();
     };
 
+    const auto why = start.sessionChanged ? juce::String ("a take was recorded while it was read") : start.result.getErrorMessage();
     auto kept = projectXml.getParentDirectory();
     auto& settings = AppSettings::get();
 
@@ -1870,8 +1972,8 @@ void ProjectSession::restoreLastProject (const juce::File& projectXml)
         if (kept == juce::File())
         {
             // Left where it is; without a current project nothing autosaves over it.
-            const auto line = "Could not open the last loop (" + loaded.getErrorMessage() + ") nor move it out of "
-                              + scratchDirectory().getFullPathName() + "; nothing autosaves until it is saved under a name";
+            const auto line = "Could not open the last loop (" + why + ") nor move it out of " + scratchDirectory().getFullPathName()
+                              + "; nothing autosaves until it is saved under a name";
             host.logLine (line);
             host.showWarning ("Couldn't open the last loop", line + ".", true);
             currentProjectFile = juce::File();
@@ -1880,12 +1982,28 @@ void ProjectSession::restoreLastProject (const juce::File& projectXml)
         }
     }
 
-    enterFreshScratch();
+    if (! start.sessionChanged)
+    {
+        enterFreshScratch();
 
-    const auto line = "Could not open the last loop (" + loaded.getErrorMessage() + "); it is kept unchanged in "
-                      + kept.getFullPathName() + ". New takes autosave into a fresh scratch loop";
+        const auto line = "Could not open the last loop (" + why + "); it is kept unchanged in " + kept.getFullPathName()
+                          + ". New takes autosave into a fresh scratch loop";
+        host.logLine (line);
+        host.showWarning ("Couldn't open the last loop", line + ".", true);
+        return;
+    }
+
+    // The takes played meanwhile stay and autosave into the scratch folder, now free.
+    folderSwap().remove (scratchDirectory());
+    currentProjectFile = scratchDirectory().getChildFile (kProjectFileName);
+    rememberLastProject (currentProjectFile);
+    projectDirty = true;
+    host.projectLabelChanged();
+
+    const auto line = "Did not open the last loop: a take was recorded while it was read. It is kept unchanged in " + kept.getFullPathName()
+                      + "; your takes autosave into the scratch loop";
     host.logLine (line);
-    host.showWarning ("Couldn't open the last loop", line + ".", true);
+    host.showWarning ("Kept your takes", line + ".", true);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "core/CallbackTimer.h"
 #include "projects/ProjectLoadPlan.h"
+#include "projects/ProjectLoadPlanner.h"
 #include "projects/ProjectSave.h"
 #include "projects/ProjectSnapshotter.h"
 #include "projects/ScratchOwnership.h"
@@ -283,13 +284,33 @@ public:
     void startNewProject();
 
     //==============================================================================
-    /** Starts a load: checks the project and its memory, empties the engine and installs the
-        tracks a tick at a time, or at once through completeProjectLoad. Fails, changing nothing,
-        for a project it cannot or may not open; warnOnScreen: says so in a warning too. Message thread.
-    */
-    juce::Result loadProjectFromFile (const juce::File& projectXml, bool makeCurrent, bool warnOnScreen = true);
+    /** How a load began: it failed (changing nothing) or emptied the engine to install the project. */
+    struct LoadStart
+    {
+        juce::Result result = juce::Result::ok();
 
-    /** Installs what was read, at most one loop unless wait; true once the load has ended. Message thread. */
+        /** Failed because a take was recorded or changed while the project was read: the
+            session it would have replaced stays open.
+        */
+        bool sessionChanged = false;
+    };
+
+    using LoadStarted = std::function<void (const LoadStart&)>;
+
+    /** Starts a load: reads and checks the project and its memory on a thread of its own; a
+        later tick then empties the engine and starts installing the tracks, a tick at a time
+        (or at once through completeProjectLoad). Fails, changing nothing, for a project it
+        cannot or may not open, or when a take was recorded or changed meanwhile;
+        warnOnScreen: says so in a warning too. onStarted, when
+        given, hears how it began, unless another load or a new project replaced it first.
+        Message thread.
+    */
+    void loadProjectFromFile (const juce::File& projectXml, bool makeCurrent, bool warnOnScreen = true, LoadStarted onStarted = {});
+
+    /** Begins the load once its plan is made, then installs what was read, at most one loop a
+        call unless wait (the call that begins it installs nothing); true once the load has ended.
+        Message thread.
+    */
     bool continueProjectLoad (bool wait);
 
     /** Installs the rest of a running load before it returns. Message thread. */
@@ -378,8 +399,21 @@ private:
     // After a save of folder: the kept unreadable files of tracks the user deleted go.
     void dropKeptFilesOfDeletedTracks (const juce::File& folder);
 
-    // The start-up load of the last project; one that fails is kept and a fresh scratch starts.
-    void restoreLastProject (const juce::File& projectXml);
+    // The start-up load of the last project, then then; one that fails is kept and a fresh
+    // scratch starts.
+    void restoreLastProject (const juce::File& projectXml, std::function<void()> then);
+
+    // After a failed start-up load: keeps the last project and its autosaved copy out of the
+    // scratch folder's way, then starts a fresh scratch project, or makes the session that
+    // changed meanwhile the scratch project.
+    void keepUnopenedLastProject (const juce::File& projectXml, const LoadStart& start);
+
+    // Empties the engine for the planned load and starts reading its audio; false, the load
+    // ended, when it fails.
+    bool beginPlannedLoad (ProjectLoadPlanner::Planned planned);
+
+    // True when what a load replaces holds the same takes as when it began, none recording.
+    bool takesUnchangedSince (const EngineContentMark& mark) const;
 
     //==============================================================================
     LoopEngine& engine;
@@ -408,10 +442,17 @@ private:
     // shared ones until then). Only the copy owning the shared ones names projects in the settings.
     std::unique_ptr<ScratchOwnership> scratchOwnership;
 
-    /** A load whose audio is still being read; loadTimer installs it a track at a time. */
+    /** A load being planned, or whose audio is still being read; loadTimer installs it a track at a time. */
     struct PendingLoad
     {
         juce::File projectXml;
+        bool makeCurrent = false, warnOnScreen = true;
+        LoadStarted onStarted;
+
+        // Until the plan is made; the takes it replaces as they were when it began.
+        std::unique_ptr<ProjectLoadPlanner> planner;
+        EngineContentMark takesAtStart;
+
         ProjectPersistence::ProjectMetadata metadata;
         ProjectPersistence::LoadPlan plan;
         std::unique_ptr<TrackAudioReader> reader;

@@ -1630,6 +1630,7 @@ TEST (MainComponentSaveFlowsOnDisplay, EveryQuestionIgnoresLettersAndGivesTheSaf
         const LogMark mark;
         answer (*prompt, c.how);
         Access::finishBackgroundSave (*h);
+        Access::untilProjectLoadBegan (*h);
 
         EXPECT_EQ (continued, c.continued ? 1 : 0) << c.name;
         auto* next = Access::messageBox (*h);

@@ -340,7 +340,13 @@ struct MainComponentTestAccess
     }
     static void periodicAutosaveTick (MainComponent& c) { c.projectSession.periodicAutosaveTick(); }
     static bool projectHasUnsavedChanges (MainComponent& c) { return c.projectSession.projectHasUnsavedChanges(); }
-    static void attemptAutoLoadLastProject (MainComponent& c) { c.projectSession.attemptAutoLoadLastProject(); }
+    /** The start-up load of the last project, run until it began or failed. */
+    static void attemptAutoLoadLastProject (MainComponent& c)
+    {
+        c.projectSession.attemptAutoLoadLastProject();
+        ProjectSessionTestAccess::untilLoadBegan (c.projectSession);
+    }
+
     static void enterFreshScratch (MainComponent& c) { c.projectSession.enterFreshScratch(); }
     static void startNewProject (MainComponent& c) { c.projectSession.startNewProject(); }
     static void maybeOfferRecovery (MainComponent& c) { c.projectSession.maybeOfferRecovery(); }
@@ -419,10 +425,24 @@ struct MainComponentTestAccess
         c.projectSession.completeProjectLoad();
     }
 
-    /** Starts a load as the program does: its audio is installed by later ticks. */
+    /** Starts a load as the program does and runs the ticks until it began (its plan made, the
+        engine emptied) or failed: its audio is installed by later ticks.
+    */
     static juce::Result startProjectLoad (MainComponent& c, const juce::File& projectXml, bool makeCurrent = true)
     {
-        return c.projectSession.loadProjectFromFile (projectXml, makeCurrent);
+        std::optional<juce::Result> started;
+        c.projectSession.loadProjectFromFile (projectXml, makeCurrent, true, [&started] (const auto& start) { started = start.result; });
+        ProjectSessionTestAccess::untilLoadBegan (c.projectSession);
+        return started.value_or (juce::Result::fail ("the load was replaced"));
+    }
+
+    /** Runs a requested load's ticks until it began or failed. */
+    static void untilProjectLoadBegan (MainComponent& c) { ProjectSessionTestAccess::untilLoadBegan (c.projectSession); }
+
+    /** Asks for a load as a menu pick does, and nothing more: ticks plan and install it. */
+    static void requestProjectLoad (MainComponent& c, const juce::File& projectXml, bool makeCurrent = true)
+    {
+        c.projectSession.loadProjectFromFile (projectXml, makeCurrent);
     }
 
     static bool projectLoadPending (MainComponent& c) { return c.projectSession.isLoading(); }

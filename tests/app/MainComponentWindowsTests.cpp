@@ -596,7 +596,8 @@ TEST (MainComponentLoopMenu, PickingASavedLoopGoesThroughTheSaveGate)
 
     const auto mark = freshLogMark();
     item->action();
-    // Nothing unsaved: the gate lets the load run at once (the empty file fails to load).
+    // Nothing unsaved: the gate lets the load run at once (the empty file fails its plan).
+    Access::untilProjectLoadBegan (*h);
     const auto lines = mark.lines().joinIntoString ("\n");
     EXPECT_TRUE (lines.contains ("Load failed: ")) << lines;
     EXPECT_EQ (h.warnings, juce::StringArray ({ "Couldn't open loop" })) << "the failure shows on screen";

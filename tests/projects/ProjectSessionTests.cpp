@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -135,6 +136,26 @@ struct SessionFixture
         return PP::getProjectsRootDirectory().getChildFile (name);
     }
 
+    /** Loads projectXml as the current project, waiting for the whole load; how it began. */
+    ProjectSession::LoadStart load (const juce::File& projectXml, bool makeCurrent = true)
+    {
+        std::optional<ProjectSession::LoadStart> started;
+        session.loadProjectFromFile (projectXml, makeCurrent, true, [&started] (const auto& start) { started = start; });
+        session.completeProjectLoad();
+        EXPECT_TRUE (started.has_value());
+        return started.value_or (ProjectSession::LoadStart { juce::Result::fail ("never began"), false });
+    }
+
+    int loops() const
+    {
+        int n = 0;
+
+        for (int i = 0; i < engine.getNumTracks(); ++i)
+            n += engine.getTrack (i)->hasLoop() ? 1 : 0;
+
+        return n;
+    }
+
     LoopEngine engine;
     FakeHost host { engine };
     ProjectSession session { engine, host };
@@ -212,8 +233,7 @@ TEST (ProjectSession, ALoadKeepsAnUnreadableTrackFileAndNamesItThroughTheHost)
     ASSERT_TRUE (broken.replaceWithText ("JUNKJUNK"));
 
     f.session.enterFreshScratch();
-    ASSERT_TRUE (f.session.loadProjectFromFile (folder.getChildFile ("project.xml"), true).wasOk());
-    f.session.completeProjectLoad();
+    ASSERT_TRUE (f.load (folder.getChildFile ("project.xml")).result.wasOk());
 
     const auto kept = folder.getChildFile ("track-02.unreadable.wav");
     EXPECT_FALSE (broken.exists());
@@ -299,5 +319,177 @@ TEST (ProjectSession, AChangeLeavesUnsavedChangesUntilTheNextSave)
         f.session.finishBackgroundSave();
         EXPECT_FALSE (f.session.projectHasUnsavedChanges());
         EXPECT_FALSE (f.session.isMarkedDirty());
+    }
+}
+
+//==============================================================================
+// The project is read and planned on a thread of its own: until the plan is made the engine
+// keeps the session, and a take played meanwhile is never replaced by the load.
+TEST (ProjectSession, ALoadChangesNothingUntilItsPlanIsMadeAndGivesUpForATakePlayedMeanwhile)
+{
+    juce::File xml;
+
+    {
+        SessionFixture f;
+        f.recordTake (0);
+        xml = f.saveAs ("Planned").getChildFile ("project.xml");
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (SessionFixture&)> meanwhile;
+        bool opens;
+    };
+
+    const Case cases[] = {
+        { "nothing", [] (SessionFixture&) {}, true },
+        { "a gain", [] (SessionFixture& s) { s.engine.getTrack (1)->gain.store (0.5f); }, true },
+        { "a take", [] (SessionFixture& s) { s.recordTake (0); }, false },
+        { "a clear", [] (SessionFixture& s) { s.engine.getTrack (1)->clearRequest.store (true); s.runBlocks (4); }, false },
+        { "an armed track",
+          [] (SessionFixture& s) {
+              s.engine.syncRecord.store (true);
+              s.engine.getTrack (0)->pressRequest.store (true);
+              s.runBlocks (1);
+          },
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SessionFixture s;
+        s.recordTake (1);
+        const auto current = s.session.getCurrentProjectFile();
+        const auto markBefore = s.engine.readContentMark();
+
+        std::optional<ProjectSession::LoadStart> started;
+        s.session.loadProjectFromFile (xml, true, true, [&started] (const auto& start) { started = start; });
+
+        // The call itself reads nothing: the session stays until the plan is made.
+        EXPECT_TRUE (s.session.isLoading());
+        EXPECT_FALSE (started.has_value());
+        EXPECT_EQ (s.engine.readContentMark(), markBefore);
+        EXPECT_EQ (s.session.getCurrentProjectFile(), current);
+
+        c.meanwhile (s);
+        const auto loopsMeanwhile = s.loops();
+        s.session.completeProjectLoad();
+
+        ASSERT_TRUE (started.has_value());
+        EXPECT_FALSE (s.session.isLoading());
+        EXPECT_EQ (started->result.wasOk(), c.opens) << started->result.getErrorMessage();
+        EXPECT_EQ (started->sessionChanged, ! c.opens);
+
+        if (c.opens)
+        {
+            EXPECT_EQ (s.session.getCurrentProjectFile(), xml);
+            EXPECT_TRUE (s.engine.getTrack (0)->hasLoop());
+            EXPECT_FALSE (s.engine.getTrack (1)->hasLoop());
+            continue;
+        }
+
+        // Given up: what was played stays as it was, and the window says why.
+        EXPECT_EQ (s.session.getCurrentProjectFile(), current);
+        EXPECT_EQ (s.loops(), loopsMeanwhile);
+        EXPECT_TRUE (s.host.warnings.contains ("Kept your loop open")) << s.host.warnings.joinIntoString (", ");
+        EXPECT_TRUE (s.host.log.joinIntoString ("\n").contains ("Kept the current loop open: a take was recorded or changed while it was read"));
+    }
+
+    xml.getParentDirectory().deleteRecursively();
+}
+
+// A project that cannot be opened fails once its plan is made, the session left as it was.
+TEST (ProjectSession, ALoadThatFailsItsPlanLeavesTheSessionAndSaysWhy)
+{
+    const auto folder = PP::getProjectsRootDirectory().getChildFile ("Unopenable");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto xml = folder.getChildFile ("project.xml");
+
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* says;
+    } cases[] = {
+        { "not a project", "<other/>", "not a Brambletune project XML" },
+        { "not XML", "\x01\x02 junk", "not a Brambletune project XML" },
+        { "a track beyond the engine's",
+          "<brambletune-project version=\"1\"><tracks><track index=\"5000\" file=\"track-01.wav\"/></tracks></brambletune-project>",
+          "project lists track 5000" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SessionFixture f;
+        f.recordTake (0);
+        const auto current = f.session.getCurrentProjectFile();
+        ASSERT_TRUE (xml.replaceWithText (c.text));
+
+        const auto start = f.load (xml);
+        EXPECT_TRUE (start.result.failed());
+        EXPECT_FALSE (start.sessionChanged);
+        EXPECT_TRUE (start.result.getErrorMessage().contains (c.says)) << start.result.getErrorMessage();
+        EXPECT_EQ (f.session.getCurrentProjectFile(), current);
+        EXPECT_TRUE (f.engine.getTrack (0)->hasLoop());
+        EXPECT_EQ (f.host.warnings, juce::StringArray { "Couldn't open loop" });
+    }
+
+    folder.deleteRecursively();
+}
+
+// At start-up a take played while the last project is read stays, autosaves into the scratch
+// folder, and leaves the last project whole where it can be opened.
+TEST (ProjectSession, ATakePlayedWhileTheLastProjectIsReadAtStartStaysAndAutosaves)
+{
+    for (const auto lastIsScratch : { false, true })
+    {
+        SCOPED_TRACE (lastIsScratch ? "the scratch project" : "a named project");
+        SessionFixture f;
+        const auto library = PP::getProjectsRootDirectory();
+        const auto scratchXml = f.session.scratchDirectory().getChildFile ("project.xml");
+        f.recordTake (0);
+
+        if (lastIsScratch)
+        {
+            f.session.periodicAutosaveTick();
+            f.session.finishBackgroundSave();
+        }
+
+        const auto lastXml = lastIsScratch ? scratchXml : f.saveAs ("Last").getChildFile ("project.xml");
+        ASSERT_TRUE (lastXml.existsAsFile());
+        ASSERT_EQ (AppSettings::get().getValue ("lastProjectFile"), lastXml.getFullPathName());
+        const auto savedText = lastXml.loadFileAsString();
+
+        f.session.attemptAutoLoadLastProject();
+        ASSERT_TRUE (f.session.isLoading());
+        f.recordTake (1);
+        f.session.completeProjectLoad();
+
+        EXPECT_EQ (f.loops(), 2);
+        EXPECT_EQ (f.session.getCurrentProjectFile(), scratchXml);
+        EXPECT_TRUE (f.host.warnings.contains ("Kept your takes")) << f.host.warnings.joinIntoString (", ");
+
+        // The last project is kept as it was: where it was, or out of the scratch folder's way.
+        auto kept = lastXml;
+
+        if (lastIsScratch)
+        {
+            const auto found = library.findChildFiles (juce::File::findDirectories, false, "unopened scratch *");
+            ASSERT_EQ (found.size(), 1);
+            kept = found[0].getChildFile ("project.xml");
+        }
+
+        EXPECT_EQ (kept.loadFileAsString(), savedText);
+
+        // The takes autosave into the scratch folder.
+        f.session.periodicAutosaveTick();
+        f.session.finishBackgroundSave();
+        ASSERT_TRUE (scratchXml.existsAsFile());
+        EXPECT_EQ (PP::loadProjectMetadata (scratchXml, 2).tracks.size(), 2u);
+
+        kept.getParentDirectory().deleteRecursively();
     }
 }

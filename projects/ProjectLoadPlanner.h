@@ -1,0 +1,58 @@
+#pragma once
+
+#include "projects/ProjectLoadPlan.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace bramble
+{
+
+//==============================================================================
+/**
+    Reads a project.xml and decides its load (ProjectPersistence::planProjectLoad) on a thread
+    of its own: the plan walks every track file's header, which a slow disk or a file of many
+    chunks can make last, and the message thread keeps answering meanwhile.
+
+    Every member but the thread's own work is called on the message thread.
+*/
+class ProjectLoadPlanner
+{
+public:
+    struct Planned
+    {
+        ProjectPersistence::ProjectMetadata metadata;
+
+        /** Left as it is made (ok false) when metadata is not ok. */
+        ProjectPersistence::LoadPlan plan;
+    };
+
+    /** Starts reading projectXml; defaultTrackCount stands where it names no track count. */
+    ProjectLoadPlanner (juce::File projectXml, int defaultTrackCount, ProjectPersistence::LoadLimits limits);
+
+    /** Ends the plan after the header it reads and waits for the thread. */
+    ~ProjectLoadPlanner();
+
+    /** The plan once it is made, once; nothing before unless wait. */
+    std::optional<Planned> take (bool wait);
+
+private:
+    void run();
+
+    const juce::File projectXml;
+    const int defaultTrackCount;
+    const ProjectPersistence::LoadLimits limits;
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<Planned> planned;
+    bool taken = false;
+    std::atomic<bool> cancelled { false };
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (ProjectLoadPlanner)
+};
+
+} // namespace bramble
