@@ -246,12 +246,12 @@ void MainComponent::setLoopTrackCount (int count, LoopsOnRemoval loops)
     if (loops == LoopsOnRemoval::discard)
         closeProjectPopups();
 
-    while (engine.getNumTracks() < count)
-    {
-        const auto index = engine.getNumTracks();
-        engine.addTrack();
-        buildTrackControlForIndex (index);
-    }
+    // One change of the engine's list for all the tracks added, then their tiles.
+    if (engine.getNumTracks() < count)
+        engine.addTracks (count - engine.getNumTracks());
+
+    while ((int) trackControls.size() < engine.getNumTracks())
+        buildTrackControlForIndex ((int) trackControls.size());
 
     // Only the last track can go: one that stays ends the lowering.
     while (engine.getNumTracks() > count)
@@ -445,8 +445,10 @@ void MainComponent::saveTrackRoutingByPosition()
 {
     wantedTrackSources.clear();
 
-    auto& settings = AppSettings::get();
     const auto hostKeepsSources = backend.hostOwnsPersistence();
+
+    // One write of the settings file for every track.
+    juce::StringPairArray values;
 
     for (int i = 0; i < engine.getNumTracks(); ++i)
     {
@@ -454,16 +456,15 @@ void MainComponent::saveTrackRoutingByPosition()
         const juce::String index (i);
 
         if (! hostKeepsSources)
-            settings.setValue ("track" + juce::String (i + 1) + "Source", track->inputSource.load());
+            values.set ("track" + juce::String (i + 1) + "Source", juce::String (track->inputSource.load()));
 
-        const auto midiIn = track->getMidiInDeviceId();
-        const auto midiOut = track->getMidiOutDeviceId();
-
-        settings.setValue ("trackMidiIn_" + index, midiIn);
-        settings.setValue ("trackMidiInChannel_" + index, track->midiInChannel.load());
-        settings.setValue ("trackMidiOut_" + index, midiOut);
-        settings.setValue ("trackMidiOutChannel_" + index, track->midiOutChannel.load());
+        values.set ("trackMidiIn_" + index, track->getMidiInDeviceId());
+        values.set ("trackMidiInChannel_" + index, juce::String (track->midiInChannel.load()));
+        values.set ("trackMidiOut_" + index, track->getMidiOutDeviceId());
+        values.set ("trackMidiOutChannel_" + index, juce::String (track->midiOutChannel.load()));
     }
+
+    AppSettings::setValues (values);
 }
 
 bool MainComponent::sessionHasLoops() const

@@ -162,6 +162,8 @@ void ProjectLoadManyChunkFilesLongestMessageThreadStep (benchmark::State& state)
 {
     auto& f = fixture();
     static const auto projectXml = writeManyChunkProject();
+    bramble::bench::RealtimeAudioThread blocks (f.engine, 48000.0, kBlock);
+    blocks.start();
     Clock::duration longestStep {}, wholeLoad {};
 
     for (auto _ : state)
@@ -182,6 +184,8 @@ void ProjectLoadManyChunkFilesLongestMessageThreadStep (benchmark::State& state)
         wholeLoad = std::max (wholeLoad, Clock::now() - loadStart);
     }
 
+    blocks.stop();
+    blocks.report (state);
     state.counters["longestStepMs"] = milliseconds (longestStep);
     state.counters["longestLoadMs"] = milliseconds (wholeLoad);
 }

@@ -148,6 +148,11 @@ void AppSettings::makeReadOnly()
     static_cast<bramble::SettingsFile&> (get()).makeReadOnly();
 }
 
+void AppSettings::setValues (const juce::StringPairArray& changes)
+{
+    static_cast<bramble::SettingsFile&> (get()).setValues (changes);
+}
+
 juce::StringArray AppSettings::getValuesLeftOut()
 {
     return static_cast<bramble::SettingsFile&> (get()).getLeftOut();

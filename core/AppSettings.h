@@ -48,6 +48,9 @@ public:
     */
     static void makeReadOnly();
 
+    /** Sets many values of the process-wide store with one write of its file. Any thread. */
+    static void setValues (const juce::StringPairArray& changes);
+
     /** What the process-wide store's last write left out to stay readable (empty when
         nothing), and a count that moves whenever that changes. Any thread.
     */

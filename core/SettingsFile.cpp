@@ -159,6 +159,31 @@ void SettingsFile::makeReadOnly()
     setNeedsToBeSaved (false);
 }
 
+void SettingsFile::setValues (const juce::StringPairArray& changes)
+{
+    auto changed = false;
+
+    {
+        const juce::ScopedLock sl (getLock());
+        auto& values = getAllProperties();
+
+        for (int i = 0; i < changes.size(); ++i)
+        {
+            const auto& key = changes.getAllKeys()[i];
+            const auto& value = changes.getAllValues()[i];
+
+            if (! values.containsKey (key) || values[key] != value)
+            {
+                values.set (key, value);
+                changed = true;
+            }
+        }
+    }
+
+    if (changed)
+        propertyChanged();
+}
+
 void SettingsFile::propertyChanged()
 {
     sendChangeMessage();

@@ -34,6 +34,12 @@ public:
     */
     juce::Result writeToDisk();
 
+    /** Sets every value of changes (names to values as setValue stores them) and writes the
+        file once when any differed: a change of many values costs one write, not one each.
+        Any thread, as setValue.
+    */
+    void setValues (const juce::StringPairArray& changes);
+
     /** Where a value stands when the writer must leave some out: the lower goes first. */
     enum class Standing
     {

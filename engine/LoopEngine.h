@@ -216,8 +216,28 @@ public:
     bool removeTrack (int index);
     void removeLastTrack();
 
-    /** Adds tracks at the end or removes the last ones, whatever they hold, until there are n
-        (at least 1, at most kMaxTracks), one structural change each.
+    /** Adds count empty tracks at the end in one structural change: each change waits for a
+        block, so many added one at a time would hold the message thread a block each. Tracks
+        offered (offerEmptyTracks) whose buffers still fit are used first. Message thread.
+    */
+    void addTracks (int count);
+
+    /** Empty tracks made ahead of addTracks, with buffers of the size new tracks get now. */
+    using EmptyTracks = std::vector<std::unique_ptr<LoopTrack>>;
+
+    /** Makes count empty tracks, not in the list, so that a thread other than the message
+        thread pays for their buffers; stops early once cancelled is set. Any thread, no lock.
+    */
+    EmptyTracks makeEmptyTracks (int count, const std::atomic<bool>* cancelled = nullptr) const;
+
+    /** Keeps tracks for the next addTracks; dropOfferedTracks frees those it did not use.
+        Message thread.
+    */
+    void offerEmptyTracks (EmptyTracks made);
+    void dropOfferedTracks();
+
+    /** Adds tracks at the end (in one change) or removes the last ones, whatever they hold (one
+        change each), until there are n (at least 1, at most kMaxTracks). Message thread.
     */
     void setTrackCount (int n);
 
@@ -925,6 +945,9 @@ private:
     juce::AbstractFifo capturedMidiFifo { kCapturedMidiCapacity };
     std::array<GrooveMidiNote, kCapturedMidiCapacity> capturedMidi {};
     juce::uint32 nextTrackSerial = 1;
+
+    // Empty tracks made on another thread for the next addTracks. Message thread.
+    EmptyTracks offeredTracks;
 
     // The serial of the master track (0 for none): set by the audio thread at the start of a
     // block while some track sounds and it does not, and by setMasterTrack.

@@ -15,30 +15,90 @@ const LoopTrack* LoopEngine::getTrack (int index) const noexcept
 
 void LoopEngine::addTrack()
 {
-    auto track = std::make_unique<LoopTrack>();
-    track->serial = nextTrackSerial++;
+    addTracks (1);
+}
 
-    // Allocated and zero-filled here, off the audio thread.
+LoopEngine::EmptyTracks LoopEngine::makeEmptyTracks (int count, const std::atomic<bool>* cancelled) const
+{
+    EmptyTracks made;
+    made.reserve ((size_t) std::max (0, count));
+
     const int capacity = initialLoopSamples.load();
+    const int channels = getLoopChannelCount();
+    const bool buffered = maxLoopSamples.load() > 0;
+    const double rate = sampleRate.load() > 0.0 ? sampleRate.load() : kFallbackSampleRate;
 
-    if (maxLoopSamples.load() > 0)
+    for (int i = 0; i < count && (cancelled == nullptr || ! cancelled->load()); ++i)
     {
-        auto buffers = allocateTrackBuffers (getLoopChannelCount(), capacity);
-        track->loopBuffer = std::move (buffers.loop);
-        track->overdubLayer = std::move (buffers.layer);
+        auto track = std::make_unique<LoopTrack>();
+
+        if (buffered)
+        {
+            auto buffers = allocateTrackBuffers (channels, capacity);
+            track->loopBuffer = std::move (buffers.loop);
+            track->overdubLayer = std::move (buffers.layer);
+        }
+
+        track->effects.prepare (rate);
+        made.push_back (std::move (track));
     }
 
-    // Not in the list yet, so it is prepared and emptied here, off the audio thread.
-    track->effects.prepare (sampleRate.load() > 0.0 ? sampleRate.load() : kFallbackSampleRate);
+    return made;
+}
 
-    if (maxLoopSamples.load() > 0)
-        clearTrack (*track);
+void LoopEngine::offerEmptyTracks (EmptyTracks made)
+{
+    for (auto& track : made)
+        offeredTracks.push_back (std::move (track));
+}
 
-    // A full list moves into a larger one between two blocks, so that the push allocates nothing.
-    std::vector<std::unique_ptr<LoopTrack>> larger;
+void LoopEngine::dropOfferedTracks()
+{
+    offeredTracks.clear();
+}
 
-    if (tracks.size() == tracks.capacity())
-        larger.reserve (std::max ((size_t) kMaxTracks, 2 * tracks.capacity()));
+void LoopEngine::addTracks (int count)
+{
+    if (count <= 0)
+        return;
+
+    EmptyTracks added;
+    added.reserve ((size_t) count);
+
+    // Made off the audio thread: not in the list yet. An offered track serves while its buffers
+    // are the size a new one gets now (a device change may have changed it since).
+    const int capacity = initialLoopSamples.load();
+    const int channels = getLoopChannelCount();
+    const bool buffered = maxLoopSamples.load() > 0;
+
+    while ((int) added.size() < count && ! offeredTracks.empty())
+    {
+        auto track = std::move (offeredTracks.back());
+        offeredTracks.pop_back();
+
+        const auto fits = buffered ? track->loopBuffer.getNumSamples() == capacity && track->loopBuffer.getNumChannels() == channels
+                                   : track->loopBuffer.getNumSamples() == 0;
+
+        if (fits)
+            added.push_back (std::move (track));
+    }
+
+    for (auto& track : makeEmptyTracks (count - (int) added.size()))
+        added.push_back (std::move (track));
+
+    for (auto& track : added)
+    {
+        track->serial = nextTrackSerial++;
+
+        if (buffered)
+            clearTrack (*track);
+    }
+
+    // A list too small moves into a larger one between two blocks, so that the pushes allocate nothing.
+    EmptyTracks larger;
+
+    if (tracks.size() + added.size() > tracks.capacity())
+        larger.reserve (std::max ({ (size_t) kMaxTracks, 2 * tracks.capacity(), tracks.size() + added.size() }));
 
     changeTracks ([&] {
         if (larger.capacity() > tracks.capacity())
@@ -49,7 +109,8 @@ void LoopEngine::addTrack()
             std::swap (tracks, larger);
         }
 
-        tracks.push_back (std::move (track));
+        for (auto& t : added)
+            tracks.push_back (std::move (t));
     });
 
     // The old list, now in `larger`, is freed here.
@@ -108,8 +169,7 @@ void LoopEngine::setTrackCount (int n)
 {
     const int wanted = juce::jlimit (1, kMaxTracks, n);
 
-    while (getNumTracks() < wanted)
-        addTrack();
+    addTracks (wanted - getNumTracks());
 
     while (getNumTracks() > wanted)
         removeLastTrack();

@@ -4,8 +4,14 @@ namespace bramble
 {
 
 //==============================================================================
-ProjectLoadPlanner::ProjectLoadPlanner (juce::File xml, int trackCount, ProjectPersistence::LoadLimits loadLimits)
-    : projectXml (std::move (xml)), defaultTrackCount (trackCount), limits (loadLimits), thread ([this] { run(); })
+ProjectLoadPlanner::ProjectLoadPlanner (juce::File xml, int trackCount, ProjectPersistence::LoadLimits loadLimits,
+                                        const LoopEngine* loopEngine, int tracks)
+    : projectXml (std::move (xml)),
+      defaultTrackCount (trackCount),
+      limits (loadLimits),
+      engine (loopEngine),
+      tracksNow (tracks),
+      thread ([this] { run(); })
 {
 }
 
@@ -36,6 +42,10 @@ void ProjectLoadPlanner::run()
 
     if (result.metadata.ok)
         result.plan = ProjectPersistence::planProjectLoad (result.metadata, projectXml.getParentDirectory(), limits, &cancelled);
+
+    // The buffers of the tracks a load adds are made here too, not on the message thread.
+    if (engine != nullptr && result.plan.ok)
+        result.emptyTracks = engine->makeEmptyTracks (result.metadata.trackCount - tracksNow, &cancelled);
 
     {
         const std::lock_guard<std::mutex> lock (mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LoopEngine.h"
 #include "projects/ProjectLoadPlan.h"
 
 #include <atomic>
@@ -28,10 +29,19 @@ public:
 
         /** Left as it is made (ok false) when metadata is not ok. */
         ProjectPersistence::LoadPlan plan;
+
+        /** For a plan that is ok and an engine given: the empty tracks the project needs beyond
+            the engine's tracks when the plan began, for LoopEngine::offerEmptyTracks.
+        */
+        LoopEngine::EmptyTracks emptyTracks;
     };
 
-    /** Starts reading projectXml; defaultTrackCount stands where it names no track count. */
-    ProjectLoadPlanner (juce::File projectXml, int defaultTrackCount, ProjectPersistence::LoadLimits limits);
+    /** Starts reading projectXml; defaultTrackCount stands where it names no track count.
+        With an engine (which outlives the planner) holding tracksNow tracks, it also makes the
+        empty tracks a good plan needs beyond those.
+    */
+    ProjectLoadPlanner (juce::File projectXml, int defaultTrackCount, ProjectPersistence::LoadLimits limits,
+                        const LoopEngine* engine = nullptr, int tracksNow = 0);
 
     /** Ends the plan after the header it reads and waits for the thread. */
     ~ProjectLoadPlanner();
@@ -45,6 +55,8 @@ private:
     const juce::File projectXml;
     const int defaultTrackCount;
     const ProjectPersistence::LoadLimits limits;
+    const LoopEngine* const engine;
+    const int tracksNow;
     std::mutex mutex;
     std::condition_variable done;
     std::optional<Planned> planned;

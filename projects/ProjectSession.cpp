@@ -1437,7 +1437,7 @@ void ProjectSession::loadProjectFromFile (const juce::File& projectXml, bool mak
     pendingLoad->onStarted = std::move (onStarted);
     const auto limits = EngineSession::loadLimits (engine);
     pendingLoad->takesAtStart = engine.readContentMark();
-    pendingLoad->planner = std::make_unique<ProjectLoadPlanner> (projectXml, kDefaultTrackCount, limits);
+    pendingLoad->planner = std::make_unique<ProjectLoadPlanner> (projectXml, kDefaultTrackCount, limits, &engine, engine.getNumTracks());
 
     host.showProjectProgress ("Loading " + projectXml.getParentDirectory().getFileName() + " ...");
     loadTimer.callback = [this] { continueProjectLoad (false); };
@@ -1512,6 +1512,7 @@ bool ProjectSession::beginPlannedLoad (ProjectLoadPlanner::Planned planned)
     {
         const juce::String error ("a take was recorded or changed while it was read");
         host.logLine ("Kept the current loop open: " + error + " (" + projectXml.getFullPathName() + ")");
+
         if (warnOnScreen)
             host.showWarning ("Kept your loop open",
                               "\"" + folder.getFileName() + "\" was not opened: a take was recorded or changed while it was read, so your current loop stays open.",
@@ -1573,7 +1574,9 @@ bool ProjectSession::beginPlannedLoad (ProjectLoadPlanner::Planned planned)
     engine.adoptProjectSampleRate (metadata.sampleRate);
     engine.stopAllTracksImmediate();
     engine.unlinkAllHarmoniesTracks();
+    engine.offerEmptyTracks (std::move (planned.emptyTracks));
     host.setTrackCount (metadata.trackCount);
+    engine.dropOfferedTracks();
 
     for (int i = 0; i < engine.getNumTracks(); ++i)
         engine.getTrack (i)->effects.setSettings ({});

@@ -86,6 +86,32 @@ TEST (AppSettings, EveryChangeIsOnDiskWhenSetValueReturns)
     EXPECT_TRUE (damagedCopies().isEmpty());
 }
 
+// Many values set together are on disk with one write, and values already held write nothing.
+TEST (AppSettings, ManyValuesSetTogetherAreWrittenOnceAndUnchangedOnesNotAtAll)
+{
+    auto& store = AppSettings::get();
+    juce::StringPairArray values;
+
+    for (int i = 0; i < 300; ++i)
+        values.set ("trackMidiIn_" + juce::String (i), "device " + juce::String (i));
+
+    AppSettings::setValues (values);
+    EXPECT_EQ (storedValue (settingsFile(), "trackMidiIn_0"), "device 0");
+    EXPECT_EQ (storedValue (settingsFile(), "trackMidiIn_299"), "device 299");
+    EXPECT_EQ (store.getValue ("trackMidiIn_150"), "device 150");
+
+    // Nothing differs: the file is not written again.
+    ASSERT_TRUE (settingsFile().deleteFile());
+    AppSettings::setValues (values);
+    EXPECT_FALSE (settingsFile().exists());
+
+    // One differs: everything is written, once.
+    values.set ("trackMidiIn_7", "other");
+    AppSettings::setValues (values);
+    EXPECT_EQ (storedValue (settingsFile(), "trackMidiIn_7"), "other");
+    EXPECT_EQ (storedValue (settingsFile(), "trackMidiIn_8"), "device 8");
+}
+
 TEST (AppSettings, KeysAreCaseSensitive)
 {
     auto store = AppSettings::createPropertiesFile();

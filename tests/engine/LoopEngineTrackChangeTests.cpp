@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 namespace
@@ -123,6 +124,78 @@ TEST (LoopEngineTrackChanges, TheBlocksServeEveryStructuralChangeWithoutMissingO
 
     EXPECT_EQ (h.engine.getNumTracks(), 2);
     EXPECT_EQ (audio.silentBlocks.load(), 0) << "a block played nothing while a change was made";
+
+    if (bramble::test::ScopedAllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (audio.allocations.load(), 0u);
+    }
+}
+
+// Tracks added together (a load that grows the project) join in one change: each is empty with
+// its own buffers, and the loops that play go on without a silent block.
+TEST (LoopEngineTrackChanges, ManyTracksAddedTogetherJoinInOneChangeEachEmptyAndReady)
+{
+    EngineHarness h (kRate, kBlock, 2);
+    h.fillLoop (0, kLoop, [] (int, long long) { return 0.25f; });
+    const BlockThread audio (h.engine);
+    auto serials = serialsOf (h.engine);
+
+    for (const auto count : { 1, 29, LoopEngine::kMaxTracks - 32 })
+    {
+        SCOPED_TRACE (count);
+        const auto before = h.engine.getNumTracks();
+        h.engine.addTracks (count);
+        ASSERT_EQ (h.engine.getNumTracks(), before + count);
+
+        for (int i = before; i < before + count; ++i)
+        {
+            const auto& t = *h.engine.getTrack (i);
+            EXPECT_EQ (t.state.load(), State::Empty);
+            EXPECT_EQ (t.length.load(), 0);
+            EXPECT_GE (t.getCapacity(), h.engine.getInitialLoopSamples());
+            EXPECT_GT (t.serial, serials.back());
+            serials.push_back (t.serial);
+        }
+
+        ASSERT_EQ (serialsOf (h.engine), serials);
+    }
+
+    h.engine.addTracks (0);
+    EXPECT_EQ (h.engine.getNumTracks(), LoopEngine::kMaxTracks);
+
+    // Tracks made on another thread and offered are the ones added, while they fit.
+    while (h.engine.getNumTracks() > 2)
+        h.engine.removeLastTrack();
+
+    auto made = h.engine.makeEmptyTracks (3);
+    ASSERT_EQ (made.size(), 3u);
+    std::set<const LoopTrack*> offered;
+
+    for (const auto& t : made)
+    {
+        EXPECT_EQ (t->getCapacity(), h.engine.getInitialLoopSamples());
+        offered.insert (t.get());
+    }
+
+    // One of another size (made before a device change) is not used.
+    made[1]->loopBuffer.setSize (2, 16);
+    offered.erase (made[1].get());
+    h.engine.offerEmptyTracks (std::move (made));
+    h.engine.addTracks (4);
+    h.engine.dropOfferedTracks();
+    ASSERT_EQ (h.engine.getNumTracks(), 6);
+    int used = 0;
+
+    for (int i = 2; i < 6; ++i)
+    {
+        used += offered.count (h.engine.getTrack (i)) > 0 ? 1 : 0;
+        EXPECT_EQ (h.engine.getTrack (i)->getCapacity(), h.engine.getInitialLoopSamples());
+        EXPECT_GT (h.engine.getTrack (i)->serial, serials.back());
+    }
+
+    EXPECT_EQ (used, 2);
+    EXPECT_EQ (h.engine.getTrack (0)->state.load(), State::Playing);
+    EXPECT_EQ (audio.silentBlocks.load(), 0) << "a block played nothing while the tracks were added";
 
     if (bramble::test::ScopedAllocationCounter::isAvailable())
     {

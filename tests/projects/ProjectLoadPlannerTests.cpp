@@ -57,6 +57,19 @@ TEST (ProjectLoadPlanner, GivesThePlanOnceAndTheReadersErrorAsThePlanWouldSay)
 
         EXPECT_FALSE (planner.take (false).has_value());
         EXPECT_FALSE (planner.take (true).has_value()) << "taken once, and a second wait returns";
+        EXPECT_TRUE (planned->emptyTracks.empty()) << "no engine, no tracks";
+    }
+
+    // Given the engine, the tracks the project needs beyond the engine's are made too.
+    {
+        LoopEngine engine;
+        engine.prepareForOfflineRender (48000.0, 256);
+        engine.prepareLoopBuffer (false);
+        ProjectLoadPlanner planner (xml, 2, limits(), &engine, 1);
+        const auto planned = planner.take (true);
+        ASSERT_TRUE (planned.has_value());
+        ASSERT_EQ (planned->emptyTracks.size(), 2u);
+        EXPECT_EQ (planned->emptyTracks[0]->getCapacity(), engine.getInitialLoopSamples());
     }
 
     ProjectLoadPlanner planner (broken, 2, limits());
