@@ -16,8 +16,9 @@
 // device would, with (argument 1) or without a CPU hog on every core. The load (warm: files
 // cached) must take at most 0.6 s and the snapshot at most 0.2 s; meanwhile the audio thread's
 // longest wait must stay within 0.5 ms and its longest block within its budget. The longest step
-// of a load on the message thread (between two of its ticks, while the audio is read on its own
-// thread) must stay far below the second within which the window answers.
+// of a load on the message thread (between two of its ticks, while the project is planned and its
+// audio read on threads of their own) must stay within the 100 ms within which the window
+// answers, also for a project of 64 tracks whose files hold the most chunks a load walks.
 
 namespace
 {
@@ -74,6 +75,24 @@ void ProjectLoadSixteenMinuteTracksWhileAudioRuns (benchmark::State& state)
     blocks.report (state);
 }
 
+/** Loads projectXml as the program's ticks do; the longest time one of them held the thread. */
+Clock::duration longestLoadStep (MainComponent& main, const juce::File& projectXml)
+{
+    auto start = Clock::now();
+    Access::requestProjectLoad (main, projectXml, false);
+    auto longest = Clock::now() - start;
+
+    while (Access::projectLoadPending (main))
+    {
+        start = Clock::now();
+        Access::continueProjectLoad (main);
+        longest = std::max (longest, Clock::now() - start);
+        std::this_thread::yield();
+    }
+
+    return longest;
+}
+
 void ProjectLoadLongestMessageThreadStep (benchmark::State& state)
 {
     auto& f = fixture();
@@ -82,19 +101,7 @@ void ProjectLoadLongestMessageThreadStep (benchmark::State& state)
     Clock::duration longestStep {};
 
     for (auto _ : state)
-    {
-        auto start = Clock::now();
-        Access::requestProjectLoad (*f.main, f.projectXml, false);
-        longestStep = std::max (longestStep, Clock::now() - start);
-
-        while (Access::projectLoadPending (*f.main))
-        {
-            start = Clock::now();
-            Access::continueProjectLoad (*f.main);
-            longestStep = std::max (longestStep, Clock::now() - start);
-            std::this_thread::yield();
-        }
-    }
+        longestStep = std::max (longestStep, longestLoadStep (*f.main, f.projectXml));
 
     blocks.stop();
     blocks.report (state);
@@ -169,18 +176,7 @@ void ProjectLoadManyChunkFilesLongestMessageThreadStep (benchmark::State& state)
     for (auto _ : state)
     {
         const auto loadStart = Clock::now();
-        auto start = Clock::now();
-        Access::requestProjectLoad (*f.main, projectXml, false);
-        longestStep = std::max (longestStep, Clock::now() - start);
-
-        while (Access::projectLoadPending (*f.main))
-        {
-            start = Clock::now();
-            Access::continueProjectLoad (*f.main);
-            longestStep = std::max (longestStep, Clock::now() - start);
-            std::this_thread::yield();
-        }
-
+        longestStep = std::max (longestStep, longestLoadStep (*f.main, projectXml));
         wholeLoad = std::max (wholeLoad, Clock::now() - loadStart);
     }
 

@@ -222,8 +222,13 @@ public:
     */
     void addTracks (int count);
 
-    /** Empty tracks made ahead of addTracks, with buffers of the size new tracks get now. */
-    using EmptyTracks = std::vector<std::unique_ptr<LoopTrack>>;
+    /** Empty tracks made ahead of addTracks, with the buffers and effects new tracks got then. */
+    struct EmptyTracks
+    {
+        std::vector<std::unique_ptr<LoopTrack>> tracks;
+        double sampleRate = 0.0;
+        int capacity = 0, channels = 0;
+    };
 
     /** Makes count empty tracks, not in the list, so that a thread other than the message
         thread pays for their buffers; stops early once cancelled is set. Any thread, no lock.

@@ -21,26 +21,24 @@ void LoopEngine::addTrack()
 LoopEngine::EmptyTracks LoopEngine::makeEmptyTracks (int count, const std::atomic<bool>* cancelled) const
 {
     EmptyTracks made;
-    made.reserve ((size_t) std::max (0, count));
-
-    const int capacity = initialLoopSamples.load();
-    const int channels = getLoopChannelCount();
-    const bool buffered = maxLoopSamples.load() > 0;
-    const double rate = sampleRate.load() > 0.0 ? sampleRate.load() : kFallbackSampleRate;
+    made.tracks.reserve ((size_t) std::max (0, count));
+    made.capacity = maxLoopSamples.load() > 0 ? initialLoopSamples.load() : 0;
+    made.channels = getLoopChannelCount();
+    made.sampleRate = sampleRate.load() > 0.0 ? sampleRate.load() : kFallbackSampleRate;
 
     for (int i = 0; i < count && (cancelled == nullptr || ! cancelled->load()); ++i)
     {
         auto track = std::make_unique<LoopTrack>();
 
-        if (buffered)
+        if (made.capacity > 0)
         {
-            auto buffers = allocateTrackBuffers (channels, capacity);
+            auto buffers = allocateTrackBuffers (made.channels, made.capacity);
             track->loopBuffer = std::move (buffers.loop);
             track->overdubLayer = std::move (buffers.layer);
         }
 
-        track->effects.prepare (rate);
-        made.push_back (std::move (track));
+        track->effects.prepare (made.sampleRate);
+        made.tracks.push_back (std::move (track));
     }
 
     return made;
@@ -48,13 +46,12 @@ LoopEngine::EmptyTracks LoopEngine::makeEmptyTracks (int count, const std::atomi
 
 void LoopEngine::offerEmptyTracks (EmptyTracks made)
 {
-    for (auto& track : made)
-        offeredTracks.push_back (std::move (track));
+    offeredTracks = std::move (made);
 }
 
 void LoopEngine::dropOfferedTracks()
 {
-    offeredTracks.clear();
+    offeredTracks = {};
 }
 
 void LoopEngine::addTracks (int count)
@@ -62,43 +59,35 @@ void LoopEngine::addTracks (int count)
     if (count <= 0)
         return;
 
-    EmptyTracks added;
-    added.reserve ((size_t) count);
+    // Offered tracks serve while they are what a track made now would be (a device change may
+    // have changed its rate or buffers since); the rest are made here, off the audio thread.
+    auto added = makeEmptyTracks (0);
 
-    // Made off the audio thread: not in the list yet. An offered track serves while its buffers
-    // are the size a new one gets now (a device change may have changed it since).
-    const int capacity = initialLoopSamples.load();
-    const int channels = getLoopChannelCount();
-    const bool buffered = maxLoopSamples.load() > 0;
+    if (offeredTracks.sampleRate == added.sampleRate && offeredTracks.capacity == added.capacity
+        && offeredTracks.channels == added.channels)
+        while ((int) added.tracks.size() < count && ! offeredTracks.tracks.empty())
+        {
+            added.tracks.push_back (std::move (offeredTracks.tracks.back()));
+            offeredTracks.tracks.pop_back();
+        }
 
-    while ((int) added.size() < count && ! offeredTracks.empty())
-    {
-        auto track = std::move (offeredTracks.back());
-        offeredTracks.pop_back();
+    for (auto& track : makeEmptyTracks (count - (int) added.tracks.size()).tracks)
+        added.tracks.push_back (std::move (track));
 
-        const auto fits = buffered ? track->loopBuffer.getNumSamples() == capacity && track->loopBuffer.getNumChannels() == channels
-                                   : track->loopBuffer.getNumSamples() == 0;
-
-        if (fits)
-            added.push_back (std::move (track));
-    }
-
-    for (auto& track : makeEmptyTracks (count - (int) added.size()))
-        added.push_back (std::move (track));
-
-    for (auto& track : added)
+    for (auto& track : added.tracks)
     {
         track->serial = nextTrackSerial++;
 
-        if (buffered)
+        // Not in the list yet, so it is emptied here, off the audio thread.
+        if (added.capacity > 0)
             clearTrack (*track);
     }
 
     // A list too small moves into a larger one between two blocks, so that the pushes allocate nothing.
-    EmptyTracks larger;
+    std::vector<std::unique_ptr<LoopTrack>> larger;
 
-    if (tracks.size() + added.size() > tracks.capacity())
-        larger.reserve (std::max ({ (size_t) kMaxTracks, 2 * tracks.capacity(), tracks.size() + added.size() }));
+    if (tracks.size() + added.tracks.size() > tracks.capacity())
+        larger.reserve (std::max ({ (size_t) kMaxTracks, 2 * tracks.capacity(), tracks.size() + added.tracks.size() }));
 
     changeTracks ([&] {
         if (larger.capacity() > tracks.capacity())
@@ -109,7 +98,7 @@ void LoopEngine::addTracks (int count)
             std::swap (tracks, larger);
         }
 
-        for (auto& t : added)
+        for (auto& t : added.tracks)
             tracks.push_back (std::move (t));
     });
 

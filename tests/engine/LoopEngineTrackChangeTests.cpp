@@ -167,33 +167,38 @@ TEST (LoopEngineTrackChanges, ManyTracksAddedTogetherJoinInOneChangeEachEmptyAnd
     while (h.engine.getNumTracks() > 2)
         h.engine.removeLastTrack();
 
+    const auto offerAndAdd = [&h] (LoopEngine::EmptyTracks made, int count) {
+        std::set<const LoopTrack*> offered;
+
+        for (const auto& t : made.tracks)
+            offered.insert (t.get());
+
+        const auto before = h.engine.getNumTracks();
+        h.engine.offerEmptyTracks (std::move (made));
+        h.engine.addTracks (count);
+        h.engine.dropOfferedTracks();
+        EXPECT_EQ (h.engine.getNumTracks(), before + count);
+        int used = 0;
+
+        for (int i = before; i < before + count; ++i)
+        {
+            used += offered.count (h.engine.getTrack (i)) > 0 ? 1 : 0;
+            EXPECT_EQ (h.engine.getTrack (i)->getCapacity(), h.engine.getInitialLoopSamples());
+        }
+
+        return used;
+    };
+
     auto made = h.engine.makeEmptyTracks (3);
-    ASSERT_EQ (made.size(), 3u);
-    std::set<const LoopTrack*> offered;
+    ASSERT_EQ (made.tracks.size(), 3u);
+    EXPECT_EQ (made.tracks[0]->getCapacity(), h.engine.getInitialLoopSamples());
+    EXPECT_EQ (offerAndAdd (std::move (made), 4), 3);
 
-    for (const auto& t : made)
-    {
-        EXPECT_EQ (t->getCapacity(), h.engine.getInitialLoopSamples());
-        offered.insert (t.get());
-    }
-
-    // One of another size (made before a device change) is not used.
-    made[1]->loopBuffer.setSize (2, 16);
-    offered.erase (made[1].get());
-    h.engine.offerEmptyTracks (std::move (made));
-    h.engine.addTracks (4);
-    h.engine.dropOfferedTracks();
-    ASSERT_EQ (h.engine.getNumTracks(), 6);
-    int used = 0;
-
-    for (int i = 2; i < 6; ++i)
-    {
-        used += offered.count (h.engine.getTrack (i)) > 0 ? 1 : 0;
-        EXPECT_EQ (h.engine.getTrack (i)->getCapacity(), h.engine.getInitialLoopSamples());
-        EXPECT_GT (h.engine.getTrack (i)->serial, serials.back());
-    }
-
-    EXPECT_EQ (used, 2);
+    // Tracks made for another rate (before a device change) are not used.
+    made = h.engine.makeEmptyTracks (2);
+    made.sampleRate *= 2.0;
+    EXPECT_EQ (offerAndAdd (std::move (made), 2), 0);
+    EXPECT_GT (h.engine.getTrack (h.engine.getNumTracks() - 1)->serial, serials.back());
     EXPECT_EQ (h.engine.getTrack (0)->state.load(), State::Playing);
     EXPECT_EQ (audio.silentBlocks.load(), 0) << "a block played nothing while the tracks were added";
 

@@ -57,7 +57,7 @@ TEST (ProjectLoadPlanner, GivesThePlanOnceAndTheReadersErrorAsThePlanWouldSay)
 
         EXPECT_FALSE (planner.take (false).has_value());
         EXPECT_FALSE (planner.take (true).has_value()) << "taken once, and a second wait returns";
-        EXPECT_TRUE (planned->emptyTracks.empty()) << "no engine, no tracks";
+        EXPECT_TRUE (planned->emptyTracks.tracks.empty()) << "no engine, no tracks";
     }
 
     // Given the engine, the tracks the project needs beyond the engine's are made too.
@@ -68,8 +68,8 @@ TEST (ProjectLoadPlanner, GivesThePlanOnceAndTheReadersErrorAsThePlanWouldSay)
         ProjectLoadPlanner planner (xml, 2, limits(), &engine, 1);
         const auto planned = planner.take (true);
         ASSERT_TRUE (planned.has_value());
-        ASSERT_EQ (planned->emptyTracks.size(), 2u);
-        EXPECT_EQ (planned->emptyTracks[0]->getCapacity(), engine.getInitialLoopSamples());
+        ASSERT_EQ (planned->emptyTracks.tracks.size(), 2u);
+        EXPECT_EQ (planned->emptyTracks.tracks[0]->getCapacity(), engine.getInitialLoopSamples());
     }
 
     ProjectLoadPlanner planner (broken, 2, limits());
