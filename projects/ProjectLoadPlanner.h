@@ -14,9 +14,10 @@ namespace bramble
 
 //==============================================================================
 /**
-    Reads a project.xml and decides its load (ProjectPersistence::planProjectLoad) on a thread
-    of its own: the plan walks every track file's header, which a slow disk or a file of many
-    chunks can make last, and the message thread keeps answering meanwhile.
+    Reads a project.xml, decides its load (ProjectPersistence::planProjectLoad) and makes the
+    empty tracks it adds, on a thread of its own: the plan walks every track file's header, which
+    a slow disk or a file of many chunks can make last, and the message thread keeps answering
+    meanwhile.
 
     Every member but the thread's own work is called on the message thread.
 */
@@ -43,7 +44,7 @@ public:
     ProjectLoadPlanner (juce::File projectXml, int defaultTrackCount, ProjectPersistence::LoadLimits limits,
                         const LoopEngine* engine = nullptr, int tracksNow = 0);
 
-    /** Ends the plan after the header it reads and waits for the thread. */
+    /** Ends the plan after the header it reads (or the track it makes) and waits for the thread. */
     ~ProjectLoadPlanner();
 
     /** The plan once it is made, once; nothing before unless wait. */
