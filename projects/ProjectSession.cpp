@@ -968,12 +968,15 @@ void ProjectSession::enterFreshScratch()
     resetTrackEffects (engine);
     engine.contentCounter.fetch_add (1);
 
-    folderSwap().remove (scratchDirectory());
+    makeScratchCurrent();
+    showCleanProject ("New scratch loop");
+}
 
+void ProjectSession::makeScratchCurrent()
+{
+    folderSwap().remove (scratchDirectory());
     currentProjectFile = scratchDirectory().getChildFile (kProjectFileName);
     rememberLastProject (currentProjectFile);
-
-    showCleanProject ("New scratch loop");
 }
 
 void ProjectSession::showCleanProject (const juce::String& logLine)
@@ -1997,9 +2000,7 @@ void ProjectSession::keepUnopenedLastProject (const juce::File& projectXml, cons
     }
 
     // The takes played meanwhile stay and autosave into the scratch folder, now free.
-    folderSwap().remove (scratchDirectory());
-    currentProjectFile = scratchDirectory().getChildFile (kProjectFileName);
-    rememberLastProject (currentProjectFile);
+    makeScratchCurrent();
     projectDirty = true;
     host.projectLabelChanged();
 

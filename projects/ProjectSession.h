@@ -376,6 +376,9 @@ private:
     void writeRecoverySnapshot();
     void repairProjectFoldersAtStart();
     void showCleanProject (const juce::String& logLine);
+
+    // Empties the scratch folder and makes it the current project, which autosaves there.
+    void makeScratchCurrent();
     void finishZipImport (const ProjectPersistence::ImportResult& imported, bool loadAfterImport);
     juce::uint64 sessionChangeMark();
     bool anyTrackTakingAudio() const;

@@ -640,20 +640,14 @@ TEST (EngineSessionRestore, TheProcesssMemoryLimitsRefuseALoadThatFitsWithoutThe
         const auto before = EngineSession::stateFingerprint (h.engine);
         const auto capacity = h.track (0).getCapacity();
 
-        const auto mapped = bramble::test::mappedBytesUnder (resource);
+        bool restored = true;
+        const auto run = bramble::test::runUnderSoftLimit (resource, kHeadroom,
+                                                           [&] { restored = EngineSession::restore (h.engine, metadata, folder); });
 
-        ASSERT_GT (mapped, 0);
-        rlimit old {};
-        ASSERT_EQ (::getrlimit (resource, &old), 0);
-
-        if (old.rlim_max != RLIM_INFINITY && (juce::int64) old.rlim_max < mapped + kHeadroom)
+        if (run == bramble::test::LimitedRun::hardLimitTooLow)
             GTEST_SKIP() << "the hard limit is below what the test sets";
 
-        rlimit limited = old;
-        limited.rlim_cur = (rlim_t) (mapped + kHeadroom);
-        ASSERT_EQ (::setrlimit (resource, &limited), 0);
-        const auto restored = EngineSession::restore (h.engine, metadata, folder);
-        ::setrlimit (resource, &old);
+        ASSERT_EQ (run, bramble::test::LimitedRun::ran);
 
         EXPECT_FALSE (restored);
         EXPECT_EQ (EngineSession::stateFingerprint (h.engine), before);

@@ -297,21 +297,16 @@ TEST (ProjectLoadPlan, TheFreeMemoryIsBoundedByTheProcesssLimits)
     for (const auto resource : { RLIMIT_AS, RLIMIT_DATA })
     {
         SCOPED_TRACE (resource == RLIMIT_AS ? "address space" : "data");
-        const auto mapped = bramble::test::mappedBytesUnder (resource);
+        juce::int64 headroom = 0, available = 0;
+        const auto run = bramble::test::runUnderSoftLimit (resource, kHeadroom, [&] {
+            headroom = PP::processLimitHeadroomBytes();
+            available = PP::availableMemoryBytes();
+        });
 
-        ASSERT_GT (mapped, 0);
-        rlimit old {};
-        ASSERT_EQ (::getrlimit (resource, &old), 0);
-
-        if (old.rlim_max != RLIM_INFINITY && (juce::int64) old.rlim_max < mapped + kHeadroom)
+        if (run == bramble::test::LimitedRun::hardLimitTooLow)
             GTEST_SKIP() << "the hard limit is below what the test sets";
 
-        rlimit limited = old;
-        limited.rlim_cur = (rlim_t) (mapped + kHeadroom);
-        ASSERT_EQ (::setrlimit (resource, &limited), 0);
-        const auto headroom = PP::processLimitHeadroomBytes();
-        const auto available = PP::availableMemoryBytes();
-        ::setrlimit (resource, &old);
+        ASSERT_EQ (run, bramble::test::LimitedRun::ran);
 
         // Other threads may map a little meanwhile.
         EXPECT_LE (headroom, kHeadroom);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/resource.h>
 
 namespace bramble::test
@@ -111,6 +113,40 @@ inline juce::int64 mappedBytesUnder (int resource)
             mapped = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
 
     return mapped;
+}
+
+/** How runUnderSoftLimit went. */
+enum class LimitedRun
+{
+    ran,
+    hardLimitTooLow,
+    failed
+};
+
+/** Runs what with the soft limit of resource (RLIMIT_AS or RLIMIT_DATA) set headroom bytes above
+    what the process maps now, then sets the limit back. Runs nothing when the hard limit is
+    lower than that, or when the mapping cannot be read or the limit set.
+*/
+inline LimitedRun runUnderSoftLimit (int resource, juce::int64 headroom, const std::function<void()>& what)
+{
+    const auto mapped = mappedBytesUnder (resource);
+    rlimit old {};
+
+    if (mapped <= 0 || ::getrlimit (resource, &old) != 0)
+        return LimitedRun::failed;
+
+    if (old.rlim_max != RLIM_INFINITY && (juce::int64) old.rlim_max < mapped + headroom)
+        return LimitedRun::hardLimitTooLow;
+
+    rlimit limited = old;
+    limited.rlim_cur = (rlim_t) (mapped + headroom);
+
+    if (::setrlimit (resource, &limited) != 0)
+        return LimitedRun::failed;
+
+    what();
+    ::setrlimit (resource, &old);
+    return LimitedRun::ran;
 }
 
 } // namespace bramble::test
