@@ -179,7 +179,7 @@ TEST (ProjectSession, AnAutosaveTickAfterATakeClosesWritesTheScratchFolderAndOnl
 
     f.session.periodicAutosaveTick();
     f.session.finishBackgroundSave();
-    ASSERT_TRUE (scratchXml.existsAsFile());
+    ASSERT_TRUE (scratchXml.existsAsFile()) << f.host.log.joinIntoString ("\n");
     EXPECT_TRUE (f.session.scratchDirectory().getChildFile (PP::trackAudioFileName (0)).existsAsFile());
     EXPECT_EQ (f.session.getCurrentProjectFile(), scratchXml);
     EXPECT_FALSE (f.session.projectHasUnsavedChanges());
